@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds with the given preset (default, asan or tsan) and runs the
+# tests. Warnings are errors here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+
+scripts/install-deps.sh
+cmake --preset "$preset" -DKORVALE_WERROR=ON >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,18 @@
+// The integer square root that turns a squared modulus v into a magnitude of about 16 * sqrt(v).
+#pragma once
+
+#include <cstdint>
+
+namespace analysis {
+
+// The defining iteration. Above 4194304: y = 32, then q = v / y, y = (y + q) >> 1 until
+// |y - q| <= 1, giving 16 * y. Otherwise the same on u = 256 * v from y = 512, giving y.
+std::int32_t MagnitudeRootByIteration(std::int32_t v);
+
+// The same result, computed without the iteration's divisions (see the .cpp for why it agrees).
+std::int32_t MagnitudeRoot(std::int32_t v);
+
+// floor(sqrt(x)).
+std::uint32_t IntegerSqrt(std::uint32_t x);
+
+} // namespace analysis

@@ -1,0 +1,49 @@
+// The one record of the receiver's running state, shared by the main thread, the capture
+// worker and the wave-input callback, with the accessors through which the shared members are
+// reached while more than one thread may run.
+#pragma once
+
+#include "analysis/spectrum_analyser.h"
+#include "platform/sync.h"
+#include "platform/window.h"
+
+#include <cstdint>
+
+struct DecoderContext {
+    platform::WindowHandle MainWindowHandle = nullptr;
+    analysis::SpectrumAnalyser analyser;
+
+    platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level
+    std::int32_t StartingFlag = 0;
+    std::int32_t RunningFlag = 0;
+    std::int32_t StopRequestFlag = 0;
+    std::int32_t StoppedFlag = 0;
+    std::int32_t SpectrumSnapshot[analysis::BinCount] = {};
+    std::int32_t ThresholdFactor = 0;
+    std::int32_t DetectionLevel = 0;
+
+    // Masks of the previous analysed block; the worker's own while it runs.
+    std::int32_t PrevColumnMask = 0;
+    std::int32_t PrevRowMask = 0;
+};
+
+// The process's one DecoderContext.
+DecoderContext& TheDecoderContext();
+
+// Each accessor takes ContextLock for its one read or write.
+std::int32_t IsStarting(DecoderContext& context);
+void SetStarting(DecoderContext& context, std::int32_t value);
+std::int32_t IsRunning(DecoderContext& context);
+void SetRunning(DecoderContext& context, std::int32_t value);
+std::int32_t IsStopRequested(DecoderContext& context);
+void SetStopRequested(DecoderContext& context, std::int32_t value);
+std::int32_t IsStopped(DecoderContext& context);
+void SetStopped(DecoderContext& context, std::int32_t value);
+std::int32_t GetThresholdFactor(DecoderContext& context);
+void SetThresholdFactor(DecoderContext& context, std::int32_t value);
+std::int32_t GetDetectionLevel(DecoderContext& context);
+void SetDetectionLevel(DecoderContext& context, std::int32_t value);
+
+// The snapshot has no accessor of its own: these copy all of it in or out under ContextLock.
+void StoreSpectrumSnapshot(DecoderContext& context, const std::int32_t* magnitudes);
+void CopySpectrumSnapshot(DecoderContext& context, std::int32_t* magnitudes);

@@ -1,0 +1,74 @@
+// The two clocks the receiver reads: a 32-bit millisecond tick counter that wraps at 2^32
+// (arrival ticks, frame timing) and UTC time to the millisecond (log time stamps).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+struct SystemTime {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t dayOfWeek = 0; // 0 = Sunday
+    std::uint16_t day = 0;
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t milliseconds = 0;
+};
+
+SystemTime ToSystemTime(std::chrono::system_clock::time_point utc);
+
+// Differences between ticks are taken modulo 2^32, so they stay right across the wrap.
+constexpr std::uint32_t TickDifference(std::uint32_t later, std::uint32_t earlier)
+{
+    return later - earlier;
+}
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::uint32_t tickCount() = 0;
+    virtual SystemTime utcNow() = 0;
+};
+
+// The machine's clocks: milliseconds since boot, and the system's UTC time.
+class SystemClock final : public Clock {
+public:
+    std::uint32_t tickCount() override;
+    SystemTime utcNow() override;
+};
+
+// A clock that moves only when told to. It starts at a given tick and UTC time; elapsed time
+// is kept in nanoseconds from that start, so that blocks of a recording (256/11025 s each)
+// add up without rounding drift. Safe to read and advance from different threads.
+class VirtualClock final : public Clock {
+public:
+    VirtualClock(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc);
+    // Starts from the real clocks' present readings.
+    VirtualClock();
+
+    std::uint32_t tickCount() override;
+    SystemTime utcNow() override;
+
+    void setElapsed(std::chrono::nanoseconds elapsed);
+    void advance(std::chrono::nanoseconds step);
+    std::chrono::nanoseconds elapsed() const;
+
+private:
+    std::uint32_t startTick_;
+    std::chrono::system_clock::time_point startUtc_;
+    std::atomic<std::int64_t> elapsedNs_{0};
+};
+
+// The clock in use: the system clock unless another has been installed. Installing is done
+// while no other thread reads the clock; nullptr brings back the system clock.
+void InstallClock(Clock* clock);
+Clock& CurrentClock();
+
+std::uint32_t GetTickCount();
+SystemTime GetSystemTime();
+
+} // namespace platform

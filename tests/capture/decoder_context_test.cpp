@@ -1,0 +1,73 @@
+#include "capture/decoder_context.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST(DecoderContext, StartsAllZero)
+{
+    DecoderContext& context = TheDecoderContext();
+    EXPECT_EQ(context.MainWindowHandle, nullptr);
+    EXPECT_EQ(context.DetectionLevel, 0);
+    EXPECT_EQ(context.ThresholdFactor, 0);
+    EXPECT_EQ(context.StoppedFlag, 0);
+    EXPECT_EQ(context.analyser.size, 0);
+    EXPECT_FALSE(context.ContextLock.exists());
+    for (std::int32_t m : context.SpectrumSnapshot)
+        EXPECT_EQ(m, 0);
+}
+
+TEST(DecoderContext, AccessorsReadWhatWasWritten)
+{
+    DecoderContext context;
+    context.ContextLock.create();
+    const struct {
+        void (*set)(DecoderContext&, std::int32_t);
+        std::int32_t (*get)(DecoderContext&);
+        std::int32_t DecoderContext::*member;
+    } accessors[] = {
+        {SetStarting, IsStarting, &DecoderContext::StartingFlag},
+        {SetRunning, IsRunning, &DecoderContext::RunningFlag},
+        {SetStopRequested, IsStopRequested, &DecoderContext::StopRequestFlag},
+        {SetStopped, IsStopped, &DecoderContext::StoppedFlag},
+        {SetThresholdFactor, GetThresholdFactor, &DecoderContext::ThresholdFactor},
+        {SetDetectionLevel, GetDetectionLevel, &DecoderContext::DetectionLevel},
+    };
+    std::int32_t value = 11;
+    for (const auto& a : accessors) {
+        a.set(context, value);
+        EXPECT_EQ(context.*a.member, value);
+        EXPECT_EQ(a.get(context), value);
+        ++value;
+    }
+    context.ContextLock.destroy();
+}
+
+TEST(DecoderContext, SnapshotCopiesComeFromOneBlock)
+{
+    DecoderContext context;
+    context.ContextLock.create();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        std::int32_t block[analysis::BinCount];
+        for (std::int32_t i = 1; i <= 20000; ++i) {
+            std::fill(std::begin(block), std::end(block), i);
+            StoreSpectrumSnapshot(context, block);
+            SetDetectionLevel(context, i);
+        }
+        done = true;
+    });
+    std::int32_t copy[analysis::BinCount];
+    std::int32_t previousLevel = 0;
+    while (!done) {
+        CopySpectrumSnapshot(context, copy);
+        for (std::int32_t m : copy)
+            ASSERT_EQ(m, copy[0]);
+        const std::int32_t level = GetDetectionLevel(context);
+        ASSERT_GE(level, previousLevel); // either the old or a newer value, never a mixture
+        previousLevel = level;
+    }
+    worker.join();
+    context.ContextLock.destroy();
+}
