@@ -1,10 +1,15 @@
 #include "analysis/magnitude_root.h"
 
+#include "analysis/vector_clones.h"
+
+#include <algorithm>
+
 namespace analysis {
 
 namespace {
 
 constexpr std::int32_t RootBranchLimit = 4194304;
+constexpr std::int32_t Chunk = 128;
 
 std::int32_t Iterate(std::int32_t value, std::int32_t y)
 {
@@ -16,31 +21,44 @@ std::int32_t Iterate(std::int32_t value, std::int32_t y)
     return y;
 }
 
+// floor(sqrt(x)) for every x, digit by digit, without branches so that it vectorises.
+KORVALE_VECTOR_CLONES void IntegerSqrts(const std::uint32_t* x, std::uint32_t* roots, std::int32_t count)
+{
+    std::uint32_t rest[Chunk];
+    for (std::int32_t k = 0; k < count; ++k) {
+        rest[k] = x[k];
+        roots[k] = 0;
+    }
+    for (std::uint32_t bit = 1u << 30; bit != 0; bit >>= 2)
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::uint32_t trial = roots[k] + bit;
+            const std::uint32_t take = rest[k] >= trial ? ~0u : 0u;
+            rest[k] -= trial & take;
+            roots[k] = (roots[k] >> 1) + (bit & take);
+        }
+}
+
 // The iteration ends on floor(sqrt(x)) except for some x one below a perfect square m * m,
 // where it stops on m instead. So floor(sqrt(x)) is the answer unless x + 1 is a square, and
 // for those rare x the iteration itself is run. Checked against the iteration for every v.
-std::int32_t RootOrIterate(std::uint32_t x, std::int32_t start)
+void RootsOfChunk(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
 {
-    const std::uint32_t root = IntegerSqrt(x);
-    const std::uint64_t next = root + 1u;
-    if (next * next == static_cast<std::uint64_t>(x) + 1u)
-        return Iterate(static_cast<std::int32_t>(x), start);
-    return static_cast<std::int32_t>(root);
+    std::uint32_t radicands[Chunk] = {}, roots[Chunk] = {};
+    for (std::int32_t k = 0; k < count; ++k) {
+        const auto v = static_cast<std::uint32_t>(squares[k]);
+        radicands[k] = squares[k] > RootBranchLimit ? v : v * 256u;
+    }
+    IntegerSqrts(radicands, roots, count);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const bool coarse = squares[k] > RootBranchLimit;
+        std::uint32_t root = roots[k];
+        if ((root + 1) * (root + 1) == radicands[k] + 1) // root < 46341: no wrap
+            root = static_cast<std::uint32_t>(Iterate(static_cast<std::int32_t>(radicands[k]), coarse ? 32 : 512));
+        magnitudes[k] = static_cast<std::int32_t>(coarse ? 16 * root : root);
+    }
 }
 
 } // namespace
-
-std::uint32_t IntegerSqrt(std::uint32_t x)
-{
-    std::uint32_t root = 0;
-    for (std::uint32_t bit = 1u << 30; bit != 0; bit >>= 2) {
-        const std::uint32_t trial = root + bit;
-        const std::uint32_t take = x >= trial ? ~0u : 0u;
-        x -= trial & take;
-        root = (root >> 1) + (bit & take);
-    }
-    return root;
-}
 
 std::int32_t MagnitudeRootByIteration(std::int32_t v)
 {
@@ -49,11 +67,10 @@ std::int32_t MagnitudeRootByIteration(std::int32_t v)
     return Iterate(256 * v, 512);
 }
 
-std::int32_t MagnitudeRoot(std::int32_t v)
+void MagnitudeRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
 {
-    if (v > RootBranchLimit)
-        return 16 * RootOrIterate(static_cast<std::uint32_t>(v), 32);
-    return RootOrIterate(static_cast<std::uint32_t>(v) * 256u, 512);
+    for (std::int32_t start = 0; start < count; start += Chunk)
+        RootsOfChunk(squares + start, magnitudes + start, std::min(Chunk, count - start));
 }
 
 } // namespace analysis

@@ -9,10 +9,8 @@ namespace analysis {
 // |y - q| <= 1, giving 16 * y. Otherwise the same on u = 256 * v from y = 512, giving y.
 std::int32_t MagnitudeRootByIteration(std::int32_t v);
 
-// The same result, computed without the iteration's divisions (see the .cpp for why it agrees).
-std::int32_t MagnitudeRoot(std::int32_t v);
-
-// floor(sqrt(x)).
-std::uint32_t IntegerSqrt(std::uint32_t x);
+// The same results for count squares (0 <= v < 2^31), computed mostly without the iteration's
+// divisions (see the .cpp for why they agree). squares and magnitudes may be the same array.
+void MagnitudeRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count);
 
 } // namespace analysis

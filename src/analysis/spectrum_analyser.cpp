@@ -1,6 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "analysis/magnitude_root.h"
+#include "analysis/vector_clones.h"
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace analysis {
 namespace {
 
 constexpr double TwoPi = 6.283185307; // the constant both table builders use
+constexpr std::int32_t MaxPoints = BlockSize / 2;
 
 std::int32_t Log2(std::int32_t n)
 {
@@ -35,10 +37,11 @@ std::int16_t* AllocateTable(std::int32_t entries)
 }
 
 // Every value stored into the block is 16-bit; results outside that range saturate.
-std::int16_t Saturate(std::int64_t value)
+template <typename Wide>
+std::int16_t Saturate(Wide value)
 {
-    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int16_t>::min(),
-                                                              std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<Wide>(value, std::numeric_limits<std::int16_t>::min(),
+                                                      std::numeric_limits<std::int16_t>::max()));
 }
 
 void BuildBitReverse(SpectrumAnalyser& analyser)
@@ -74,82 +77,116 @@ void BuildWindow(SpectrumAnalyser& analyser)
     }
 }
 
-void ApplyWindow(const SpectrumAnalyser& analyser, std::int16_t* x)
+// The points of the transform, real and imaginary parts apart so that the stages vectorise.
+struct Points {
+    alignas(64) std::int16_t re[MaxPoints];
+    alignas(64) std::int16_t im[MaxPoints];
+};
+
+// Windows the samples into the points: point m is (x[2m], x[2m + 1]).
+void ApplyWindow(const SpectrumAnalyser& analyser, const std::int16_t* x, Points& z)
 {
-    for (std::int32_t k = 0; k < analyser.size; ++k)
-        x[k] = static_cast<std::int16_t>((analyser.window[k] * x[k]) >> 15);
+    const std::int16_t* w = analyser.window;
+    for (std::int32_t m = 0; m < analyser.size / 2; ++m) {
+        z.re[m] = static_cast<std::int16_t>((w[2 * m] * x[2 * m]) >> 15);
+        z.im[m] = static_cast<std::int16_t>((w[2 * m + 1] * x[2 * m + 1]) >> 15);
+    }
 }
 
-// Decimation in frequency over the N/2 points (re at 2m, im at 2m + 1), halving at every stage.
-// |A|, |B| <= 32768 with A^2 + B^2 <= 2^30 + 2^16, so the sums of products stay below
-// 32769 * 46341 in magnitude and fit 32 bits.
-void Transform(const SpectrumAnalyser& analyser, std::int16_t* z)
+// Top t and bottom b become (t - b e^(-i theta)) / 2 and (t + b e^(-i theta)) / 2 in the
+// arrangement of the halving transform. |A|, |B| <= 32768 with A^2 + B^2 <= 2^30 + 2^16, so
+// the sums of products stay below 32769 * 46341 in magnitude and fit 32 bits.
+inline void Butterfly(std::int16_t& topRe, std::int16_t& topIm, std::int16_t& bottomRe, std::int16_t& bottomIm,
+                      std::int32_t a, std::int32_t b)
+{
+    const std::int32_t tRe = topRe, tIm = topIm, bRe = bottomRe, bIm = bottomIm;
+    const std::int32_t tr = (b * bRe + a * bIm) >> 15;
+    const std::int32_t ti = (a * bRe - b * bIm) >> 15;
+    bottomRe = Saturate((tRe + tr) >> 1);
+    topRe = Saturate((tRe - tr) >> 1);
+    bottomIm = Saturate((tIm - ti) >> 1);
+    topIm = Saturate((tIm + ti) >> 1);
+}
+
+// One stage of half-width H: groups of 2H points, group g turning with twiddle pair g. H is a
+// constant so that the compiler sees the tops and bottoms apart and vectorises.
+template <std::int32_t H>
+KORVALE_VECTOR_CLONES void Stage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+{
+    for (std::int32_t group = 0; group * 2 * H < points; ++group) {
+        const std::int32_t a = twiddles[2 * group], b = twiddles[2 * group + 1];
+        std::int16_t* re = z.re + 2 * H * group;
+        std::int16_t* im = z.im + 2 * H * group;
+        for (std::int32_t m = 0; m < H; ++m)
+            Butterfly(re[m], im[m], re[m + H], im[m + H], a, b);
+    }
+}
+
+// The last stage pairs neighbouring points, each pair with its own twiddle.
+KORVALE_VECTOR_CLONES void LastStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+{
+    for (std::int32_t group = 0; group < points / 2; ++group)
+        Butterfly(z.re[2 * group], z.im[2 * group], z.re[2 * group + 1], z.im[2 * group + 1], twiddles[2 * group],
+                  twiddles[2 * group + 1]);
+}
+
+// Decimation in frequency over the N/2 points, halving at every stage; the result is in
+// bit-reversed order.
+void Transform(const SpectrumAnalyser& analyser, Points& z)
 {
     const std::int32_t points = analyser.size / 2;
-    for (std::int32_t h = analyser.size / 4; h >= 1; h >>= 1) {
-        for (std::int32_t group = 0; group * 2 * h < points; ++group) {
-            const std::int32_t a = analyser.twiddles[2 * group];
-            const std::int32_t b = analyser.twiddles[2 * group + 1];
-            std::int16_t* top = z + 4 * h * group;
-            std::int16_t* bottom = top + 2 * h;
-            for (std::int32_t m = 0; m < h; ++m) {
-                const std::int32_t tRe = top[2 * m], tIm = top[2 * m + 1];
-                const std::int32_t bRe = bottom[2 * m], bIm = bottom[2 * m + 1];
-                const std::int32_t tr = (b * bRe + a * bIm) >> 15;
-                const std::int32_t ti = (a * bRe - b * bIm) >> 15;
-                bottom[2 * m] = Saturate((tRe + tr) >> 1);
-                top[2 * m] = Saturate((tRe - tr) >> 1);
-                bottom[2 * m + 1] = Saturate((tIm - ti) >> 1);
-                top[2 * m + 1] = Saturate((tIm + ti) >> 1);
-            }
-        }
+    const std::int16_t* twiddles = analyser.twiddles;
+    switch (analyser.size / 4) { // the first half-width; each case falls through to the next
+    case 64: Stage<64>(twiddles, points, z); [[fallthrough]];
+    case 32: Stage<32>(twiddles, points, z); [[fallthrough]];
+    case 16: Stage<16>(twiddles, points, z); [[fallthrough]];
+    case 8: Stage<8>(twiddles, points, z); [[fallthrough]];
+    case 4: Stage<4>(twiddles, points, z); [[fallthrough]];
+    case 2: Stage<2>(twiddles, points, z); [[fallthrough]];
+    default: LastStage(twiddles, points, z);
     }
 }
 
 // Turns the half-size transform into the spectrum of the N real samples. A coefficient times a
 // sum of two 16-bit parts can reach 2^31, so the sums of products are formed in 64 bits.
-void SplitStep(const SpectrumAnalyser& analyser, std::int16_t* z)
+void SplitStep(const SpectrumAnalyser& analyser, Points& z)
 {
     const std::int32_t points = analyser.size / 2;
     for (std::int32_t k = 1; k <= analyser.size / 4; ++k) {
-        std::int16_t* p = z + analyser.bitReverse[k];
-        std::int16_t* q = z + analyser.bitReverse[points - k];
+        const std::int32_t p = analyser.bitReverse[k] / 2;
+        const std::int32_t q = analyser.bitReverse[points - k] / 2;
         const std::int16_t* pair = analyser.twiddles + analyser.bitReverse[k];
-        const std::int64_t a = p[0], b = p[1], c = q[0], d = q[1];
+        const std::int64_t a = z.re[p], b = z.im[p], c = z.re[q], d = z.im[q];
         const std::int64_t coefA = pair[0], coefB = pair[1];
         const std::int64_t u = (coefA * (a - c) - coefB * (b + d)) >> 15;
         const std::int64_t v = (coefA * (b + d) + coefB * (a - c)) >> 15;
-        p[0] = Saturate((a + c + u) >> 1);
-        q[0] = Saturate((a + c - u) >> 1);
-        p[1] = Saturate((v + (b - d)) >> 1);
-        q[1] = Saturate((v - (b - d)) >> 1);
+        z.re[p] = Saturate((a + c + u) >> 1);
+        z.re[q] = Saturate((a + c - u) >> 1);
+        z.im[p] = Saturate((v + (b - d)) >> 1);
+        z.im[q] = Saturate((v - (b - d)) >> 1);
     }
-    z[0] = Saturate(std::int32_t{z[0]} + z[1]);
-    z[1] = 0;
+    z.re[0] = Saturate(std::int32_t{z.re[0]} + z.im[0]);
+    z.im[0] = 0;
 }
 
-// Squared modulus in 32 bits; the one case that leaves that range (both parts -32768) is 0.
-std::int32_t SquaredModulus(std::int32_t re, std::int32_t im)
+// Squared moduli in bin order; the one case beyond 32 bits (both parts -32768) gives 0.
+void SquaredModuli(const SpectrumAnalyser& analyser, const Points& z, std::int32_t* squares)
 {
-    const std::int64_t v = std::int64_t{re} * re + std::int64_t{im} * im;
-    return v > std::numeric_limits<std::int32_t>::max() ? 0 : static_cast<std::int32_t>(v);
-}
-
-std::int32_t Magnitudes(const SpectrumAnalyser& analyser, const std::int16_t* z, std::int32_t* magnitudes)
-{
-    std::int32_t peak = 0;
     for (std::int32_t k = 0; k < analyser.size / 2; ++k) {
-        const std::int16_t* point = z + analyser.bitReverse[k];
-        magnitudes[k] = MagnitudeRoot(SquaredModulus(point[0], point[1]));
-        peak = std::max(peak, magnitudes[k]);
+        const std::int32_t point = analyser.bitReverse[k] / 2;
+        const std::int32_t re = z.re[point], im = z.im[point];
+        const std::uint32_t v = static_cast<std::uint32_t>(re * re) + static_cast<std::uint32_t>(im * im);
+        squares[k] = v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? 0
+                                                                                               : static_cast<std::int32_t>(v);
     }
-    return peak;
 }
 
 } // namespace
 
 std::int32_t InitAnalyser(SpectrumAnalyser& analyser, std::int32_t n)
 {
+    if (n < 4 || n > BlockSize || (n & (n - 1)) != 0)
+        return 0;
     analyser.lock.create();
     analyser.size = n;
     analyser.bitReverse = AllocateTable(n);
@@ -167,10 +204,13 @@ std::int32_t InitAnalyser(SpectrumAnalyser& analyser, std::int32_t n)
 
 void AnalyseBlock(SpectrumAnalyser& analyser, std::int16_t* block, std::int32_t* magnitudes)
 {
-    ApplyWindow(analyser, block);
-    Transform(analyser, block);
-    SplitStep(analyser, block);
-    const std::int32_t peak = Magnitudes(analyser, block, magnitudes);
+    Points z;
+    ApplyWindow(analyser, block, z);
+    Transform(analyser, z);
+    SplitStep(analyser, z);
+    SquaredModuli(analyser, z, magnitudes);
+    MagnitudeRoots(magnitudes, magnitudes, analyser.size / 2);
+    const std::int32_t peak = *std::max_element(magnitudes, magnitudes + analyser.size / 2);
     platform::ScopedLock guard(analyser.lock);
     analyser.peak = peak;
 }

@@ -3,9 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
-using analysis::MagnitudeRoot;
 using analysis::MagnitudeRootByIteration;
+
+namespace {
+
+std::int32_t Root(std::int32_t v)
+{
+    std::int32_t magnitude = 0;
+    analysis::MagnitudeRoots(&v, &magnitude, 1);
+    return magnitude;
+}
+
+// Compares the two ways over many squares at once, as the analyser calls it.
+void ExpectAgreement(const std::vector<std::int32_t>& squares)
+{
+    std::vector<std::int32_t> magnitudes(squares.size());
+    analysis::MagnitudeRoots(squares.data(), magnitudes.data(), static_cast<std::int32_t>(squares.size()));
+    for (std::size_t i = 0; i < squares.size(); ++i)
+        ASSERT_EQ(magnitudes[i], MagnitudeRootByIteration(squares[i])) << squares[i];
+}
+
+} // namespace
 
 TEST(MagnitudeRoot, BranchEdges)
 {
@@ -22,38 +42,29 @@ TEST(MagnitudeRoot, BranchEdges)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MagnitudeRootByIteration(c.v), c.magnitude) << c.v;
-        EXPECT_EQ(MagnitudeRoot(c.v), c.magnitude) << c.v;
+        EXPECT_EQ(Root(c.v), c.magnitude) << c.v;
     }
 }
 
 TEST(MagnitudeRoot, AgreesWithTheIterationOverTheWholeFineBranch)
 {
+    std::vector<std::int32_t> squares(4194305);
     for (std::int32_t v = 0; v <= 4194304; ++v)
-        ASSERT_EQ(MagnitudeRoot(v), MagnitudeRootByIteration(v)) << v;
+        squares[static_cast<std::size_t>(v)] = v;
+    ExpectAgreement(squares);
 }
 
 TEST(MagnitudeRoot, AgreesWithTheIterationAroundEverySquareOfTheCoarseBranch)
 {
     // Where the iteration can leave floor(sqrt v): next to the squares. Elsewhere, a sample.
+    std::vector<std::int32_t> squares;
     for (std::int64_t m = 2048; m * m - 2 <= 2147483647; ++m)
         for (std::int64_t v = m * m - 2; v <= std::min<std::int64_t>(m * m + 1, 2147483647); ++v)
-            if (v > 4194304) {
-                ASSERT_EQ(MagnitudeRoot(static_cast<std::int32_t>(v)),
-                          MagnitudeRootByIteration(static_cast<std::int32_t>(v))) << v;
-            }
+            if (v > 4194304)
+                squares.push_back(static_cast<std::int32_t>(v));
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> coarse(4194305, 2147483647);
-    for (int i = 0; i < 200000; ++i) {
-        const std::int32_t v = coarse(random);
-        ASSERT_EQ(MagnitudeRoot(v), MagnitudeRootByIteration(v)) << v;
-    }
-}
-
-TEST(IntegerSqrt, IsTheFloorOfTheRoot)
-{
-    for (std::uint32_t x : {0u, 1u, 2u, 3u, 4u, 15u, 16u, 17u, 1073741823u, 1073741824u, 4294967295u}) {
-        const std::uint64_t r = analysis::IntegerSqrt(x);
-        EXPECT_LE(r * r, x);
-        EXPECT_GT((r + 1) * (r + 1), x);
-    }
+    for (int i = 0; i < 200000; ++i)
+        squares.push_back(coarse(random));
+    ExpectAgreement(squares);
 }

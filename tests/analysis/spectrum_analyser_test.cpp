@@ -1,5 +1,6 @@
 #include "analysis/spectrum_analyser.h"
 
+#include "reference_analysis.h"
 #include "support/failing_allocator.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <vector>
 
 using namespace analysis;
 
@@ -153,6 +155,30 @@ TEST_F(AnalyserTest, MatchesAFloatingPointTransformOfTheWindowedBlock)
                 ASSERT_NEAR(m[k], expected[k], Tolerance) << "amplitude " << amplitude << " bin " << k;
         }
     }
+}
+
+TEST_F(AnalyserTest, IsBitIdenticalToTheStepByStepAlgorithm)
+{
+    std::mt19937 random(99);
+    std::vector<Block> blocks = {Constant(0), Constant(32767), Constant(-32768), Sine(32767, 127.5), Sine(32767, 16)};
+    for (const int amplitude : {1, 300, 8000, 32767}) {
+        std::uniform_int_distribution<int> sample(-amplitude, std::min(amplitude, 32767));
+        for (int trial = 0; trial < 300; ++trial) {
+            Block block;
+            for (auto& s : block)
+                s = static_cast<std::int16_t>(sample(random));
+            blocks.push_back(block);
+        }
+    }
+    std::uniform_int_distribution<int> extreme(0, 1); // full-scale square noise stresses saturation
+    for (int trial = 0; trial < 300; ++trial) {
+        Block block;
+        for (auto& s : block)
+            s = extreme(random) ? 32767 : -32768;
+        blocks.push_back(block);
+    }
+    for (const Block& block : blocks)
+        ASSERT_EQ(Analyse(block), reference::Analyse(analyser, block));
 }
 
 TEST_F(AnalyserTest, FullScaleExtremesWindowWithoutWrapping)
