@@ -49,13 +49,12 @@ void RootsOfChunk(const std::int32_t* squares, std::int32_t* magnitudes, std::in
         radicands[k] = squares[k] > RootBranchLimit ? v : v * 256u;
     }
     IntegerSqrts(radicands, roots, count);
-    for (std::int32_t k = 0; k < count; ++k) {
-        const bool coarse = squares[k] > RootBranchLimit;
-        std::uint32_t root = roots[k];
-        if ((root + 1) * (root + 1) == radicands[k] + 1) // root < 46341: no wrap
-            root = static_cast<std::uint32_t>(Iterate(static_cast<std::int32_t>(radicands[k]), coarse ? 32 : 512));
-        magnitudes[k] = static_cast<std::int32_t>(coarse ? 16 * root : root);
-    }
+    for (std::int32_t k = 0; k < count; ++k)
+        if ((roots[k] + 1) * (roots[k] + 1) == radicands[k] + 1) // roots < 46341: no wrap
+            roots[k] = static_cast<std::uint32_t>(
+                Iterate(static_cast<std::int32_t>(radicands[k]), squares[k] > RootBranchLimit ? 32 : 512));
+    for (std::int32_t k = 0; k < count; ++k)
+        magnitudes[k] = static_cast<std::int32_t>(squares[k] > RootBranchLimit ? 16 * roots[k] : roots[k]);
 }
 
 } // namespace

@@ -169,16 +169,22 @@ void SplitStep(const SpectrumAnalyser& analyser, Points& z)
     z.im[0] = 0;
 }
 
-// Squared moduli in bin order; the one case beyond 32 bits (both parts -32768) gives 0.
-void SquaredModuli(const SpectrumAnalyser& analyser, const Points& z, std::int32_t* squares)
+// Squared moduli in point order; the one case beyond 32 bits (both parts -32768) gives 0.
+KORVALE_VECTOR_CLONES void SquaredModuli(std::int32_t points, const Points& z, std::int32_t* squares)
 {
-    for (std::int32_t k = 0; k < analyser.size / 2; ++k) {
-        const std::int32_t point = analyser.bitReverse[k] / 2;
-        const std::int32_t re = z.re[point], im = z.im[point];
+    for (std::int32_t p = 0; p < points; ++p) {
+        const std::int32_t re = z.re[p], im = z.im[p];
         const std::uint32_t v = static_cast<std::uint32_t>(re * re) + static_cast<std::uint32_t>(im * im);
-        squares[k] = v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? 0
+        squares[p] = v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? 0
                                                                                                : static_cast<std::int32_t>(v);
     }
+}
+
+// Point rev(k) holds bin k.
+void ToBinOrder(const SpectrumAnalyser& analyser, const std::int32_t* byPoint, std::int32_t* magnitudes)
+{
+    for (std::int32_t k = 0; k < analyser.size / 2; ++k)
+        magnitudes[k] = byPoint[analyser.bitReverse[k] / 2];
 }
 
 } // namespace
@@ -208,8 +214,10 @@ void AnalyseBlock(SpectrumAnalyser& analyser, std::int16_t* block, std::int32_t*
     ApplyWindow(analyser, block, z);
     Transform(analyser, z);
     SplitStep(analyser, z);
-    SquaredModuli(analyser, z, magnitudes);
-    MagnitudeRoots(magnitudes, magnitudes, analyser.size / 2);
+    std::int32_t byPoint[MaxPoints];
+    SquaredModuli(analyser.size / 2, z, byPoint);
+    MagnitudeRoots(byPoint, byPoint, analyser.size / 2);
+    ToBinOrder(analyser, byPoint, magnitudes);
     const std::int32_t peak = *std::max_element(magnitudes, magnitudes + analyser.size / 2);
     platform::ScopedLock guard(analyser.lock);
     analyser.peak = peak;
