@@ -1,0 +1,114 @@
+#include "cli/decode_options.h"
+
+#include "cli/option_parser.h"
+
+namespace cli {
+
+const char DecodeUsage[] = R"(Usage: korvale-decode [options] INPUT
+Decodes DTMF telemetry from a recording, raw PCM on standard input or a live ALSA device,
+prints every frame and appends it to the daily CSV log.
+
+  INPUT               a recording in any format libsndfile reads; "-" for raw PCM on standard
+                      input (signed 16-bit little-endian mono); alsa:NAME for a live ALSA
+                      device ("alsa:default")
+  -r, --rate HZ       sample rate of raw input (default 11025; others are resampled)
+      --realtime      pace a recording at its own speed (default: as fast as possible)
+  -t, --threshold N   threshold factor, 1 to 20 (default 8)
+  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --no-log        write no log
+      --keys          also print every key as it is confirmed
+      --json          one JSON object per line instead of text
+      --spectrum FILE write one CSV row per analysed block: block index, arrival tick,
+                      detection level, then the 128 magnitudes
+      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, and exit
+  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+Exit status: 0 on success, 1 when the run could not be done, 2 for a usage error.
+)";
+
+namespace {
+
+constexpr long long MinimumRate = 1000;
+constexpr long long MaximumRate = 768000;
+
+std::string Flag(bool& target)
+{
+    target = true;
+    return {};
+}
+
+void SetInput(DecodeOptions& options, const std::string& operand)
+{
+    constexpr std::string_view alsaPrefix = "alsa:";
+    if (operand == "-") {
+        options.inputKind = InputKind::StandardInput;
+    } else if (operand.compare(0, alsaPrefix.size(), alsaPrefix) == 0) {
+        options.inputKind = InputKind::Alsa;
+        options.input = operand.substr(alsaPrefix.size());
+    } else {
+        options.inputKind = InputKind::Recording;
+        options.input = operand;
+    }
+}
+
+} // namespace
+
+DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments)
+{
+    DecodeOptionsResult result;
+    DecodeOptions& o = result.options;
+    const std::vector<OptionSpec> specs = {
+        {'r', "rate", true,
+         [&](std::string_view value) -> std::string {
+             const auto rate = ParseWholeInteger(value, MinimumRate, MaximumRate);
+             if (!rate)
+                 return "the rate must be a whole number of hertz from 1000 to 768000, not \"" + std::string(value) + "\"";
+             o.rate = static_cast<std::uint32_t>(*rate);
+             return {};
+         }},
+        {0, "realtime", false, [&](std::string_view) { return Flag(o.realtime); }},
+        {'t', "threshold", true,
+         [&](std::string_view value) -> std::string {
+             const auto threshold = ParseWholeInteger(value, 1, 20);
+             if (!threshold)
+                 return "the threshold factor must be a whole number from 1 to 20, not \"" + std::string(value) + "\"";
+             o.threshold = static_cast<std::int32_t>(*threshold);
+             return {};
+         }},
+        {'l', "log-dir", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the log directory must not be empty";
+             o.logDirectory = value;
+             return {};
+         }},
+        {0, "no-log", false, [&](std::string_view) { return Flag(o.noLog); }},
+        {0, "keys", false, [&](std::string_view) { return Flag(o.printKeys); }},
+        {0, "json", false, [&](std::string_view) { return Flag(o.json); }},
+        {0, "spectrum", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the spectrum file name must not be empty";
+             o.spectrumFile = value;
+             return {};
+         }},
+        {0, "list-devices", false, [&](std::string_view) { return Flag(o.listDevices); }},
+        {'h', "help", false, [&](std::string_view) { return Flag(o.help); }},
+        {'V', "version", false, [&](std::string_view) { return Flag(o.version); }},
+    };
+    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    result.error = parsed.error;
+    if (!result.error.empty() || o.help || o.version || o.listDevices)
+        return result;
+    if (parsed.operands.size() != 1) {
+        result.error = parsed.operands.empty() ? "no INPUT given" : "more than one INPUT given";
+        return result;
+    }
+    SetInput(o, parsed.operands[0]);
+    if (o.inputKind == InputKind::Alsa && o.input.empty())
+        result.error = "alsa: needs a device name, e.g. alsa:default";
+    return result;
+}
+
+} // namespace cli

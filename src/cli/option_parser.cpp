@@ -1,0 +1,104 @@
+#include "cli/option_parser.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cli {
+
+namespace {
+
+const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, std::string_view name)
+{
+    for (const OptionSpec& spec : specs)
+        if (!spec.longName.empty() && spec.longName == name)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name)
+{
+    for (const OptionSpec& spec : specs)
+        if (spec.shortName != 0 && spec.shortName == name)
+            return &spec;
+    return nullptr;
+}
+
+std::string Apply(const OptionSpec& spec, std::string_view shownName, std::string_view value)
+{
+    std::string error = spec.apply(value);
+    return error.empty() ? error : "option " + std::string(shownName) + ": " + error;
+}
+
+} // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionSpec>& specs)
+{
+    ParsedArguments result;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size() && result.error.empty(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            result.operands.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument.substr(0, 2) == "--") {
+            const std::string_view body = argument.substr(2);
+            const std::size_t equals = body.find('=');
+            const std::string_view name = body.substr(0, equals);
+            const OptionSpec* spec = FindLong(specs, name);
+            if (spec == nullptr) {
+                result.error = "unknown option --" + std::string(name);
+            } else if (!spec->takesValue && equals != std::string_view::npos) {
+                result.error = "option --" + std::string(name) + " takes no value";
+            } else if (spec->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
+                result.error = "option --" + std::string(name) + " needs a value";
+            } else {
+                const std::string_view value = !spec->takesValue                   ? std::string_view()
+                                               : equals != std::string_view::npos ? body.substr(equals + 1)
+                                                                                  : arguments[++i];
+                result.error = Apply(*spec, argument.substr(0, 2 + name.size()), value);
+            }
+        } else {
+            // A cluster of short flags, the last of which may take a value: -kv, -r22050, -r 22050.
+            for (std::size_t c = 1; c < argument.size() && result.error.empty(); ++c) {
+                const std::string shown = std::string("-") + argument[c];
+                const OptionSpec* spec = FindShort(specs, argument[c]);
+                if (spec == nullptr) {
+                    result.error = "unknown option " + shown;
+                } else if (!spec->takesValue) {
+                    result.error = Apply(*spec, shown, {});
+                } else if (c + 1 < argument.size()) {
+                    result.error = Apply(*spec, shown, argument.substr(c + 1));
+                    break;
+                } else if (i + 1 < arguments.size()) {
+                    result.error = Apply(*spec, shown, arguments[++i]);
+                } else {
+                    result.error = "option " + shown + " needs a value";
+                }
+            }
+        }
+    }
+    return result;
+}
+
+std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseWholeNumber(std::string_view text)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace cli
