@@ -1,0 +1,101 @@
+#include "cli/frame_output.h"
+
+#include "platform/crt.h"
+#include "platform/text_encoding.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cli {
+
+namespace {
+
+std::string Digits(int value, int width)
+{
+    std::string text = platform::FormatInt(value);
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+    return text;
+}
+
+// The shortest text that reads back as the same double; null where JSON has no number.
+std::string JsonNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+template <typename Item>
+std::string JsonArray(const FrameReport& frame, Item item)
+{
+    std::string out = "[";
+    for (int i = 0; i < frame.parameterCount; ++i) {
+        if (i > 0)
+            out += ',';
+        out += item(static_cast<std::size_t>(i));
+    }
+    return out + "]";
+}
+
+} // namespace
+
+std::string FormatUtc(const platform::SystemTime& utc)
+{
+    return Digits(utc.year, 4) + "-" + Digits(utc.month, 2) + "-" + Digits(utc.day, 2) + "T" + Digits(utc.hour, 2)
+        + ":" + Digits(utc.minute, 2) + ":" + Digits(utc.second, 2) + "." + Digits(utc.milliseconds, 3) + "Z";
+}
+
+std::string JsonString(std::string_view utf8)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string FormatKeyLine(char key, std::uint32_t tick, bool json)
+{
+    const std::string tickText = std::to_string(tick);
+    if (json)
+        return "{\"type\":\"key\",\"key\":" + JsonString(std::string(1, key)) + ",\"tick\":" + tickText + "}";
+    return std::string("key ") + key + " at tick " + tickText;
+}
+
+std::string FormatFrameLine(const FrameReport& frame, bool json)
+{
+    if (json) {
+        return "{\"type\":\"frame\",\"utc\":" + JsonString(FormatUtc(frame.utc)) + ",\"frame\":" + JsonString(frame.frameText)
+            + ",\"bytes\":" + JsonArray(frame, [&](std::size_t i) { return std::to_string(frame.bytes[i]); })
+            + ",\"values\":" + JsonArray(frame, [&](std::size_t i) { return JsonNumber(frame.values[i]); })
+            + ",\"names\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Cp1252ToUtf8(frame.names[i])); })
+            + ",\"units\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Cp1252ToUtf8(frame.units[i])); })
+            + "}";
+    }
+    std::string line = FormatUtc(frame.utc) + " " + frame.frameText;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(frame.parameterCount); ++i) {
+        line += i > 0 ? ", " : " ";
+        line += platform::Cp1252ToUtf8(frame.names[i]);
+        line += '=';
+        line += platform::FormatG(frame.values[i], 4);
+        line += ' ';
+        line += platform::Cp1252ToUtf8(frame.units[i]);
+    }
+    return line;
+}
+
+} // namespace cli

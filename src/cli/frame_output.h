@@ -1,0 +1,35 @@
+// What the command-line decoder prints: one line per key and per frame, as text or as JSON.
+// Names and units arrive as Windows-1252 bytes and leave as UTF-8.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+inline constexpr int MaxParameters = 5;
+
+struct FrameReport {
+    platform::SystemTime utc;
+    std::string frameText;
+    std::int32_t parameterCount = 0; // the parameters in use, 1 to 5
+    std::array<std::int32_t, MaxParameters> bytes{};
+    std::array<double, MaxParameters> values{};
+    std::array<std::string, MaxParameters> names;  // Windows-1252
+    std::array<std::string, MaxParameters> units;  // Windows-1252
+};
+
+// 2026-12-22T09:26:53.589Z
+std::string FormatUtc(const platform::SystemTime& utc);
+
+std::string FormatKeyLine(char key, std::uint32_t tick, bool json);
+std::string FormatFrameLine(const FrameReport& frame, bool json);
+
+// A JSON string literal, quotes included, of UTF-8 text.
+std::string JsonString(std::string_view utf8);
+
+} // namespace cli
