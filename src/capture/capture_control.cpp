@@ -7,6 +7,7 @@ namespace capture {
 namespace {
 
 constexpr char Caption[] = "KORVALE";
+constexpr std::uint32_t StopPollMs = 100; // how often StopCapture looks whether the worker has ended
 
 void ShowWarning(DecoderContext& context, const char* text)
 {
@@ -78,7 +79,7 @@ void StopCapture(DecoderContext& context)
     SetStopRequested(context, 1);
     context.WakeEvent.set();
     while (IsStopped(context) == 0)
-        platform::SleepMs(static_cast<std::uint32_t>(WakeInterval.count()));
+        platform::SleepMs(StopPollMs);
     // The worker has touched the context for the last time; let its thread end with it.
     context.WorkerThread.join();
 }

@@ -235,13 +235,16 @@ TEST_F(CaptureTest, AWorkerThatBeginsAfterTheStopRequestTakesTheQueuedBlocksAndE
     SetRunning(context, 0);
     SetStopRequested(context, 0);
     SetStopped(context, 1);
-    std::thread lateWorker([this] {
+    std::int32_t stoppedWhenRequested = -1;
+    std::thread lateWorker([&] {
         while (IsStopRequested(context) == 0)
             std::this_thread::yield();
+        stoppedWhenRequested = IsStopped(context);
         WorkerMain(&context);
     });
     StopCapture(context);
     lateWorker.join();
+    EXPECT_EQ(stoppedWhenRequested, 0); // Stopping: StopCapture waits for the worker
     EXPECT_EQ(IsStarting(context), 0);
     EXPECT_EQ(IsRunning(context), 0);
     EXPECT_EQ(IsStopped(context), 1);
@@ -327,7 +330,7 @@ TEST_F(CaptureTest, ARestartKeepsTheDetectorsKeysButClearsTheMasks)
     RecordAtStart(".5"); // ends with a single unconfirmed 5
     ASSERT_EQ(StartCapture(context, 0), 1);
     StopAndClose();
-    EXPECT_TRUE(Messages() == std::vector<PostedMessage>{Redraw});
+    EXPECT_EQ(Messages(), std::vector<PostedMessage>{Redraw});
     EXPECT_EQ(detector.LastKey, '5');
     EXPECT_EQ(detector.LastReportedKey, 0);
     EXPECT_NE(context.PrevColumnMask, 0);
@@ -403,6 +406,19 @@ TEST_F(CaptureTest, ShutdownWhileRunningStopsAndClosesEverything)
     EXPECT_EQ(context.WaveInHandle, nullptr);
     EXPECT_EQ(context.analyser.size, 0);
     EXPECT_FALSE(context.ring.lock.exists());
+}
+
+TEST_F(CaptureTest, TheCallbackIgnoresOpenAndCloseNotifications)
+{
+    for (const std::uint32_t notification : {platform::WIM_OPEN, platform::WIM_CLOSE})
+        WaveInCallback(nullptr, notification, reinterpret_cast<std::uintptr_t>(&context), 0, 0);
+    EXPECT_FALSE(context.WakeEvent.wait(0ms));
+
+    ASSERT_EQ(OpenCaptureDevice(context, 0), 1); // the device sent WIM_OPEN before the ring existed
+    EXPECT_FALSE(context.WakeEvent.wait(0ms));
+    EXPECT_EQ(context.ring.writePos, 0);
+    CloseCapture(context);
+    ExpectIdle();
 }
 
 TEST_F(CaptureTest, OpensTheChosenDeviceInTheCaptureFormat)
