@@ -105,7 +105,7 @@ void ReleaseCaptureContext(DecoderContext& context)
 void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_t instance, std::uintptr_t param1,
                     std::uintptr_t)
 {
-    if (message != platform::WIM_DATA)
+    if (message != platform::WIM_DATA || param1 == 0)
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
     PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost

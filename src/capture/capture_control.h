@@ -41,7 +41,8 @@ void CloseCapture(DecoderContext& context);
 void ReleaseCaptureContext(DecoderContext& context);
 
 // The device's callback: queues each returned buffer (WIM_DATA) and wakes the worker; every other
-// notification is ignored. instance is the DecoderContext given at open.
+// notification, and a WIM_DATA without a header, is ignored. instance is the DecoderContext given
+// at open.
 void WaveInCallback(platform::WaveInHandle device, std::uint32_t message, std::uintptr_t instance,
                     std::uintptr_t param1, std::uintptr_t param2);
 

@@ -408,9 +408,9 @@ TEST_F(CaptureTest, ShutdownWhileRunningStopsAndClosesEverything)
     EXPECT_FALSE(context.ring.lock.exists());
 }
 
-TEST_F(CaptureTest, TheCallbackIgnoresOpenAndCloseNotifications)
+TEST_F(CaptureTest, TheCallbackIgnoresNotificationsWithoutABuffer)
 {
-    for (const std::uint32_t notification : {platform::WIM_OPEN, platform::WIM_CLOSE})
+    for (const std::uint32_t notification : {platform::WIM_OPEN, platform::WIM_CLOSE, platform::WIM_DATA})
         WaveInCallback(nullptr, notification, reinterpret_cast<std::uintptr_t>(&context), 0, 0);
     EXPECT_FALSE(context.WakeEvent.wait(0ms));
 
