@@ -4,16 +4,22 @@
 #pragma once
 
 #include "analysis/spectrum_analyser.h"
+#include "capture/capture_ring.h"
 #include "platform/sync.h"
+#include "platform/wave_input.h"
 #include "platform/window.h"
 
 #include <cstdint>
 
 struct DecoderContext {
+    platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
     platform::WindowHandle MainWindowHandle = nullptr;
+    capture::CaptureRing ring;
     analysis::SpectrumAnalyser analyser;
 
     platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level
+    platform::Event WakeEvent;     // auto-reset: wakes the worker when the device returns a buffer
+    platform::Thread WorkerThread; // the one capture worker; joined by StopCapture
     std::int32_t StartingFlag = 0;
     std::int32_t RunningFlag = 0;
     std::int32_t StopRequestFlag = 0;

@@ -8,7 +8,11 @@
 TEST(DecoderContext, StartsAllZero)
 {
     DecoderContext& context = TheDecoderContext();
+    EXPECT_EQ(context.WaveInHandle, nullptr);
     EXPECT_EQ(context.MainWindowHandle, nullptr);
+    EXPECT_FALSE(context.ring.lock.exists());
+    EXPECT_FALSE(context.WakeEvent.exists());
+    EXPECT_FALSE(context.WorkerThread.joinable());
     EXPECT_EQ(context.DetectionLevel, 0);
     EXPECT_EQ(context.ThresholdFactor, 0);
     EXPECT_EQ(context.StoppedFlag, 0);

@@ -1,0 +1,115 @@
+#include "capture/capture_control.h"
+
+#include "capture/capture_ring.h"
+
+namespace capture {
+
+namespace {
+
+constexpr char Caption[] = "KORVALE";
+constexpr std::uint32_t StopPollMs = 100; // how often StopCapture looks whether the worker has ended
+
+void ShowWarning(DecoderContext& context, const char* text)
+{
+    if (context.MainWindowHandle != nullptr)
+        context.MainWindowHandle->messageBox(text, Caption, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+} // namespace
+
+void InitCaptureContext(DecoderContext& context)
+{
+    context.ContextLock.create();
+    context.WakeEvent.create();
+    context.WaveInHandle = nullptr;
+    SetStarting(context, 0);
+    SetRunning(context, 0);
+    SetStopRequested(context, 0);
+    SetStopped(context, 1);
+}
+
+std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
+{
+    if (IsStarting(context) == 1 || IsRunning(context) == 1)
+        return 0;
+    context.PrevColumnMask = 0;
+    context.PrevRowMask = 0;
+    if (OpenCaptureDevice(context, deviceId) == 0) {
+        ShowWarning(context, "Could not open wave device");
+        return 0;
+    }
+    SetStarting(context, 1);
+    SetRunning(context, 0);
+    SetStopRequested(context, 0);
+    SetStopped(context, 1);
+    if (!context.WorkerThread.start(WorkerMain, &context)) {
+        SetStarting(context, 0);
+        CloseCapture(context);
+        ShowWarning(context, "Could not start thread");
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId)
+{
+    context.WaveInHandle = nullptr;
+    if (analysis::InitAnalyser(context.analyser, analysis::BlockSize) == 0)
+        return 0;
+    const platform::WaveFormat format; // 11025 samples per second, mono, 16-bit PCM
+    if (platform::WaveInOpen(&context.WaveInHandle, deviceId, format, WaveInCallback,
+                             reinterpret_cast<std::uintptr_t>(&context))
+        != platform::MMSYSERR_NOERROR) {
+        CloseCapture(context);
+        return 0;
+    }
+    if (InitRing(context.WaveInHandle, context.ring) == 0) {
+        CloseCapture(context);
+        return 0;
+    }
+    platform::WaveInStart(context.WaveInHandle);
+    return 1;
+}
+
+void StopCapture(DecoderContext& context)
+{
+    if (IsStarting(context) == 0 && IsRunning(context) == 0)
+        return;
+    SetStopped(context, 0);
+    SetStopRequested(context, 1);
+    context.WakeEvent.set();
+    while (IsStopped(context) == 0)
+        platform::SleepMs(StopPollMs);
+    // The worker has touched the context for the last time; let its thread end with it.
+    context.WorkerThread.join();
+}
+
+void CloseCapture(DecoderContext& context)
+{
+    ReleaseRing(context.WaveInHandle, context.ring); // resets the device first
+    if (context.WaveInHandle != nullptr) {
+        platform::WaveInClose(context.WaveInHandle);
+        context.WaveInHandle = nullptr;
+    }
+    analysis::ReleaseAnalyser(context.analyser);
+}
+
+void ReleaseCaptureContext(DecoderContext& context)
+{
+    StopCapture(context);
+    CloseCapture(context);
+    context.WakeEvent.close();
+    context.ContextLock.destroy();
+}
+
+void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_t instance, std::uintptr_t param1,
+                    std::uintptr_t)
+{
+    if (message != platform::WIM_DATA || param1 == 0)
+        return;
+    DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
+    PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost
+    context.WakeEvent.set();
+}
+
+} // namespace capture

@@ -1,0 +1,52 @@
+// Starting and stopping capture: the wave-input device opened in the capture format, the ring
+// primed, and one worker thread that analyses every block, keeps the display's snapshot,
+// reports keys and asks the main window to redraw.
+#pragma once
+
+#include "capture/decoder_context.h"
+#include "platform/wave_input.h"
+#include "platform/window.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace capture {
+
+// Posted by the worker (wParam 0, lParam 0) once after every drain of the ring that found blocks.
+inline constexpr std::uint32_t RedrawMessage = platform::WM_USER;
+
+// The longest the worker sleeps between looks at the ring, signalled or not.
+inline constexpr std::chrono::milliseconds WakeInterval{100};
+
+// At window creation: ContextLock, WakeEvent, no device, the flags of an idle capture.
+void InitCaptureContext(DecoderContext& context);
+
+// Opens the device (an index below WaveInGetNumDevs, or WAVE_MAPPER) and starts the worker.
+// 0 when capture is already starting or running (nothing shown), or when the device or the worker
+// could not be had (a message shown, everything closed again).
+std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId);
+
+// Builds the analyser's tables, opens the device, primes the ring and starts recording. 1 on
+// success; 0 with nothing left open.
+std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId);
+
+// Asks the worker to end and returns once it has; at once when no capture is started.
+void StopCapture(DecoderContext& context);
+
+// Takes back the device's buffers, releases the ring, closes the device and releases the
+// analyser; each step is harmless when there is nothing to undo.
+void CloseCapture(DecoderContext& context);
+
+// At window destruction: stops and closes capture, then closes WakeEvent and destroys ContextLock.
+void ReleaseCaptureContext(DecoderContext& context);
+
+// The device's callback: queues each returned buffer (WIM_DATA) and wakes the worker; every other
+// notification, and a WIM_DATA without a header, is ignored. instance is the DecoderContext given
+// at open.
+void WaveInCallback(platform::WaveInHandle device, std::uint32_t message, std::uintptr_t instance,
+                    std::uintptr_t param1, std::uintptr_t param2);
+
+// The worker thread's routine; context is the DecoderContext. Returns 0.
+std::uint32_t WorkerMain(void* context);
+
+} // namespace capture

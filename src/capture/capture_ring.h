@@ -1,0 +1,48 @@
+// The ring of capture buffers between the wave-input device and the worker: 43 buffers of one
+// block each, handed from the device's callback thread to the worker oldest first, each stamped
+// with the tick at which it came back from the device.
+#pragma once
+
+#include "platform/sync.h"
+#include "platform/wave_input.h"
+
+#include <cstdint>
+
+namespace capture {
+
+inline constexpr std::int32_t RingSlots = 43;       // buffers, and queue positions (42 usable)
+inline constexpr std::uint32_t BufferBytes = 512;   // one block of 256 16-bit mono samples
+
+struct CaptureSlot {
+    platform::WaveHeader header;   // dwUser names the slot when the device returns the header
+    std::uint32_t arrivalTick = 0; // GetTickCount when the block was queued
+    std::int32_t prepared = 0;     // 1 while the header is prepared with the device
+};
+
+// The ring is Ready exactly while its lock exists (from InitRing to ReleaseRing), Down otherwise.
+struct CaptureRing {
+    platform::Lock lock; // guards queue, writePos, readPos and the arrival ticks
+    CaptureSlot slots[RingSlots];
+    std::int32_t queue[RingSlots] = {}; // slot index waiting at each position; -1 after InitRing
+    std::int32_t writePos = 0;          // next position PushBlock fills
+    std::int32_t readPos = 0;           // next position PopBlock takes
+};
+
+// Allocates and prepares the 43 buffers and hands them to the device in slot order. 1 when all
+// are with the device; 0 when an allocation or preparation failed and the ring is Down again.
+std::int32_t InitRing(platform::WaveInHandle device, CaptureRing& ring);
+
+// Queues a buffer the device has returned, stamped with the current tick. 0 when the ring is
+// full (or the header names none of its slots): the buffer then stays out of circulation.
+std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header);
+
+// Copies the oldest queued block (all 512 bytes) into destination and its arrival tick into
+// *arrivalTick unless that is null, then hands the buffer back to the device. 0 when empty.
+std::int32_t PopBlock(platform::WaveInHandle device, CaptureRing& ring, std::int16_t* destination,
+                      std::uint32_t* arrivalTick);
+
+// Resets the device, so that it returns every buffer it holds and calls back no more, then
+// unprepares and frees the buffers. Nothing happens on a ring that is Down.
+void ReleaseRing(platform::WaveInHandle device, CaptureRing& ring);
+
+} // namespace capture

@@ -1,0 +1,47 @@
+#include "capture/capture_control.h"
+
+#include "analysis/spectrum_analyser.h"
+#include "analysis/tone_detector.h"
+#include "capture/capture_ring.h"
+
+namespace capture {
+
+namespace {
+
+// The block being analysed: one for the program, the worker's alone.
+std::int16_t SampleBlock[analysis::BlockSize];
+
+// Takes every queued block through the analyser, the snapshot and the detector; 1 when there
+// was at least one.
+std::int32_t DrainRing(DecoderContext& context)
+{
+    std::int32_t magnitudes[analysis::BinCount];
+    std::uint32_t arrivalTick = 0;
+    std::int32_t found = 0;
+    while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
+        analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
+        StoreSpectrumSnapshot(context, magnitudes);
+        analysis::DetectKey(context, magnitudes, arrivalTick);
+        found = 1;
+    }
+    return found;
+}
+
+} // namespace
+
+std::uint32_t WorkerMain(void* argument)
+{
+    DecoderContext& context = *static_cast<DecoderContext*>(argument);
+    SetRunning(context, 1);
+    SetStarting(context, 0);
+    do {
+        if (DrainRing(context) == 1)
+            platform::PostMessage(context.MainWindowHandle, RedrawMessage, 0, 0);
+        context.WakeEvent.wait(WakeInterval);
+    } while (IsStopRequested(context) == 0);
+    SetRunning(context, 0);
+    SetStopped(context, 1);
+    return 0;
+}
+
+} // namespace capture
