@@ -45,7 +45,7 @@ inline char BlockKey(analysis::SpectrumAnalyser& analyser, const std::int16_t* s
         for (std::int32_t j = 0; j < 4; ++j)
             if (j != index && 4 * static_cast<std::int64_t>(m[bins[j]]) > m[bins[index]])
                 return false;
-        return m[bins[index]] > 8 * noise;
+        return m[bins[index]] > 4 * noise; // the detector's own level at its default factor
     };
     std::int32_t row = 0, column = 0;
     if (!strongest(analysis::RowBins, row) || !strongest(analysis::ColumnBins, column))
