@@ -28,7 +28,8 @@ std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
 int OpenPcm(PcmHandle& handle, const AlsaPcm& pcm, std::string& error)
 {
     snd_pcm_t* raw = nullptr;
-    const int result = pcm.config
+    const int result = pcm.openPcm ? pcm.openPcm(&raw, SND_PCM_NONBLOCK)
+        : pcm.config
         ? snd_pcm_open_lconf(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, pcm.config.get())
         : snd_pcm_open(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (result < 0) {
@@ -260,7 +261,7 @@ bool IsListedCapturePcm(const std::string& pcmName)
 
 std::vector<AlsaPcm> ListAlsaCapturePcms()
 {
-    std::vector<AlsaPcm> list{AlsaPcm{"Default capture device (default)", "default", nullptr, 0, nullptr}};
+    std::vector<AlsaPcm> list{AlsaPcm{"Default capture device (default)", "default", nullptr, 0, nullptr, {}}};
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0)
         return list;
@@ -274,7 +275,7 @@ std::vector<AlsaPcm> ListAlsaCapturePcms()
         if (name == "default")
             list.front().deviceName = shown;
         else
-            list.push_back(AlsaPcm{shown, name, nullptr, 0, nullptr});
+            list.push_back(AlsaPcm{shown, name, nullptr, 0, nullptr, {}});
     }
     snd_device_name_free_hint(hints);
     return list;
@@ -314,7 +315,7 @@ std::unique_ptr<AlsaSource> AlsaRawFileSource(const std::string& path, InputEndL
         error = InputMessage("Input", path, " holds no audio");
         return nullptr;
     }
-    return std::make_unique<AlsaSource>(AlsaPcm{path, "korvale_raw_file", std::move(config), frames, endListener});
+    return std::make_unique<AlsaSource>(AlsaPcm{path, "korvale_raw_file", std::move(config), frames, endListener, {}});
 }
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct AlsaPcm {
     AlsaConfig config;          // nullptr: the system's configuration
     std::uint64_t frameLimit = 0; // 0: endless; else the input ends after this many frames
     InputEndListener* endListener = nullptr; // told of the end (frame limit, device gone)
+    // Opens the PCM some other way than by name (an ALSA plugin made in-process), with the
+    // snd_pcm_open mode; a negative error code on failure.
+    std::function<int(snd_pcm_t** handle, int mode)> openPcm;
 };
 
 class AlsaCaptureDevice final : public BufferedWaveInDevice {

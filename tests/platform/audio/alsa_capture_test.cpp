@@ -2,6 +2,7 @@
 // whole path (open, hardware parameters, reading periods, the end) runs without a sound card.
 #include "platform/alsa/alsa_capture.h"
 
+#include "support/scripted_alsa_pcm.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
 #include "support/wave_consumer.h"
@@ -166,7 +167,7 @@ TEST(AlsaPcmOpen, AnUnknownPcmFailsToOpenWithItsName)
     std::string error;
     AlsaConfig config = LoadAlsaConfig("pcm.other { type null }", error);
     ASSERT_TRUE(config) << error;
-    AlsaSource source(AlsaPcm{"nowhere", "nowhere", config, 0, nullptr});
+    AlsaSource source(AlsaPcm{"nowhere", "nowhere", config, 0, nullptr, {}});
     EXPECT_FALSE(source.caps().supports11025Mono16);
     std::unique_ptr<AlsaCaptureDevice> device;
     EXPECT_NE(source.openCapture(device, WaveFormat{}, nullptr, 0), MMSYSERR_NOERROR);
@@ -178,6 +179,78 @@ TEST(AlsaConfigText, BadSyntaxIsReported)
     std::string error;
     EXPECT_FALSE(LoadAlsaConfig("pcm.broken { type ", error));
     EXPECT_FALSE(error.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The samples the scripted PCM produces: 0, 1, 2, ... as signed 16-bit.
+std::vector<std::int16_t> Counting(std::size_t count)
+{
+    std::vector<std::int16_t> samples(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(i));
+    return samples;
+}
+
+struct ScriptedRun {
+    std::optional<InputEnd> end;
+    std::vector<std::int16_t> samples;
+    std::size_t deliveries = 0;
+    std::uint64_t overruns = 0;
+};
+
+ScriptedRun RunScripted(ScriptedAlsaPcm::Script script, std::uint64_t frameLimit)
+{
+    ScriptedAlsaPcm scripted(script);
+    InputEndSignal ended;
+    AlsaPcm pcm{"scripted", "korvale_scripted", nullptr, frameLimit, &ended,
+                [&](snd_pcm_t** handle, int mode) { return scripted.open(handle, mode); }};
+    AlsaSource source(pcm);
+    EXPECT_TRUE(source.caps().supports11025Mono16);
+    WaveConsumer consumer(43);
+    std::unique_ptr<AlsaCaptureDevice> device;
+    EXPECT_EQ(source.openCapture(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR)
+        << source.lastError();
+    if (!device)
+        return {};
+    consumer.prime(device.get());
+    device->start();
+    ScriptedRun run;
+    run.end = ended.wait(std::chrono::seconds(30));
+    run.samples = consumer.allSamples();
+    run.deliveries = consumer.deliveries().size();
+    run.overruns = device->overruns();
+    EXPECT_EQ(device->reset(), MMSYSERR_NOERROR);
+    EXPECT_EQ(consumer.deliveries().size(), 43u); // the rest handed back, all 43 accounted for
+    consumer.unprepareAll();
+    EXPECT_EQ(device->close(), MMSYSERR_NOERROR);
+    return run;
+}
+
+TEST(AlsaScriptedPcm, AnOverrunIsRecoveredAndCountedAndCaptureGoesOn)
+{
+    ScriptedAlsaPcm::Script script;
+    script.overrunBefore = 6;
+    const ScriptedRun run = RunScripted(script, 256 * 20);
+    ASSERT_TRUE(run.end);
+    EXPECT_FALSE(run.end->failed);
+    EXPECT_EQ(run.overruns, 1u);
+    EXPECT_EQ(run.deliveries, 20u);
+    EXPECT_EQ(run.samples, Counting(256 * 20));
+}
+
+TEST(AlsaScriptedPcm, ADeviceThatGoesAwayEndsTheInputAndResetAndCloseStillWork)
+{
+    ScriptedAlsaPcm::Script script;
+    script.failFrom = 8;
+    const ScriptedRun run = RunScripted(script, 0);
+    ASSERT_TRUE(run.end);
+    EXPECT_TRUE(run.end->failed);
+    EXPECT_NE(run.end->message.find("\"korvale_scripted\""), std::string::npos) << run.end->message;
+    EXPECT_EQ(run.deliveries, 7u);
+    EXPECT_EQ(run.samples, Counting(256 * 7));
 }
 
 } // namespace
