@@ -132,7 +132,7 @@ void DeliverRecording(const std::string& path)
     platform::InputEndSignal ended;
     std::string error;
     auto source = platform::OpenRecordingFile(
-        path, platform::RecordingOptions{platform::RecordingPace::Fast, &clock, 42, &ended}, error);
+        path, platform::RecordingOptions{.pace = platform::RecordingPace::Fast, .clock = &clock, .endListener = &ended}, error);
     std::unique_ptr<platform::BufferedWaveInDevice> device;
     Recycler recycler;
     source->open(device, platform::WaveFormat{}, &Recycler::Callback, reinterpret_cast<std::uintptr_t>(&recycler));

@@ -147,16 +147,12 @@ void AlsaCaptureDevice::end(bool failed, const std::string& message)
         pcm_.endListener->inputEnded(InputEnd{failed, message});
 }
 
-// Only this thread calls ALSA once the device is open.
+// Only this thread calls ALSA once the device is open. It ends with the input; reset and close
+// need nothing of it.
 void AlsaCaptureDevice::run()
 {
     bool capturing = false;
     while (waitUntilStarted()) {
-        if (ended_) {
-            snd_pcm_drop(handle_);
-            waitUntilClosing();
-            return;
-        }
         if (!capturing) {
             snd_pcm_prepare(handle_);
             snd_pcm_start(handle_);

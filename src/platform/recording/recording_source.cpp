@@ -134,7 +134,8 @@ std::unique_ptr<RecordingSource> MakeSource(const std::string& name, RecordingSo
     std::unique_ptr<FrameSource> first = reopen(error);
     if (!first)
         return nullptr;
-    return std::make_unique<RecordingSource>(name, FirstThenReopen(std::move(first), std::move(reopen)), options);
+    return std::make_unique<RecordingSource>(options.deviceName.empty() ? name : options.deviceName,
+                                             FirstThenReopen(std::move(first), std::move(reopen)), options);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ struct RecordingOptions {
     VirtualClock* clock = nullptr;         // Fast only; owned by the program, outlives the device
     std::uint32_t maxOutstanding = 42;     // Fast only: what the capture ring can queue
     InputEndListener* endListener = nullptr; // outlives the device
+    std::string deviceName = {};           // in the device list; empty: the input's path or name
 };
 
 class RecordingSource final : public WaveInSource {

@@ -45,7 +45,7 @@ Capture RunToEnd(const std::string& path, RecordingPace pace, std::size_t holdUn
 {
     VirtualClock clock(1000u, std::chrono::system_clock::time_point{});
     InputEndSignal ended;
-    RecordingOptions options{pace, &clock, 42, &ended};
+    RecordingOptions options{.pace = pace, .clock = &clock, .endListener = &ended};
     std::string error;
     auto source = OpenRecordingFile(path, options, error);
     EXPECT_TRUE(source) << error;

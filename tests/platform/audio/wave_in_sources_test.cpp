@@ -20,13 +20,14 @@ public:
     ~InstalledSystem() { InstallWaveInSystem(nullptr); }
 };
 
-std::unique_ptr<RecordingSource> Recording(const TempDir& dir, const std::string& name, std::int16_t value)
+std::unique_ptr<RecordingSource> Recording(const TempDir& dir, const std::string& name, std::int16_t value,
+                                           const std::string& shownAs = {})
 {
     const std::string path = dir.file(name);
     if (!WriteSoundFile(path, std::vector<std::int16_t>(256, value), 1, 11025))
         return nullptr;
     std::string error;
-    return OpenRecordingFile(path, RecordingOptions{RecordingPace::Fast, nullptr, 42, nullptr}, error);
+    return OpenRecordingFile(path, RecordingOptions{.pace = RecordingPace::Fast, .deviceName = shownAs}, error);
 }
 
 TEST(SourceWaveInSystem, ListsSourcesInOrderAndMapsWaveMapperToTheFirst)
@@ -34,13 +35,13 @@ TEST(SourceWaveInSystem, ListsSourcesInOrderAndMapsWaveMapperToTheFirst)
     TempDir dir;
     SourceWaveInSystem system;
     system.add(Recording(dir, "first.wav", 111));
-    system.add(Recording(dir, "second.wav", 222));
+    system.add(Recording(dir, "second.wav", 222, "Station recording"));
     InstalledSystem installed(system);
 
     ASSERT_EQ(WaveInGetNumDevs(), 2u);
     WaveInCaps caps;
     ASSERT_EQ(WaveInGetDevCaps(1, caps), MMSYSERR_NOERROR);
-    EXPECT_EQ(caps.name, dir.file("second.wav"));
+    EXPECT_EQ(caps.name, "Station recording");
     ASSERT_EQ(WaveInGetDevCaps(WAVE_MAPPER, caps), MMSYSERR_NOERROR);
     EXPECT_EQ(caps.name, dir.file("first.wav"));
     EXPECT_EQ(WaveInGetDevCaps(2, caps), MMSYSERR_BADDEVICEID);
