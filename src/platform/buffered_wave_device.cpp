@@ -256,10 +256,12 @@ std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::s
         samples += taken;
         count -= taken;
     }
-    if (count > 0) {
-        std::lock_guard guard(mutex_);
-        dropped_ += count;
-    }
+    if (count == 0)
+        return 0;
+    std::lock_guard guard(mutex_);
+    if (!running())
+        return 0; // stopped: nothing was expected, so nothing counts as dropped
+    dropped_ += count;
     return count;
 }
 

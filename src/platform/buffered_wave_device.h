@@ -66,7 +66,7 @@ protected:
     // is stopped.
     std::size_t fill(const std::int16_t* samples, std::size_t count);
     // fill() until the samples are used up; what finds no buffer is dropped. Returns the
-    // number of samples dropped.
+    // number of samples dropped while started (samples arriving while stopped are not counted).
     std::size_t fillOrDrop(const std::int16_t* samples, std::size_t count);
     // Pads a partly filled buffer with silence and returns it; false when there was none.
     bool padPartialBuffer();

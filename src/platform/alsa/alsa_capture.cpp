@@ -159,18 +159,14 @@ void AlsaCaptureDevice::run()
             capturing = true;
         }
         const int ready = snd_pcm_wait(handle_, WaitSliceMs);
-        if (!isRunning()) {
+        if (ready < 0 && !recover(ready))
+            return end(true, AlsaError("Capture device stopped", pcm_, ready));
+        if (ready > 0 && isRunning() && !readPeriod())
+            return;
+        if (!isRunning()) { // reset: the PCM stops with the device
             snd_pcm_drop(handle_);
             capturing = false;
-            continue;
         }
-        if (ready < 0) {
-            if (!recover(ready))
-                return end(true, AlsaError("Capture device stopped", pcm_, ready));
-            continue;
-        }
-        if (ready > 0 && !readPeriod())
-            return;
     }
 }
 

@@ -7,7 +7,9 @@
 // in the order they were added, one callback per buffer. A period that finds no buffer is
 // dropped and counted; an overrun is recovered, counted, and capture goes on; a device that
 // goes away (or any error that cannot be recovered) ends the input: nothing more is delivered
-// and reset and close still work. The read loop allocates nothing.
+// and reset and close still work. The read loop allocates nothing. A PCM of known length (a
+// frame limit, e.g. a raw file through the file plugin, which itself never reports an end)
+// pads its last buffer with silence and tells its end listener right after that buffer.
 #pragma once
 
 #include "platform/input_end.h"
