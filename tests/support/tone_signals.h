@@ -69,3 +69,21 @@ inline std::string KeysInBlocks(const std::vector<std::int16_t>& samples)
     analysis::ReleaseAnalyser(analyser);
     return keys;
 }
+
+// The magnitudes at the eight DTMF bins, summed over every whole block.
+inline double ToneBinEnergy(const std::vector<std::int16_t>& samples)
+{
+    analysis::SpectrumAnalyser analyser;
+    analysis::InitAnalyser(analyser, analysis::BlockSize);
+    double sum = 0;
+    std::int16_t block[analysis::BlockSize];
+    std::int32_t m[analysis::BinCount];
+    for (std::size_t at = 0; at + analysis::BlockSize <= samples.size(); at += analysis::BlockSize) {
+        std::copy_n(samples.data() + at, analysis::BlockSize, block);
+        analysis::AnalyseBlock(analyser, block, m);
+        for (std::int32_t j = 0; j < 4; ++j)
+            sum += m[analysis::RowBins[j]] + m[analysis::ColumnBins[j]];
+    }
+    analysis::ReleaseAnalyser(analyser);
+    return sum;
+}

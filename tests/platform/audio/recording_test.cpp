@@ -81,7 +81,7 @@ struct Layout {
 
 class RecordingLayouts : public testing::TestWithParam<Layout> {};
 
-TEST_P(RecordingLayouts, DecodeToTheSameKeysInBothPaces)
+TEST_P(RecordingLayouts, GiveTheSameKeysAndToneEnergyInBothPaces)
 {
     const Layout layout = GetParam();
     TempDir dir;
@@ -90,6 +90,7 @@ TEST_P(RecordingLayouts, DecodeToTheSameKeysInBothPaces)
     ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(mono, layout.channels), layout.channels, layout.rate));
 
     const std::size_t atCaptureRate = mono.size() * 11025 / static_cast<std::size_t>(layout.rate);
+    const double referenceEnergy = ToneBinEnergy(MakeTones(ShortTones(11025), Frame));
     const Capture fast = RunToEnd(path, RecordingPace::Fast);
     const Capture paced = RunToEnd(path, RecordingPace::RealTime);
     for (const Capture* capture : {&fast, &paced}) {
@@ -97,6 +98,7 @@ TEST_P(RecordingLayouts, DecodeToTheSameKeysInBothPaces)
         EXPECT_FALSE(capture->end->failed);
         EXPECT_EQ(KeysInBlocks(capture->samples), FrameKeys);
         EXPECT_NEAR(static_cast<double>(capture->deliveries.size()), static_cast<double>(BlocksFor(atCaptureRate)), 1.0);
+        EXPECT_NEAR(ToneBinEnergy(capture->samples) / referenceEnergy, 1.0, 0.1);
     }
     EXPECT_EQ(fast.samples, paced.samples);
 }
