@@ -45,7 +45,10 @@ inline constexpr int MMSYSERR_NOERROR = 0;
 inline constexpr int MMSYSERR_ERROR = 1;
 inline constexpr int MMSYSERR_BADDEVICEID = 2;
 inline constexpr int MMSYSERR_NOMEM = 7;
+inline constexpr int MMSYSERR_INVALPARAM = 11;
 inline constexpr int WAVERR_BADFORMAT = 32;
+inline constexpr int WAVERR_STILLPLAYING = 33; // the device still holds buffers
+inline constexpr int WAVERR_UNPREPARED = 34;
 
 class WaveInDevice;
 using WaveInHandle = WaveInDevice*;

@@ -1,0 +1,40 @@
+// How a source of finite length (a recording, a stream, a raw file played through ALSA) tells
+// the program that owns it that its input is over, so a decoder of recordings can finish.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct InputEnd {
+    bool failed = false;  // the input could not be read to its end
+    std::string message;  // what went wrong, naming the input; empty when it simply ended
+};
+
+class InputEndListener {
+public:
+    virtual ~InputEndListener() = default;
+    // Called once per opened device, on the backend's own thread, after the last block has
+    // been delivered (see the backends for when exactly).
+    virtual void inputEnded(const InputEnd& end) = 0;
+};
+
+// A listener that other threads can wait on.
+class InputEndSignal final : public InputEndListener {
+public:
+    void inputEnded(const InputEnd& end) override;
+    // The end, once it has come within the time given; nothing before.
+    std::optional<InputEnd> wait(std::chrono::milliseconds timeout);
+    std::optional<InputEnd> peek();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<InputEnd> end_;
+};
+
+} // namespace platform

@@ -1,0 +1,31 @@
+// Audio in its own format: interleaved float frames (full scale is 1.0) at the source's rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+inline constexpr std::uint32_t MinSourceRate = 4000;   // below this no DTMF tone survives
+inline constexpr std::uint32_t MaxSourceRate = 768000;
+
+class FrameSource {
+public:
+    // read() results besides a frame count.
+    static constexpr std::int64_t Failed = -1;
+    static constexpr std::int64_t NotYet = -2; // nothing arrived within the wait; ask again
+
+    virtual ~FrameSource() = default;
+    virtual const std::string& name() const = 0;
+    virtual std::uint32_t channels() const = 0;
+    virtual std::uint32_t rate() const = 0;
+    // Up to maxFrames frames; 0 at the end; Failed with error() set; NotYet from a stream that
+    // has nothing yet (so the reader can look at whether it should stop).
+    virtual std::int64_t read(float* frames, std::int64_t maxFrames) = 0;
+    virtual const std::string& error() const = 0;
+};
+
+// "<what> \"<name>\"<detail>", the form of every message about an input.
+std::string InputMessage(const char* what, const std::string& name, const std::string& detail);
+
+} // namespace platform

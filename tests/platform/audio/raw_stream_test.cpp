@@ -1,0 +1,150 @@
+// Raw PCM through a pipe, as from `rtl_fm ... | korvale-decode -`.
+#include "platform/recording/recording_source.h"
+
+#include "support/temp_dir.h"
+#include "support/tone_signals.h"
+#include "support/wave_consumer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Writes the bytes into the pipe from a thread of its own, in uneven pieces, then closes it.
+class PipeWriter {
+public:
+    explicit PipeWriter(std::vector<unsigned char> bytes) : bytes_(std::move(bytes))
+    {
+        if (::pipe(fds_) != 0)
+            fds_[0] = fds_[1] = -1;
+    }
+    ~PipeWriter()
+    {
+        if (writer_.joinable())
+            writer_.join();
+        if (fds_[0] >= 0)
+            ::close(fds_[0]);
+    }
+    int readEnd() const { return fds_[0]; }
+    void start()
+    {
+        writer_ = std::thread([this] {
+            std::size_t at = 0;
+            for (std::size_t piece = 1; at < bytes_.size(); piece = piece % 997 + 3) {
+                const std::size_t n = std::min(piece, bytes_.size() - at);
+                const ssize_t written = ::write(fds_[1], bytes_.data() + at, n);
+                if (written <= 0)
+                    break;
+                at += static_cast<std::size_t>(written);
+            }
+            ::close(fds_[1]);
+        });
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+    int fds_[2];
+    std::thread writer_;
+};
+
+std::vector<unsigned char> LittleEndian(const std::vector<std::int16_t>& samples)
+{
+    std::vector<unsigned char> bytes;
+    for (std::int16_t s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+}
+
+struct StreamRun {
+    std::vector<std::int16_t> samples;
+    std::optional<InputEnd> end;
+    std::size_t deliveries = 0;
+};
+
+StreamRun RunPipe(std::vector<unsigned char> bytes, std::uint32_t rate, RecordingPace pace)
+{
+    PipeWriter pipe(std::move(bytes));
+    InputEndSignal ended;
+    VirtualClock clock;
+    std::string error;
+    auto source = OpenRawStreamFd(pipe.readEnd(), "test pipe", rate, RecordingOptions{.pace = pace, .clock = &clock, .endListener = &ended}, error);
+    EXPECT_TRUE(source) << error;
+    if (!source)
+        return {};
+    WaveConsumer consumer;
+    std::unique_ptr<BufferedWaveInDevice> device;
+    EXPECT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+    consumer.prime(device.get());
+    consumer.startRecycling(1);
+    device->start();
+    pipe.start();
+    StreamRun run;
+    run.end = ended.wait(std::chrono::seconds(60));
+    consumer.stopRecycling();
+    run.samples = consumer.allSamples(); // before reset hands back the unfilled buffers
+    run.deliveries = consumer.deliveries().size();
+    device->reset();
+    consumer.unprepareAll();
+    EXPECT_EQ(device->close(), MMSYSERR_NOERROR);
+    return run;
+}
+
+TEST(RawStream, DeliversThePipesSamplesExactlyThenEnds)
+{
+    std::vector<std::int16_t> samples(256 * 9 + 100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 7919 % 65536) - 32768);
+    std::vector<unsigned char> bytes = LittleEndian(samples);
+    bytes.push_back(0x7F); // half a sample at the end is not delivered
+    for (RecordingPace pace : {RecordingPace::Fast, RecordingPace::RealTime}) {
+        const StreamRun run = RunPipe(bytes, 11025, pace);
+        ASSERT_TRUE(run.end);
+        EXPECT_FALSE(run.end->failed);
+        std::vector<std::int16_t> expected = samples;
+        expected.resize(10 * 256, 0);
+        EXPECT_EQ(run.samples, expected);
+    }
+}
+
+TEST(RawStream, ResamplesOtherRates)
+{
+    tonegen::ToneOptions options;
+    options.sampleRate = 8000;
+    options.frameGapMs = 300;
+    const StreamRun run = RunPipe(LittleEndian(MakeTones(options, "C3")), 8000, RecordingPace::Fast);
+    ASSERT_TRUE(run.end);
+    EXPECT_EQ(KeysInBlocks(run.samples), "3C");
+}
+
+TEST(RawStream, AnEmptyStreamEndsAsAFailureNamingIt)
+{
+    const StreamRun run = RunPipe({}, 11025, RecordingPace::Fast);
+    ASSERT_TRUE(run.end);
+    EXPECT_TRUE(run.end->failed);
+    EXPECT_NE(run.end->message.find("\"test pipe\""), std::string::npos) << run.end->message;
+    EXPECT_EQ(run.deliveries, 0u);
+}
+
+TEST(RawStream, RefusesUnusableRatesAndMissingFiles)
+{
+    TempDir dir;
+    struct Case {
+        std::string path;
+        std::uint32_t rate;
+    };
+    for (const Case& c : {Case{"-", 0}, Case{"-", 3999}, Case{"-", 10000000}, Case{dir.file("none.raw"), 11025}}) {
+        std::string error;
+        EXPECT_FALSE(OpenRawStream(c.path, c.rate, RecordingOptions{}, error)) << c.path << " " << c.rate;
+        const std::string named = c.path == "-" ? "standard input" : c.path;
+        EXPECT_NE(error.find("\"" + named + "\""), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// Writing test recordings with libsndfile, and raw PCM files.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Interleaved samples; true when the whole file was written.
+inline bool WriteSoundFile(const std::string& path, const std::vector<std::int16_t>& interleaved, int channels,
+                           int rate, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+{
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
+    const bool written = sf_writef_short(file, interleaved.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+inline bool WriteRawFile(const std::string& path, const void* bytes, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// Each sample repeated on every channel.
+inline std::vector<std::int16_t> SpreadToChannels(const std::vector<std::int16_t>& mono, int channels)
+{
+    std::vector<std::int16_t> out;
+    out.reserve(mono.size() * static_cast<std::size_t>(channels));
+    for (std::int16_t s : mono)
+        out.insert(out.end(), static_cast<std::size_t>(channels), s);
+    return out;
+}
