@@ -20,10 +20,6 @@
 
 namespace platform {
 
-inline constexpr int MMSYSERR_ALLOCATED = 4;
-inline constexpr int MMSYSERR_INVALHANDLE = 5;
-inline constexpr int WAVERR_STILLPLAYING = 33;
-inline constexpr int WAVERR_UNPREPARED = 34;
 
 struct FakeWaveInCalls {
     int prepare = 0;
