@@ -128,7 +128,7 @@ BaseUnits FontBaseUnits(const QFont& font)
 }
 
 QtDialog::QtDialog(const DialogTemplate& dialog, const MenuTemplate* menu, QtDialog* owner, DialogProc procedure)
-    : procedure_(procedure), font_(DialogFont(dialog)), baseUnits_(FontBaseUnits(font_))
+    : template_(dialog), procedure_(procedure), font_(DialogFont(dialog)), baseUnits_(FontBaseUnits(font_))
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((dialog.style & WS_SYSMENU) != 0)

@@ -69,6 +69,7 @@ public:
     QWidget& clientArea();
     QWidget* itemWidget(int id);
     BaseUnits baseUnits() const { return baseUnits_; }
+    const DialogTemplate& dialogTemplate() const { return template_; }
     // Calls the procedure, as the widgets' notifications do.
     std::intptr_t deliver(std::uint32_t message, WParam wParam, LParam lParam);
     int enterCommand() const; // what Enter sends with the focus on no push button
@@ -90,6 +91,7 @@ private:
     Control* item(int id);
     void focusFirstTabStop();
 
+    const DialogTemplate& template_;
     DialogProc procedure_;
     std::unique_ptr<Dialog> dialog_;
     QWidget* client_ = nullptr;
