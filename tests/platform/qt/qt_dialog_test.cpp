@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -207,6 +208,43 @@ TEST_F(QtDialogTest, EnterInTheAboutBoxIsItsDefaultButtonAndEndsIt)
         QTimer::singleShot(0, &dialog.widget(), [&dialog] { QTest::mouseClick(dialog.itemWidget(IDOK), Qt::LeftButton); });
     };
     EXPECT_EQ(DialogBoxParam(&instance, resources::AboutDialog, nullptr, AboutProc, 0), IDOK);
+}
+
+TEST_F(QtDialogTest, EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog)
+{
+    Run(resources::ParametersDialog, [](QtDialog& dialog) {
+        const int units = resources::FirstParameterEdit + 3;
+        dialog.setItemText(units, "\xB0" "C");
+        auto* edit = static_cast<QLineEdit*>(dialog.itemWidget(units));
+        EXPECT_EQ(edit->text(), QStringLiteral("°C"));
+        EXPECT_TRUE(edit->isEnabled());
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("µ"));
+        EXPECT_EQ(dialog.itemText(units, 30), "\xB0" "C\xB5");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(dialog.widget().windowTitle(), QStringLiteral("KORVALE 参数"));
+        dialog.post(FinishMessage, 0, 0);
+    });
+    EXPECT_EQ(SeenOf(WM_COMMAND), (std::vector<Seen>{{resources::ParametersDialog, WM_COMMAND, IDOK, 0},
+                                                    {resources::ParametersDialog, WM_COMMAND, IDCANCEL, 0}}));
+}
+
+TEST_F(QtDialogTest, UserChoicesInListsAndCombosNotify)
+{
+    Run(resources::MainDialog, [](QtDialog& dialog) {
+        dialog.listAddString(resources::HistoryList, "AB 01");
+        dialog.listAddString(resources::HistoryList, "CD 02");
+        auto* list = static_cast<QListWidget*>(dialog.itemWidget(resources::HistoryList));
+        list->setCurrentRow(1); // as a click does
+        dialog.comboAddString(resources::DeviceList, "one");
+        auto* combo = static_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
+        emit combo->activated(0);
+        dialog.post(FinishMessage, 0, 0);
+    });
+    EXPECT_EQ(SeenOf(WM_COMMAND),
+              (std::vector<Seen>{{resources::MainDialog, WM_COMMAND, MakeWParam(resources::HistoryList, LBN_SELCHANGE), 0},
+                                 {resources::MainDialog, WM_COMMAND, MakeWParam(resources::DeviceList, CBN_SELCHANGE), 0}}));
 }
 
 TEST_F(QtDialogTest, TextsAreWindows1252AtTheProgramsSide)
