@@ -98,7 +98,8 @@ public:
     virtual int listCount(int id) = 0;
     virtual void listSetSelection(int id, int index) = 0;
 
-    // A sorted drop-down list: adding returns the index at which the entry was placed.
+    // A drop-down list, sorted as list_order.h orders texts: adding returns the index at which
+    // the entry was placed, and selects nothing.
     virtual int comboAddString(int id, std::string_view text) = 0;
     virtual void comboSetItemData(int id, int index, std::intptr_t data) = 0;
     // CB_ERR for an index that holds no entry.

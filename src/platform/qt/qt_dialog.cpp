@@ -66,6 +66,27 @@ std::string CutToBuffer(const std::string& text, std::size_t bufferSize)
     return bufferSize == 0 ? std::string() : text.substr(0, std::min(text.size(), bufferSize - 1));
 }
 
+QFont DialogFont(const DialogTemplate& dialog)
+{
+    const QString face = FromUtf8(dialog.fontFace);
+    QFont font;
+    if (QFontDatabase::hasFamily(face))
+        font.setFamily(face);
+    else if (QFontDatabase::hasFamily(QString::fromLatin1(FallbackFontFamily)))
+        font.setFamily(QString::fromLatin1(FallbackFontFamily));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dotsPerInch = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY() + 0.5) : 96;
+    font.setPixelSize(std::max(1, PointsToPixels(dialog.fontPointSize, dotsPerInch)));
+    return font;
+}
+
+BaseUnits FontBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return BaseUnitsFromAlphabet(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                                 metrics.height());
+}
+
 } // namespace
 
 class QtDialog::Dialog : public QDialog {
@@ -105,27 +126,6 @@ protected:
 private:
     QtDialog& window_;
 };
-
-QFont DialogFont(const DialogTemplate& dialog)
-{
-    const QString face = FromUtf8(dialog.fontFace);
-    QFont font;
-    if (QFontDatabase::hasFamily(face))
-        font.setFamily(face);
-    else if (QFontDatabase::hasFamily(QString::fromLatin1(FallbackFontFamily)))
-        font.setFamily(QString::fromLatin1(FallbackFontFamily));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dotsPerInch = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY() + 0.5) : 96;
-    font.setPixelSize(std::max(1, PointsToPixels(dialog.fontPointSize, dotsPerInch)));
-    return font;
-}
-
-BaseUnits FontBaseUnits(const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    return BaseUnitsFromAlphabet(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
-                                 metrics.height());
-}
 
 QtDialog::QtDialog(const DialogTemplate& dialog, const MenuTemplate* menu, QtDialog* owner, DialogProc procedure)
     : template_(dialog), procedure_(procedure), font_(DialogFont(dialog)), baseUnits_(FontBaseUnits(font_))

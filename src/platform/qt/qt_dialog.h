@@ -21,13 +21,9 @@ namespace platform::qt {
 class Canvas;
 class CanvasOverlay;
 
-// The dialog font for a template: its own face where installed, else WenQuanYi Micro Hei, else
-// the application font; at the template's point size as a pixel height rounded from the screen's
-// logical resolution.
-QFont DialogFont(const DialogTemplate& dialog);
-// The base units of a font: the width of "A".."Z" "a".."z" and the font's height.
-BaseUnits FontBaseUnits(const QFont& font);
-
+// The dialog's font is the template's face where installed, else WenQuanYi Micro Hei, else the
+// application font, at the template's point size as a pixel height rounded from the screen's
+// logical resolution; its base units lay the dialog out.
 class QtDialog final : public Window {
 public:
     QtDialog(const DialogTemplate& dialog, const MenuTemplate* menu, QtDialog* owner, DialogProc procedure);
@@ -70,9 +66,6 @@ public:
     QWidget* itemWidget(int id);
     BaseUnits baseUnits() const { return baseUnits_; }
     const DialogTemplate& dialogTemplate() const { return template_; }
-    // Calls the procedure, as the widgets' notifications do.
-    std::intptr_t deliver(std::uint32_t message, WParam wParam, LParam lParam);
-    int enterCommand() const; // what Enter sends with the focus on no push button
 
 private:
     class Dialog;
@@ -90,6 +83,9 @@ private:
     QWidget* makeWidget(const ControlTemplate& source);
     Control* item(int id);
     void focusFirstTabStop();
+    // Calls the procedure, as the widgets' notifications do.
+    std::intptr_t deliver(std::uint32_t message, WParam wParam, LParam lParam);
+    int enterCommand() const; // what Enter sends with the focus on no push button
 
     const DialogTemplate& template_;
     DialogProc procedure_;
