@@ -163,9 +163,7 @@ void HeadlessWindow::setItemText(int id, std::string_view text)
 std::string HeadlessWindow::itemText(int id, std::size_t bufferSize)
 {
     const HeadlessControl* control = item(id);
-    if (control == nullptr || bufferSize == 0)
-        return std::string();
-    return control->text.substr(0, std::min(control->text.size(), bufferSize - 1));
+    return control == nullptr ? std::string() : CutToBuffer(control->text, bufferSize);
 }
 
 void HeadlessWindow::showItem(int id, bool visible)

@@ -9,6 +9,11 @@ bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LPar
     return window != nullptr && window->post(message, wParam, lParam);
 }
 
+std::string CutToBuffer(std::string_view text, std::size_t bufferSize)
+{
+    return bufferSize == 0 ? std::string() : std::string(text.substr(0, bufferSize - 1));
+}
+
 FontHandle CreateFixedPitchFont() { return new (std::nothrow) Font{true}; }
 
 void DeleteFont(FontHandle font) { delete font; }

@@ -132,6 +132,10 @@ using WindowHandle = Window*;
 // not looked at.
 using DialogProc = std::intptr_t (*)(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
 
+// What a buffer of bufferSize bytes holds of a text: at most bufferSize - 1 bytes and the
+// terminating zero.
+std::string CutToBuffer(std::string_view text, std::size_t bufferSize);
+
 // Posting to no window fails, as it does for a handle that names none.
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
 

@@ -61,11 +61,6 @@ protected:
     }
 };
 
-std::string CutToBuffer(const std::string& text, std::size_t bufferSize)
-{
-    return bufferSize == 0 ? std::string() : text.substr(0, std::min(text.size(), bufferSize - 1));
-}
-
 QFont DialogFont(const DialogTemplate& dialog)
 {
     const QString face = FromUtf8(dialog.fontFace);
