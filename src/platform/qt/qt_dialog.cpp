@@ -1,8 +1,8 @@
 #include "platform/qt/qt_dialog.h"
 
 #include "platform/list_order.h"
-#include "platform/qt/arrow_pair.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/control_widgets.h"
 #include "platform/qt/qt_text.h"
 
 #include <QApplication>
@@ -43,22 +43,6 @@ struct PostedMessageEvent : QEvent {
     std::uint32_t message;
     WParam wParam;
     LParam lParam;
-};
-
-// A multi-line edit of a dialog: Enter and Escape belong to the dialog, not to the text.
-class MultiLineEdit : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
 };
 
 QFont DialogFont(const DialogTemplate& dialog)
@@ -177,7 +161,8 @@ void QtDialog::buildMenu(const MenuTemplate& menu)
 void QtDialog::buildControls(const DialogTemplate& dialog)
 {
     for (const ControlTemplate& source : dialog.controls) {
-        QWidget* widget = makeWidget(source);
+        QWidget* widget = MakeControlWidget(source, *client_, baseUnits_,
+                                            [this](std::uint32_t message, WParam wParam) { deliver(message, wParam, 0); });
         const Rect rect = DialogRectToPixels(source.rect, baseUnits_);
         const int height = source.controlClass == ControlClass::ComboBox ? widget->sizeHint().height()
                                                                           : rect.bottom - rect.top;
@@ -192,78 +177,6 @@ void QtDialog::buildControls(const DialogTemplate& dialog)
             defaultButton_ = source.id;
         controls_.push_back({source.id, source.controlClass, source.style, widget, nullptr, nullptr});
     }
-}
-
-QWidget* QtDialog::makeWidget(const ControlTemplate& source)
-{
-    const int id = source.id;
-    const QString text = FromUtf8(source.text);
-    switch (source.controlClass) {
-    case ControlClass::Static: {
-        if ((source.style & SS_TYPEMASK) == SS_BLACKFRAME) {
-            auto* frame = new QFrame(client_);
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-            QPalette palette = frame->palette();
-            palette.setColor(QPalette::WindowText, Qt::black);
-            frame->setPalette(palette);
-            return frame;
-        }
-        auto* label = new QLabel(text, client_);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        const bool centred = (source.style & SS_TYPEMASK) == SS_CENTER;
-        label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        return label;
-    }
-    case ControlClass::Button: {
-        auto* button = new QPushButton(text, client_);
-        button->setAutoDefault(false);
-        button->setDefault((source.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-        QObject::connect(button, &QPushButton::clicked, dialog_.get(),
-                         [this, id] { deliver(WM_COMMAND, MakeWParam(id, BN_CLICKED), 0); });
-        return button;
-    }
-    case ControlClass::Edit: {
-        const bool right = (source.style & ES_RIGHT) != 0 || (source.exStyle & WS_EX_RIGHT) != 0;
-        if ((source.style & ES_MULTILINE) != 0) {
-            auto* edit = new MultiLineEdit(LineBreaksToWidget(text), client_);
-            edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-            edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            edit->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
-            if (right)
-                edit->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
-            return edit;
-        }
-        auto* edit = new QLineEdit(text, client_);
-        edit->setFrame((source.style & WS_BORDER) != 0);
-        edit->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        return edit;
-    }
-    case ControlClass::ListBox: {
-        auto* list = new QListWidget(client_);
-        list->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        list->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
-        if ((source.style & LBS_NOTIFY) != 0) {
-            QObject::connect(list, &QListWidget::currentRowChanged, dialog_.get(),
-                             [this, id] { deliver(WM_COMMAND, MakeWParam(id, LBN_SELCHANGE), 0); });
-        }
-        return list;
-    }
-    case ControlClass::ComboBox: {
-        auto* combo = new QComboBox(client_);
-        const Rect dropped = DialogRectToPixels(source.rect, baseUnits_);
-        const int listHeight = dropped.bottom - dropped.top - combo->sizeHint().height();
-        combo->setMaxVisibleItems(std::max(1, listHeight / std::max(1, QFontMetrics(font_).height())));
-        QObject::connect(combo, &QComboBox::activated, dialog_.get(),
-                         [this, id] { deliver(WM_COMMAND, MakeWParam(id, CBN_SELCHANGE), 0); });
-        return combo;
-    }
-    case ControlClass::ScrollBar:
-        return new ArrowPair(client_, [this](WParam request) { deliver(WM_VSCROLL, request, 0); });
-    }
-    return new QWidget(client_);
 }
 
 QtDialog::Control* QtDialog::item(int id)

@@ -80,7 +80,6 @@ private:
 
     void buildControls(const DialogTemplate& dialog);
     void buildMenu(const MenuTemplate& menu);
-    QWidget* makeWidget(const ControlTemplate& source);
     Control* item(int id);
     void focusFirstTabStop();
     // Calls the procedure, as the widgets' notifications do.
