@@ -1,7 +1,12 @@
 // Dialog and menu templates as data: what a dialog is built from. Positions and sizes are in
 // dialog units (a quarter of the dialog font's average character width across, an eighth of its
-// height down). Texts in templates are UTF-8, so captions in any script can be written as they
-// are; texts the program sets and reads at run time are Windows-1252 (see window.h).
+// height down).
+//
+// Texts in templates (captions, labels, menus) are UTF-8, so captions in any script are written as
+// they are and reach the widgets unchanged. Texts the program sets and reads at run time
+// (Window::setItemText, itemText, ...) are Windows-1252 bytes, converted at the widget edge; a
+// template text read back through itemText comes in its Windows-1252 form, '?' for every
+// character the code page lacks ("&Start" stays "&Start", "单位 1" reads "?? 1").
 #pragma once
 
 #include <cstdint>
