@@ -82,18 +82,18 @@ std::string FormatFrameLine(const FrameReport& frame, bool json)
         return "{\"type\":\"frame\",\"utc\":" + JsonString(FormatUtc(frame.utc)) + ",\"frame\":" + JsonString(frame.frameText)
             + ",\"bytes\":" + JsonArray(frame, [&](std::size_t i) { return std::to_string(frame.bytes[i]); })
             + ",\"values\":" + JsonArray(frame, [&](std::size_t i) { return JsonNumber(frame.values[i]); })
-            + ",\"names\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Cp1252ToUtf8(frame.names[i])); })
-            + ",\"units\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Cp1252ToUtf8(frame.units[i])); })
+            + ",\"names\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.names[i])); })
+            + ",\"units\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.units[i])); })
             + "}";
     }
     std::string line = FormatUtc(frame.utc) + " " + frame.frameText;
     for (std::size_t i = 0; i < static_cast<std::size_t>(frame.parameterCount); ++i) {
         line += i > 0 ? ", " : " ";
-        line += platform::Cp1252ToUtf8(frame.names[i]);
+        line += platform::Windows1252ToUtf8(frame.names[i]);
         line += '=';
         line += platform::FormatG(frame.values[i], 4);
         line += ' ';
-        line += platform::Cp1252ToUtf8(frame.units[i]);
+        line += platform::Windows1252ToUtf8(frame.units[i]);
     }
     return line;
 }

@@ -1,5 +1,7 @@
-// The receiver's 8-bit texts are Windows-1252 bytes; terminals, JSON and widgets speak Unicode.
-// These convert at that edge and nowhere else.
+// Windows-1252, the 8-bit code page of the receiver's texts, to and from UTF-8, for the edges
+// where text meets Unicode (widgets, terminals). Every byte has a code point (the five bytes the
+// code page leaves unassigned map to the C1 controls of the same number), so bytes survive a
+// round trip; a code point the code page cannot hold becomes '?'.
 #pragma once
 
 #include <string>
@@ -7,9 +9,12 @@
 
 namespace platform {
 
-std::string Cp1252ToUtf8(std::string_view text);
+char32_t Windows1252ToCodePoint(unsigned char byte);
+// -1 when the code page has no byte for the code point.
+int CodePointToWindows1252(char32_t codePoint);
 
-// Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes too.
-std::string Utf8ToCp1252(std::string_view text);
+std::string Windows1252ToUtf8(std::string_view bytes);
+// Malformed UTF-8 sequences become '?', one for each byte that cannot start a sequence.
+std::string Utf8ToWindows1252(std::string_view utf8);
 
 } // namespace platform

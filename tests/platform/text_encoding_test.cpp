@@ -2,32 +2,48 @@
 
 #include <gtest/gtest.h>
 
-using platform::Cp1252ToUtf8;
-using platform::Utf8ToCp1252;
+namespace {
 
-TEST(TextEncoding, Windows1252ToUtf8AndBack)
+TEST(TextEncoding, DegreeSignTravelsBothWays)
 {
-    const struct {
-        const char* cp1252;
+    EXPECT_EQ(platform::Windows1252ToUtf8("\xB0" "C"), "°C");
+    EXPECT_EQ(platform::Utf8ToWindows1252("°C"), "\xB0" "C");
+}
+
+TEST(TextEncoding, TheHighControlRangeIsNotLatin1)
+{
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x80), U'€');
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x9F), U'Ÿ');
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x81), U'\u0081');
+    EXPECT_EQ(platform::CodePointToWindows1252(U'€'), 0x80);
+    EXPECT_EQ(platform::CodePointToWindows1252(U'\u0080'), -1);
+}
+
+TEST(TextEncoding, EveryByteSurvivesARoundTrip)
+{
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(platform::Utf8ToWindows1252(platform::Windows1252ToUtf8(all)), all);
+}
+
+TEST(TextEncoding, WhatTheCodePageCannotHoldBecomesAQuestionMark)
+{
+    struct Case {
         const char* utf8;
-    } cases[] = {
-        {"\xB0" "C", "\xC2\xB0" "C"},            // the default units of the first parameter
-        {"dBm", "dBm"},
-        {"\x80 5", "\xE2\x82\xAC 5"},             // euro sign
-        {"\x9F\xFF", "\xC5\xB8\xC3\xBF"},         // Y diaeresis, y diaeresis
-        {"\x81", "\xC2\x81"},                     // unassigned: its C1 control
-        {"", ""},
+        const char* expected;
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
-        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
-    }
+    const Case cases[] = {
+        {"声卡设备", "????"},
+        {"名称 1", "?? 1"},
+        {"\xFF" "A", "?A"},          // a byte that starts no sequence
+        {"\xE4\xB8", "??"},          // a sequence cut short
+        {"\xC0\xAF", "??"},          // an overlong form
+        {"\xED\xA0\x80", "???"},     // a surrogate
+        {"\xF0\x9F\x98\x80", "?"},   // beyond the basic plane
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
 }
 
-TEST(TextEncoding, WhatWindows1252CannotHoldBecomesAQuestionMark)
-{
-    EXPECT_EQ(Utf8ToCp1252("\xE5\x8F\x82\xE6\x95\xB0"), "??");   // two CJK characters
-    EXPECT_EQ(Utf8ToCp1252("a\xF0\x9F\x93\xA1" "b"), "a?b");      // outside the BMP
-    EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");                         // cut short
-    EXPECT_EQ(Utf8ToCp1252("\xFF" "x"), "?x");                    // not UTF-8 at all
-}
+} // namespace

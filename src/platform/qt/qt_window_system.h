@@ -1,0 +1,22 @@
+// Modal dialogs as Qt widgets. A QApplication must exist; everything but posting runs on its
+// thread.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/qt/qt_dialog.h"
+
+#include <functional>
+
+namespace platform::qt {
+
+class QtWindowSystem : public WindowSystem {
+public:
+    std::intptr_t runModal(const DialogTemplate& dialog, const MenuTemplate* menu, WindowHandle owner,
+                           DialogProc procedure, LParam initParam) override;
+
+    // Called with every dialog once it has handled WM_INITDIALOG, before its loop runs (tests
+    // drive the widgets from here).
+    std::function<void(QtDialog&)> onDialogReady;
+};
+
+} // namespace platform::qt
