@@ -39,7 +39,7 @@ std::int64_t MsToSamples(std::int32_t ms, std::int32_t rate)
 
 char CurrentKey(const ToneGenerator& generator)
 {
-    const char digit = generator.highNibble ? generator.cursor[0] : generator.cursor[1];
+    const char digit = generator.highNibble ? generator.cursor[1] : generator.cursor[0];
     return telemetry::NibbleToKey(HexValue(digit));
 }
 

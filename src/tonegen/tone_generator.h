@@ -1,5 +1,6 @@
-// The DTMF telemetry synthesizer: frames of bytes, written as hexadecimal text, become DTMF
-// keys through the line code (two keys per byte, low nibble first) and then samples. Each frame
+// The DTMF telemetry synthesizer: frames, written as the receiver shows them (each byte as its
+// low digit, then its high digit: "0A" is the byte A0), become DTMF keys through the line code,
+// one key per digit in the order written, and then samples. Each frame
 // is preceded by a silence long enough for a receiver to see a new frame begin; every key is a
 // tone pair followed by a pause. Output is produced piecewise, so recordings of any length need
 // no more memory than the caller's buffer.

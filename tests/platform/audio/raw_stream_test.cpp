@@ -120,7 +120,7 @@ TEST(RawStream, ResamplesOtherRates)
     options.frameGapMs = 300;
     const StreamRun run = RunPipe(LittleEndian(MakeTones(options, "C3")), 8000, RecordingPace::Fast);
     ASSERT_TRUE(run.end);
-    EXPECT_EQ(KeysInBlocks(run.samples), "3C");
+    EXPECT_EQ(KeysInBlocks(run.samples), "C3");
 }
 
 TEST(RawStream, AnEmptyStreamEndsAsAFailureNamingIt)

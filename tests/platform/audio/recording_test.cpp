@@ -20,7 +20,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* Frame = "0A2D96";
-constexpr const char* FrameKeys = "A0D269"; // low nibble first
+constexpr const char* FrameKeys = "0A2D96"; // one key per digit, in the order written
 
 tonegen::ToneOptions ShortTones(int rate)
 {
