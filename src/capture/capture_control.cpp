@@ -8,6 +8,7 @@ namespace {
 
 constexpr char Caption[] = "KORVALE";
 constexpr std::uint32_t StopPollMs = 100; // how often StopCapture looks whether the worker has ended
+constexpr std::uint32_t DrainPollMs = 5;  // how often a finished input's last blocks are looked for
 
 void ShowWarning(DecoderContext& context, const char* text)
 {
@@ -82,6 +83,15 @@ void StopCapture(DecoderContext& context)
         platform::SleepMs(StopPollMs);
     // The worker has touched the context for the last time; let its thread end with it.
     context.WorkerThread.join();
+}
+
+void StopCaptureAfterDrain(DecoderContext& context)
+{
+    // The worker finishes the drain in hand before it looks at the stop request, so an empty
+    // ring is enough: the last block taken is analysed before the worker ends.
+    while (IsRunning(context) == 1 && QueuedBlocks(context.ring) > 0)
+        platform::SleepMs(DrainPollMs);
+    StopCapture(context);
 }
 
 void CloseCapture(DecoderContext& context)

@@ -33,6 +33,11 @@ std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId);
 // Asks the worker to end and returns once it has; at once when no capture is started.
 void StopCapture(DecoderContext& context);
 
+// For an input that ends (a recording, a stream): once its last block has been delivered,
+// waits until the worker has taken every queued block and then stops it, so that every block
+// has been analysed and every key posted.
+void StopCaptureAfterDrain(DecoderContext& context);
+
 // Takes back the device's buffers, releases the ring, closes the device and releases the
 // analyser; each step is harmless when there is nothing to undo.
 void CloseCapture(DecoderContext& context);

@@ -92,6 +92,12 @@ std::int32_t PopBlock(platform::WaveInHandle device, CaptureRing& ring, std::int
     return 1;
 }
 
+std::int32_t QueuedBlocks(CaptureRing& ring)
+{
+    platform::ScopedLock guard(ring.lock);
+    return (ring.writePos - ring.readPos + RingSlots) % RingSlots;
+}
+
 void ReleaseRing(platform::WaveInHandle device, CaptureRing& ring)
 {
     if (!ring.lock.exists())

@@ -45,4 +45,7 @@ std::int32_t PopBlock(platform::WaveInHandle device, CaptureRing& ring, std::int
 // unprepares and frees the buffers. Nothing happens on a ring that is Down.
 void ReleaseRing(platform::WaveInHandle device, CaptureRing& ring);
 
+// How many blocks wait in a Ready ring.
+std::int32_t QueuedBlocks(CaptureRing& ring);
+
 } // namespace capture
