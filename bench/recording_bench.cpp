@@ -1,7 +1,11 @@
-// How fast the file backend delivers a long recording in fast pace: 30 minutes of telemetry
-// frames (DTMF keys in white noise, made with the tone generator) at the capture rate and at
-// 44.1 kHz (through the resampler), taken by a consumer thread that adds each buffer again at
-// once, as the capture worker does. x_realtime is audio seconds per second of wall time.
+// How fast a long recording goes through in fast pace: 30 minutes of telemetry frames (DTMF
+// keys in white noise, made with the tone generator) at the capture rate and at 44.1 kHz
+// (through the resampler). BM_FastRecording measures the file backend alone, with a consumer
+// thread that adds each buffer again at once; BM_CapturePath the whole capture path: backend,
+// ring, worker, analyser and detector. x_realtime is audio seconds per second of wall time.
+#include "analysis/tone_detector.h"
+#include "capture/capture_control.h"
+#include "platform/headless_window.h"
 #include "platform/recording/recording_source.h"
 #include "tonegen/tone_generator.h"
 
@@ -167,6 +171,48 @@ void BM_FastRecording(benchmark::State& state)
         benchmark::Counter(RecordingSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FastRecording)->Arg(11025)->Arg(44100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Every block through ring, worker, analyser and detector; the keys are counted at the end.
+void DecodeRecording(const std::string& path, std::int64_t& keys)
+{
+    platform::VirtualClock clock;
+    platform::InstallClock(&clock);
+    platform::InputEndSignal ended;
+    std::string error;
+    platform::SourceWaveInSystem system;
+    system.add(platform::OpenRecordingFile(
+        path, platform::RecordingOptions{.pace = platform::RecordingPace::Fast, .clock = &clock, .endListener = &ended},
+        error));
+    platform::InstallWaveInSystem(&system);
+    DecoderContext context;
+    platform::HeadlessWindow window;
+    context.MainWindowHandle = &window;
+    context.ThresholdFactor = 8;
+    capture::InitCaptureContext(context);
+    capture::StartCapture(context, 0);
+    while (!ended.wait(std::chrono::seconds(1))) {
+    }
+    capture::StopCaptureAfterDrain(context);
+    capture::ReleaseCaptureContext(context);
+    platform::InstallWaveInSystem(nullptr);
+    platform::InstallClock(nullptr);
+    while (const auto message = window.takeMessage())
+        keys += message->message == analysis::KeyMessage;
+}
+
+void BM_CapturePath(benchmark::State& state)
+{
+    static const std::string atCaptureRate = Recording(11025);
+    static const std::string at44100 = Recording(44100);
+    const std::string& path = state.range(0) == 11025 ? atCaptureRate : at44100;
+    std::int64_t keys = 0;
+    for (auto _ : state)
+        DecodeRecording(path, keys);
+    state.counters["x_realtime"] =
+        benchmark::Counter(RecordingSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["keys"] = static_cast<double>(keys) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CapturePath)->Arg(11025)->Arg(44100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
