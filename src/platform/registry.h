@@ -37,8 +37,9 @@ public:
     virtual ~Registry() = default;
 
     // Opens the key `subkey` (levels separated by backslashes) below `root`, creating it and
-    // every missing level above it first, and grants `access` or fails. On success *key is
-    // an open handle that closeKey releases; on failure *key is nullptr.
+    // every missing level above it first, and grants `access` or fails. Whether a missing key
+    // can be created depends on the rights over the level above it, not on `access`. On
+    // success *key is an open handle that closeKey releases; on failure *key is nullptr.
     virtual int createKey(PredefinedKey root, std::string_view subkey, std::uint32_t access,
                           RegistryKeyHandle* key) = 0;
     // Copies the value's data into buffer followed by a NUL, when both fit in `size` bytes;

@@ -17,11 +17,10 @@ platform::RegistryKeyHandle OpenSettingsKey(std::uint32_t access)
 
 int ReadSetting(const char* name, char* buffer, std::size_t size)
 {
-    // Asking for write access too creates the key on a fresh machine; a user who may not
-    // write there can still open it for reading.
-    platform::RegistryKeyHandle key = OpenSettingsKey(platform::KEY_QUERY_VALUE | platform::KEY_SET_VALUE);
-    if (!key)
-        key = OpenSettingsKey(platform::KEY_QUERY_VALUE);
+    // Creating a missing key depends on the rights over the level above it, not on the rights
+    // asked for, so read access alone still creates the key on a fresh machine and also opens
+    // a key that the user may read but not write.
+    platform::RegistryKeyHandle key = OpenSettingsKey(platform::KEY_QUERY_VALUE);
     if (!key)
         return 0;
     platform::Registry& registry = platform::CurrentRegistry();

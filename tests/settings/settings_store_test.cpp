@@ -132,4 +132,30 @@ TEST(SettingsStoreOnFiles, AUserWhoMayOnlyReadStillReadsTheSettings)
     EXPECT_EQ(store.openKeyCount(), 0u);
 }
 
+TEST(SettingsStoreOnFiles, TheFirstReadCreatesTheKeyDirectoryWhereTheUserMay)
+{
+    ScratchDirectory scratch;
+    platform::FileRegistry store{scratch.path()};
+    RegistryScope installed{store};
+    const auto key = scratch.path() / "HKEY_LOCAL_MACHINE" / "Software" / "Brellmoor" / "KORVALE";
+    namespace fs = std::filesystem;
+
+    fs::create_directory(scratch.path() / "HKEY_LOCAL_MACHINE");
+    fs::permissions(scratch.path() / "HKEY_LOCAL_MACHINE", fs::perms::owner_write | fs::perms::group_write
+                        | fs::perms::others_write, fs::perm_options::remove);
+    const ChildResult child = RunInChild([&] {
+        if (!BecomeUnprivileged())
+            return 10;
+        char buffer[SettingSize];
+        return ReadSetting("NumParameters", buffer, sizeof buffer) == 0 && !fs::exists(key) ? 0 : 11;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 0);
+
+    char buffer[SettingSize];
+    EXPECT_EQ(ReadSetting("NumParameters", buffer, sizeof buffer), 0);
+    EXPECT_TRUE(fs::is_directory(key));
+    EXPECT_TRUE(fs::is_empty(key));
+}
+
 } // namespace
