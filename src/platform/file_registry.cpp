@@ -50,7 +50,8 @@ bool WriteAll(int fd, std::string_view data)
 // Reads at most `limit` bytes of a regular file.
 int ReadPrefix(const fs::path& file, std::size_t limit, std::string& data)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in place of a value cannot stall the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
     struct stat status {};

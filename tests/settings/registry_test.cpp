@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -215,15 +217,17 @@ TEST_F(FileRegistryTest, AValueIsAFileHoldingExactlyItsTextAndNothingElseIsLeft)
               fs::perms::others_read);
 }
 
-TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytes)
+TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesAreValues)
 {
     RegistryKeyHandle key = open();
     std::ofstream(keyDirectory() / "NumParameters", std::ios::binary) << "5\n";
     fs::create_directory(keyDirectory() / "ParameterName1"); // not a value
+    ASSERT_EQ(mkfifo((keyDirectory() / "ParameterUnits1").c_str(), 0644), 0); // nor is this, and it must not stall
     char buffer[30];
     ASSERT_EQ(store.queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
     EXPECT_STREQ(buffer, "5\n");
     EXPECT_EQ(store.queryValue(key, "ParameterName1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store.queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
     store.closeKey(key);
 }
 
