@@ -43,10 +43,13 @@ bool CompletesFrame(const TelemetryDecoderState& state, std::uint32_t tick)
     return state.FirstFrame || platform::TickDifference(state.ArrivalTicks[1], state.ArrivalTicks[0]) > SilenceMs;
 }
 
-// A digit the window does not hold (it is shorter than the frame) counts as 0.
+// The value of the window's hexadecimal digit at position; a digit the window does not hold
+// (it is shorter than the frame) counts as 0.
 std::int32_t NibbleAt(std::string_view window, std::size_t position)
 {
-    return position < window.size() ? KeyToNibble(window[position]).value_or(0) : 0;
+    if (position >= window.size())
+        return 0;
+    return static_cast<std::int32_t>(std::string_view(HexDigits).find(window[position]));
 }
 
 DecodedFrame ConvertFrame(const DecoderContext& context, std::string_view window, std::int32_t pairs)

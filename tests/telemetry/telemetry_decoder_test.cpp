@@ -182,6 +182,17 @@ TEST_F(TelemetryDecoder, OneParameterTakesTwoKeysLowNibbleFirst)
     EXPECT_EQ(display.values, (std::map<std::int32_t, std::string>{{1020, "21.49"}})); // 165 * -0.31056 + 72.73292
 }
 
+TEST_F(TelemetryDecoder, EveryKeyStandsForItsDigit)
+{
+    context->NumParameters = 5;
+    send("0123456789", Idle, 100);
+    send("ABCD*#1234", Idle + 10000, 100);
+    EXPECT_EQ(display.history, (std::vector<std::string>{"0123456789", "ABCDEF1234"}));
+    ASSERT_EQ(display.frames.size(), 2u);
+    EXPECT_EQ(display.frames[0].bytes, (std::vector<std::int32_t>{0x10, 0x32, 0x54, 0x76, 0x98}));
+    EXPECT_EQ(display.frames[1].bytes, (std::vector<std::int32_t>{0xBA, 0xDC, 0xFE, 0x21, 0x43}));
+}
+
 TEST_F(TelemetryDecoder, LoweringTheParameterCountTrimsTheWindowAtTheNextKey)
 {
     context->NumParameters = 5;
