@@ -8,13 +8,16 @@
 #include "platform/sync.h"
 #include "platform/wave_input.h"
 #include "platform/window.h"
+#include "settings/telemetry_parameter.h"
 
 #include <cstdint>
+#include <cstdio>
 
 struct DecoderContext {
     platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
     platform::WindowHandle MainWindowHandle = nullptr;
     capture::CaptureRing ring;
+    std::FILE* logFile = nullptr; // the event log, or none
     analysis::SpectrumAnalyser analyser;
 
     platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level
@@ -31,6 +34,9 @@ struct DecoderContext {
     // Masks of the previous analysed block; the worker's own while it runs.
     std::int32_t PrevColumnMask = 0;
     std::int32_t PrevRowMask = 0;
+
+    std::int32_t NumParameters = 0; // 1 to 5 once the parameters are loaded
+    settings::TelemetryParameter parameters[settings::MaxParameters];
 };
 
 // The process's one DecoderContext.

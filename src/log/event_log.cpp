@@ -1,0 +1,101 @@
+#include "log/event_log.h"
+
+#include "capture/decoder_context.h"
+#include "platform/clock.h"
+#include "platform/crt.h"
+
+namespace eventlog {
+
+namespace {
+
+std::string ZeroFilled(int value, std::size_t width)
+{
+    std::string text = platform::FormatInt(value);
+    if (text.size() < width)
+        text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+std::string Date(std::uint16_t year, std::uint16_t month, std::uint16_t day)
+{
+    return ZeroFilled(year, 4) + ZeroFilled(month, 2) + ZeroFilled(day, 2);
+}
+
+// The fields every record starts with, up to and including the kind word and its blanks.
+std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
+{
+    std::string line = std::string(ProductName) + " " + ProductVersion + ",";
+    line += Date(time.year, time.month, time.day) + " ";
+    line += ZeroFilled(time.hour, 2) + ":" + ZeroFilled(time.minute, 2) + ":" + ZeroFilled(time.second, 2) + "."
+        + ZeroFilled(time.milliseconds, 3);
+    line += ",UTC,";
+    line += kind;
+    return line;
+}
+
+// One line, ended with CR LF, and flushed: a record reaches the system when it is written.
+void WriteLine(DecoderContext& context, std::string line)
+{
+    line += "\r\n";
+    std::fwrite(line.data(), 1, line.size(), context.logFile);
+    std::fflush(context.logFile);
+}
+
+void WriteRecord(DecoderContext& context, std::string_view kind)
+{
+    if (context.logFile)
+        WriteLine(context, RecordStart(platform::GetSystemTime(), kind));
+}
+
+} // namespace
+
+std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t day)
+{
+    return std::string(ProductName) + Date(year, month, day) + ".csv";
+}
+
+void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory)
+{
+    CloseEventLog(context); // a log left open is closed properly, never leaked
+    const platform::SystemTime now = platform::GetSystemTime();
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += LogFileName(now.year, now.month, now.day);
+    context.logFile = std::fopen(path.c_str(), "ab");
+    if (!context.logFile) {
+        if (mainWindow)
+            mainWindow->messageBox("Could not open log file", ProductName, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    WriteLine(context, RecordStart(now, "Open   "));
+}
+
+void WriteStartRecord(DecoderContext& context) { WriteRecord(context, "Start  "); }
+void WriteStopRecord(DecoderContext& context) { WriteRecord(context, "Stop  "); }
+
+void WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
+                     const double (&values)[5])
+{
+    if (!context.logFile)
+        return;
+    std::string line = RecordStart(platform::GetSystemTime(), "Data   ");
+    line += ",";
+    line += frameText;
+    for (const std::int32_t byte : bytes)
+        line += "," + platform::FormatInt(byte, 3);
+    for (const double value : values)
+        line += "," + platform::FormatG(value, 4);
+    WriteLine(context, std::move(line));
+}
+
+void CloseEventLog(DecoderContext& context)
+{
+    if (!context.logFile)
+        return;
+    WriteRecord(context, "Close  ");
+    std::fclose(context.logFile);
+    context.logFile = nullptr;
+}
+
+} // namespace eventlog

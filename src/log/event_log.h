@@ -1,0 +1,36 @@
+// The daily CSV event log: Open, Start, Stop, Data and Close records, each stamped with the
+// UTC time at which it is written, appended to "KORVALEyyyymmdd.csv" named for the UTC date at
+// opening. Every record is handed to the operating system as soon as it is written, so a
+// process that dies loses none of the records it wrote.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct DecoderContext;
+
+namespace eventlog {
+
+inline constexpr char ProductName[] = "KORVALE";
+inline constexpr char ProductVersion[] = "v1.1";
+
+// "KORVALE" + the date's year, month and day + ".csv", e.g. KORVALE20050314.csv.
+std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+
+// Opens (appending) the log named for today's UTC date in `directory` (empty: the current
+// directory) and writes the Open record. When it cannot be opened, tells the user through a
+// message box owned by mainWindow and leaves the log closed for the run.
+void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory = {});
+
+// Each of these does nothing while the log is closed.
+void WriteStartRecord(DecoderContext& context);
+void WriteStopRecord(DecoderContext& context);
+void WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
+                     const double (&values)[5]);
+// Writes the Close record and closes the file.
+void CloseEventLog(DecoderContext& context);
+
+} // namespace eventlog

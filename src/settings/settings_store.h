@@ -1,0 +1,20 @@
+// The application's settings: named text values under one registry key, each call opening the
+// key, doing its one query or update and closing it again.
+#pragma once
+
+#include <cstddef>
+
+namespace settings {
+
+inline constexpr char SettingsKey[] = "Software\\Brellmoor\\KORVALE"; // below HKEY_LOCAL_MACHINE
+inline constexpr std::size_t SettingSize = 30; // every caller's buffer: 29 bytes of text and the NUL
+
+// Reads the value into buffer with its terminating NUL; 0 when it is missing, does not fit
+// with its NUL, or the key cannot be opened. The key is created where it does not exist yet;
+// a key the user may only read is still read.
+int ReadSetting(const char* name, char* buffer, std::size_t size);
+
+// Stores text (without conversion) as the value; 0 when it was not stored.
+int WriteSetting(const char* name, const char* text);
+
+} // namespace settings

@@ -1,0 +1,38 @@
+// A fresh directory under the system's temporary directory, removed with all it holds at the
+// end of the scope.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
+        if (mkdtemp(name.data()))
+            path_ = name;
+        // Reachable by the unprivileged user that some tests switch to.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                                                 | std::filesystem::perms::group_exec
+                                                 | std::filesystem::perms::others_read
+                                                 | std::filesystem::perms::others_exec);
+    }
+    ~ScratchDirectory()
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error))
+            if (entry.is_directory(error))
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, error);
+        std::filesystem::remove_all(path_, error);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
