@@ -22,6 +22,8 @@ std::int32_t DrainRing(DecoderContext& context)
         analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
         StoreSpectrumSnapshot(context, magnitudes);
         analysis::DetectKey(context, magnitudes, arrivalTick);
+        if (context.blockObserver != nullptr)
+            context.blockObserver->blockAnalysed(magnitudes, arrivalTick, GetDetectionLevel(context));
         found = 1;
     }
     return found;

@@ -13,6 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// Told of every analysed block, on the worker thread, after the key decision: a front end's
+// way to record the spectrum. It must not block.
+class BlockObserver {
+public:
+    virtual ~BlockObserver() = default;
+    virtual void blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick, std::int32_t detectionLevel) = 0;
+};
+
 struct DecoderContext {
     platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
     platform::WindowHandle MainWindowHandle = nullptr;
@@ -37,6 +45,8 @@ struct DecoderContext {
 
     std::int32_t NumParameters = 0; // 1 to 5 once the parameters are loaded
     settings::TelemetryParameter parameters[settings::MaxParameters];
+
+    BlockObserver* blockObserver = nullptr; // set only while no worker exists
 };
 
 // The process's one DecoderContext.

@@ -7,7 +7,7 @@
 #include "platform/recording/recording_source.h"
 
 #include "support/sound_files.h"
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/tone_signals.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ class RecordingPipeline : public ::testing::TestWithParam<Layout> {};
 TEST_P(RecordingPipeline, ReportsEveryKeyWithTheRecordingsOwnTiming)
 {
     const Layout layout = GetParam();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string path = dir.file("frames" + std::to_string(layout.rate) + ".audio");
     ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(Options(layout.rate), Frames), layout.channels),
                                layout.channels, layout.rate, layout.format));
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, RecordingPipeline,
 
 TEST(RecordingPipeline, RealTimeGivesTheSameKeysAsFast)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string path = dir.file("frames.wav");
     ASSERT_TRUE(WriteSoundFile(path, MakeTones(Options(22050), Frames), 1, 22050));
     platform::InputEndSignal end;
@@ -136,7 +136,7 @@ TEST(RecordingPipeline, RealTimeGivesTheSameKeysAsFast)
 
 TEST(AlsaPipeline, RawFilePlayedByAlsaGivesItsKeys)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string path = dir.file("frames.raw");
     const std::vector<std::int16_t> samples = MakeTones(Options(11025), Frames);
     ASSERT_TRUE(WriteRawFile(path, samples.data(), samples.size() * sizeof(std::int16_t)));

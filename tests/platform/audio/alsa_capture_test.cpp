@@ -4,7 +4,7 @@
 
 #include "support/scripted_alsa_pcm.h"
 #include "support/sound_files.h"
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         return *device;
     }
 
-    TempDir dir;
+    ScratchDirectory dir;
     std::vector<std::int16_t> samples;
     InputEndSignal ended;
     std::unique_ptr<AlsaSource> source;
@@ -153,7 +153,7 @@ TEST_F(AlsaFilePlugin, RefusesFormatsItCannotRecord)
 
 TEST(AlsaRawFile, RefusesMissingAndEmptyFiles)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(WriteRawFile(dir.file("empty.raw"), "", 0));
     for (const std::string& path : {dir.file("missing.raw"), dir.file("empty.raw"), dir.file("")}) {
         std::string error;

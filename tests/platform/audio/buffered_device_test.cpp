@@ -3,7 +3,7 @@
 #include "platform/recording/recording_source.h"
 
 #include "support/sound_files.h"
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
         ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
     }
 
-    TempDir dir;
+    ScratchDirectory dir;
     InputEndSignal ended;
     std::unique_ptr<RecordingSource> source;
     WaveConsumer consumer{5};

@@ -1,7 +1,7 @@
 // Raw PCM through a pipe, as from `rtl_fm ... | korvale-decode -`.
 #include "platform/recording/recording_source.h"
 
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/tone_signals.h"
 #include "support/wave_consumer.h"
 
@@ -134,7 +134,7 @@ TEST(RawStream, AnEmptyStreamEndsAsAFailureNamingIt)
 
 TEST(RawStream, RefusesUnusableRatesAndMissingFiles)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     struct Case {
         std::string path;
         std::uint32_t rate;

@@ -4,7 +4,7 @@
 #include "platform/recording/recording_source.h"
 
 #include "support/sound_files.h"
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/tone_signals.h"
 #include "support/wave_consumer.h"
 
@@ -84,7 +84,7 @@ class RecordingLayouts : public testing::TestWithParam<Layout> {};
 TEST_P(RecordingLayouts, GiveTheSameKeysAndToneEnergyInBothPaces)
 {
     const Layout layout = GetParam();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::vector<std::int16_t> mono = MakeTones(ShortTones(layout.rate), Frame);
     const std::string path = dir.file("tones.wav");
     ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(mono, layout.channels), layout.channels, layout.rate));
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndChannels, RecordingLayouts,
 
 TEST(Recording, FastPaceHoldsAtMostFortyTwoBuffersOutAndDrivesTheClock)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     // Long enough that the consumer's hold is reached several times, not a multiple of 256.
     std::vector<std::int16_t> samples(256 * 130 + 77);
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -146,7 +146,7 @@ TEST(Recording, FastPaceHoldsAtMostFortyTwoBuffersOutAndDrivesTheClock)
 
 TEST(Recording, MixesChannelsToTheirMean)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     std::vector<std::int16_t> stereo;
     std::vector<std::int16_t> expected;
     for (int i = 0; i < 1000; ++i) {
@@ -164,7 +164,7 @@ TEST(Recording, MixesChannelsToTheirMean)
 
 TEST(Recording, ReadsOtherFormatsThanWav)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::vector<std::int16_t> mono = MakeTones(ShortTones(22050), Frame);
     const std::string path = dir.file("tones.flac");
     ASSERT_TRUE(WriteSoundFile(path, mono, 1, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
@@ -174,7 +174,7 @@ TEST(Recording, ReadsOtherFormatsThanWav)
 
 TEST(Recording, RefusesAnotherCaptureFormat)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string path = dir.file("tones.wav");
     ASSERT_TRUE(WriteSoundFile(path, std::vector<std::int16_t>(1000, 0), 1, 11025));
     std::string error;
@@ -207,7 +207,7 @@ std::vector<unsigned char> WavWithRate(std::uint32_t rate)
 
 TEST(Recording, BadInputIsAClearErrorNamingIt)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string missing = dir.file("missing.wav");
     const std::string text = dir.file("notes.txt");
     const std::string empty = dir.file("empty.wav");
@@ -233,7 +233,7 @@ TEST(Recording, BadInputIsAClearErrorNamingIt)
 
 TEST(Recording, AFileThatVanishesBeforeOpenFailsTheOpenWithItsName)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string path = dir.file("gone.wav");
     ASSERT_TRUE(WriteSoundFile(path, std::vector<std::int16_t>(1000, 0), 1, 11025));
     std::string error;

@@ -5,7 +5,7 @@
 #include "platform/recording/recording_source.h"
 
 #include "support/sound_files.h"
-#include "support/temp_dir.h"
+#include "support/scratch_directory.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ public:
     ~InstalledSystem() { InstallWaveInSystem(nullptr); }
 };
 
-std::unique_ptr<RecordingSource> Recording(const TempDir& dir, const std::string& name, std::int16_t value,
+std::unique_ptr<RecordingSource> Recording(const ScratchDirectory& dir, const std::string& name, std::int16_t value,
                                            const std::string& shownAs = {})
 {
     const std::string path = dir.file(name);
@@ -32,7 +32,7 @@ std::unique_ptr<RecordingSource> Recording(const TempDir& dir, const std::string
 
 TEST(SourceWaveInSystem, ListsSourcesInOrderAndMapsWaveMapperToTheFirst)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     SourceWaveInSystem system;
     system.add(Recording(dir, "first.wav", 111));
     system.add(Recording(dir, "second.wav", 222, "Station recording"));
@@ -76,7 +76,7 @@ TEST(SourceWaveInSystem, RefusesUnknownDevicesAndHandles)
 
 TEST(SourceWaveInSystem, ClosesWhatIsStillOpenWhenDestroyed)
 {
-    TempDir dir;
+    ScratchDirectory dir;
     WaveConsumer consumer(1);
     {
         SourceWaveInSystem system;

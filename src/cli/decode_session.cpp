@@ -1,0 +1,307 @@
+#include "cli/decode_session.h"
+
+#include "analysis/tone_detector.h"
+#include "capture/capture_control.h"
+#include "cli/block_recorder.h"
+#include "cli/console_window.h"
+#include "cli/frame_output.h"
+#include "log/event_log.h"
+#include "platform/alsa/alsa_capture.h"
+#include "platform/recording/recording_source.h"
+#include "settings/parameter_table.h"
+#include "telemetry/telemetry_decoder.h"
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+constexpr char Program[] = "korvale-decode";
+constexpr auto LoopWait = std::chrono::milliseconds(100);
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+// SIGINT and SIGTERM ask the loop to stop, for as long as this lives.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInterrupt_);
+        sigaction(SIGTERM, &action, &previousTerminate_);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &previousInterrupt_, nullptr);
+        sigaction(SIGTERM, &previousTerminate_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInterrupt_ {};
+    struct sigaction previousTerminate_ {};
+};
+
+void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
+
+void PrintLine(std::FILE* out, const std::string& line)
+{
+    std::fputs(line.c_str(), out);
+    std::fputc('\n', out);
+    std::fflush(out); // a pipeline sees each frame as it completes
+}
+
+// Frames go to the terminal; the window's key panes and fields have no counterpart there.
+class TerminalDisplay final : public telemetry::TelemetryDisplay {
+public:
+    TerminalDisplay(DecoderContext& context, std::FILE* out, bool json) : context_(context), out_(out), json_(json) {}
+
+    void appendKey(char) override {}
+    void appendDigit(char) override {}
+    void showDecoderWindow(std::string_view) override {}
+    void addHistoryEntry(std::string_view) override {}
+    void showValue(std::int32_t, std::string_view) override {}
+
+    void showFrame(const telemetry::DecodedFrame& frame) override
+    {
+        FrameReport report;
+        report.utc = platform::GetSystemTime();
+        report.frameText = frame.text;
+        report.parameterCount = std::clamp(context_.NumParameters, 1, MaxParameters);
+        for (std::size_t i = 0; i < MaxParameters; ++i) {
+            report.bytes[i] = frame.bytes[i];
+            report.values[i] = frame.values[i];
+            report.names[i] = context_.parameters[i].name;
+            report.units[i] = context_.parameters[i].units;
+        }
+        PrintLine(out_, FormatFrameLine(report, json_));
+    }
+
+private:
+    DecoderContext& context_;
+    std::FILE* out_;
+    bool json_;
+};
+
+struct Input {
+    std::unique_ptr<platform::WaveInSource> source;
+    std::function<std::string()> lastError; // why the latest open failed
+};
+
+Input OpenInput(const DecodeOptions& options, const platform::RecordingOptions& recording,
+                platform::InputEndListener& end, std::string& error)
+{
+    Input input;
+    if (options.inputKind == InputKind::Alsa) {
+        platform::AlsaPcm pcm;
+        pcm.deviceName = pcm.pcmName = options.input;
+        pcm.endListener = &end;
+        auto alsa = std::make_unique<platform::AlsaSource>(pcm);
+        if (!alsa->caps().supports11025Mono16) {
+            error = "ALSA device \"" + options.input + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->lastError();
+            return input;
+        }
+        input.lastError = [source = alsa.get()] { return source->lastError(); };
+        input.source = std::move(alsa);
+        return input;
+    }
+    std::unique_ptr<platform::RecordingSource> file =
+        options.inputKind == InputKind::StandardInput ? platform::OpenRawStream("-", options.rate, recording, error)
+                                                      : platform::OpenRecordingFile(options.input, recording, error);
+    if (file) {
+        input.lastError = [source = file.get()] { return source->lastError(); };
+        input.source = std::move(file);
+    }
+    return input;
+}
+
+// Keeps a service installed for one scope.
+template <typename Service, void (*Install)(Service*)>
+class Installed {
+public:
+    explicit Installed(Service* service) { Install(service); }
+    ~Installed() { Install(nullptr); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
+std::string AudioTime(std::uint64_t blocks)
+{
+    const std::uint64_t seconds = blocks * analysis::BlockSize / 11025;
+    std::string minutes = std::to_string(seconds / 60), rest = std::to_string(seconds % 60);
+    return minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
+}
+
+class Session {
+public:
+    Session(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
+        : options_(options), out_(out), errors_(errors), window_(Program, errors), display_(context_, out, options.json)
+    {
+    }
+
+    int run(platform::InputEndSignal& end, const std::function<std::string()>& lastError, BlockRecorder& recorder)
+    {
+        context_.MainWindowHandle = &window_;
+        if (!options_.noLog) {
+            eventlog::OpenEventLog(context_, &window_, options_.logDirectory);
+            if (context_.logFile == nullptr) {
+                PrintError(errors_, "cannot append to the log in " + LogDirectory() + " (choose one with --log-dir, or --no-log)");
+                context_.MainWindowHandle = nullptr;
+                return 1;
+            }
+        }
+        settings::LoadParameters(context_);
+        context_.ThresholdFactor = options_.threshold;
+        capture::InitCaptureContext(context_);
+        context_.blockObserver = &recorder;
+        const int status = capture::StartCapture(context_, 0) == 1 ? decode(end, recorder) : StartFailed(lastError);
+        capture::ReleaseCaptureContext(context_);
+        context_.blockObserver = nullptr;
+        eventlog::CloseEventLog(context_);
+        context_.MainWindowHandle = nullptr;
+        return status;
+    }
+
+private:
+    int StartFailed(const std::function<std::string()>& lastError)
+    {
+        const std::string why = lastError ? lastError() : std::string();
+        if (!why.empty())
+            PrintError(errors_, why);
+        return 1;
+    }
+
+    int decode(platform::InputEndSignal& end, BlockRecorder& recorder)
+    {
+        eventlog::WriteStartRecord(context_);
+        std::optional<platform::InputEnd> ended;
+        {
+            const StopSignals signals;
+            while (!(ended = end.peek()) && stopRequested == 0) {
+                if (const auto message = window_.takeMessage(LoopWait))
+                    dispatch(*message);
+                showProgress(recorder);
+            }
+        }
+        if (ended)
+            capture::StopCaptureAfterDrain(context_);
+        else
+            capture::StopCapture(context_);
+        capture::CloseCapture(context_);
+        context_.WakeEvent.reset();
+        while (const auto message = window_.takeMessage())
+            dispatch(*message);
+        eventlog::WriteStopRecord(context_);
+        clearProgress();
+        if (ended && ended->failed) {
+            PrintError(errors_, ended->message);
+            return 1;
+        }
+        return 0;
+    }
+
+    void dispatch(const platform::PostedMessage& message)
+    {
+        if (message.message != analysis::KeyMessage)
+            return;
+        const char key = static_cast<char>(message.wParam & 0xFF);
+        const auto tick = static_cast<std::uint32_t>(message.lParam);
+        if (options_.printKeys)
+            PrintLine(out_, FormatKeyLine(key, tick, options_.json));
+        telemetry::DecodeKey(context_, display_, key, tick);
+    }
+
+    // A progress line on a terminal while a recording is decoded.
+    void showProgress(const BlockRecorder& recorder)
+    {
+        if (!progressShown_ && (options_.inputKind == InputKind::Alsa || !::isatty(::fileno(errors_))))
+            return;
+        std::fprintf(errors_, "\r%s: %s of audio decoded", Program, AudioTime(recorder.blocks()).c_str());
+        std::fflush(errors_);
+        progressShown_ = true;
+    }
+
+    void clearProgress()
+    {
+        if (progressShown_)
+            std::fputs("\r\033[K", errors_);
+    }
+
+    std::string LogDirectory() const { return options_.logDirectory.empty() ? "the current directory" : options_.logDirectory; }
+
+    const DecodeOptions& options_;
+    std::FILE* out_;
+    std::FILE* errors_;
+    DecoderContext& context_ = TheDecoderContext();
+    ConsoleWindow window_;
+    TerminalDisplay display_;
+    bool progressShown_ = false;
+};
+
+} // namespace
+
+int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
+{
+    // A recording or a stream in fast pace runs on its own timeline; live input on the clock.
+    const bool fast = !options.realtime && options.inputKind != InputKind::Alsa;
+    platform::VirtualClock clock;
+    platform::InputEndSignal end;
+    platform::RecordingOptions recording;
+    recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
+    recording.clock = fast ? &clock : nullptr;
+    recording.endListener = &end;
+    std::string error;
+    Input input = OpenInput(options, recording, end, error);
+    if (!input.source) {
+        PrintError(errors, error);
+        return 1;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> spectrum(nullptr, std::fclose);
+    if (!options.spectrumFile.empty()) {
+        spectrum.reset(std::fopen(options.spectrumFile.c_str(), "w"));
+        if (!spectrum) {
+            PrintError(errors, "cannot write the spectrum file " + options.spectrumFile);
+            return 1;
+        }
+    }
+    BlockRecorder recorder(spectrum.get());
+    platform::SourceWaveInSystem system;
+    system.add(std::move(input.source));
+    const Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
+    const Installed<platform::Clock, platform::InstallClock> timeline(fast ? &clock : nullptr);
+    int status = Session(options, out, errors).run(end, input.lastError, recorder);
+    if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
+        PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
+        status = 1;
+    }
+    return status;
+}
+
+int ListCaptureDevices(std::FILE* out, std::FILE* errors)
+{
+    int listed = 0;
+    for (const auto& source : platform::AlsaCaptureSources()) {
+        const platform::WaveInCaps caps = source->caps();
+        if (caps.supports11025Mono16) {
+            std::fprintf(out, "%s\n", caps.name.c_str());
+            ++listed;
+        }
+    }
+    if (listed == 0)
+        PrintError(errors, "no capture device here can record 11025 Hz mono 16-bit");
+    return 0;
+}
+
+} // namespace cli

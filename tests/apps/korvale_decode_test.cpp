@@ -1,0 +1,276 @@
+#include "analysis/spectrum_analyser.h"
+
+#include "support/run_program.h"
+#include "support/sound_files.h"
+#include "support/scratch_directory.h"
+#include "support/tone_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Decoder = KORVALE_DECODE;
+
+// Frames with more than 5 s of silence before each, as a station sends them.
+tonegen::ToneOptions Tones(int rate, bool noise)
+{
+    tonegen::ToneOptions options;
+    options.sampleRate = rate;
+    options.frameGapMs = 5600;
+    options.addNoise = noise ? 1 : 0;
+    options.snrDb = 12;
+    return options;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(containing) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// The log's Data records with their time stamps cut off.
+std::vector<std::string> DataRecords(const std::string& directory)
+{
+    std::vector<std::string> records;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().extension() == ".csv")
+            for (const std::string& line : Lines(ReadFile(entry.path().string()), ",UTC,Data   ,"))
+                records.push_back(line.substr(line.find(",UTC,") + 5));
+    return records;
+}
+
+class DecoderRun : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(registry()); }
+
+    std::string registry() const { return dir.file("registry"); }
+    std::vector<std::pair<std::string, std::string>> environment() const { return {{"KORVALE_REGISTRY", registry()}}; }
+
+    void storeSetting(const std::string& name, const std::string& text) const
+    {
+        const std::string key = registry() + "/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE";
+        std::filesystem::create_directories(key);
+        std::ofstream(key + "/" + name) << text;
+    }
+
+    ProgramResult decode(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {"--log-dir", dir.path().string()});
+        return RunProgram(Decoder, arguments, environment());
+    }
+
+    ScratchDirectory dir;
+};
+
+struct RoundTrip {
+    const char* name;
+    int rate;
+    int channels;
+    int format;
+    bool noise;
+    const char* numParameters;
+    const char* frames;
+    std::vector<std::string> records; // the Data records expected, from the frame text on
+    std::vector<std::string> printed; // the text lines expected, after the time
+};
+
+class RoundTrips : public DecoderRun, public ::testing::WithParamInterface<RoundTrip> {};
+
+} // namespace
+
+TEST_P(RoundTrips, PrintAndLogTheFramesThatWereSent)
+{
+    const RoundTrip& c = GetParam();
+    storeSetting("NumParameters", c.numParameters);
+    const std::string path = dir.file(std::string(c.name) + ".audio");
+    ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(Tones(c.rate, c.noise), c.frames), c.channels),
+                               c.channels, c.rate, c.format));
+    const ProgramResult run = decode({path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> printed;
+    for (const std::string& line : Lines(run.out))
+        printed.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(printed, c.printed);
+    std::vector<std::string> expected;
+    for (const std::string& record : c.records)
+        expected.push_back("Data   ," + record + "\r");
+    EXPECT_EQ(DataRecords(dir.path().string()), expected);
+}
+
+const RoundTrip ThreeParameters{"wav", 11025, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, "3", "0A2D96 112233",
+                                {"0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0",
+                                 "112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0"},
+                                {"0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm",
+                                 "112233 PA Temp=67.45 \xC2\xB0" "C, PA Power=0.246 W, RSSI=-123.7 dBm"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, RoundTrips,
+    ::testing::Values(
+        ThreeParameters,
+        RoundTrip{"r8000", 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
+                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
+        RoundTrip{"r22050", 22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
+                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
+        RoundTrip{"r44100stereo", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
+                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
+        RoundTrip{"r48000flac", 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, "3", "0A2D96",
+                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
+        RoundTrip{"one", 11025, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "1", "5A 00",
+                  {"5A,165,  0,  0,  0,  0,21.49,0,0,0,0", "00,  0,  0,  0,  0,  0,72.73,0,0,0,0"},
+                  {"5A PA Temp=21.49 \xC2\xB0" "C", "00 PA Temp=72.73 \xC2\xB0" "C"}},
+        RoundTrip{"five", 11025, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, "5", "0A2D9601FF",
+                  {"0A2D9601FF,160,210,105, 16,255,23.04,5.091,-102.5,16,255"},
+                  {"0A2D9601FF PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm, Parameter 4=16 Units 4, "
+                   "Parameter 5=255 Units 5"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DecoderRun, JsonCarriesKeysAndFramesInFullPrecision)
+{
+    const std::string path = dir.file("json.wav");
+    ASSERT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96"), 1, 11025));
+    const ProgramResult run = decode({"--json", "--keys", "--no-log", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 7u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind(std::string("{\"type\":\"key\",\"key\":\"") + "0A2D96"[i] + "\",\"tick\":", 0), 0u)
+            << lines[static_cast<std::size_t>(i)];
+    EXPECT_NE(lines[6].find("\"frame\":\"0A2D96\",\"bytes\":[160,210,105],\"values\":[23.043319999999994,5.0913,-102.490515],"
+                            "\"names\":[\"PA Temp\",\"PA Power\",\"RSSI\"],\"units\":[\"\xC2\xB0" "C\",\"W\",\"dBm\"]}"),
+              std::string::npos)
+        << lines[6];
+    EXPECT_TRUE(DataRecords(dir.path().string()).empty()); // --no-log
+}
+
+TEST_F(DecoderRun, RawPcmOnAPipe)
+{
+    const std::vector<std::int16_t> samples = MakeTones(Tones(22050, true), "0A2D96");
+    RunningProgram program(Decoder, {"--no-log", "-r", "22050", "-"}, environment(), true);
+    ASSERT_TRUE(program.write(samples.data(), samples.size() * sizeof(std::int16_t)));
+    const ProgramResult& run = program.finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_NE(run.out.find(" 0A2D96 PA Temp=23.04"), std::string::npos) << run.out;
+}
+
+TEST_F(DecoderRun, RealTimeGivesTheSameFramesAsFast)
+{
+    tonegen::ToneOptions options = Tones(11025, true);
+    options.frameGapMs = 300; // the first frame needs no silence before it
+    const std::string path = dir.file("short.wav");
+    ASSERT_TRUE(WriteSoundFile(path, MakeTones(options, "0A2D96"), 1, 11025));
+    const auto framesOf = [](const ProgramResult& run) {
+        std::vector<std::string> frames;
+        for (const std::string& line : Lines(run.out))
+            frames.push_back(line.substr(line.find(' ') + 1));
+        return frames;
+    };
+    const ProgramResult fast = decode({"--no-log", path});
+    const ProgramResult paced = decode({"--no-log", "--realtime", path});
+    ASSERT_EQ(fast.exitCode, 0) << fast.err;
+    ASSERT_EQ(paced.exitCode, 0) << paced.err;
+    EXPECT_EQ(framesOf(paced), framesOf(fast));
+    EXPECT_EQ(framesOf(fast).size(), 1u);
+}
+
+TEST_F(DecoderRun, InterruptDuringRealTimeWritesStopAndClose)
+{
+    const std::string path = dir.file("long.wav");
+    ASSERT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 0A2D96 0A2D96 0A2D96"), 1, 11025));
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--realtime", "--keys", path}, environment());
+    ASSERT_TRUE(program.waitForOutput("key 0"));
+    program.sendSignal(SIGINT);
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".csv")
+            log = ReadFile(entry.path().string());
+    std::vector<std::string> kinds;
+    for (const std::string& line : Lines(log))
+        kinds.push_back(line.substr(line.find(",UTC,") + 5));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Open   \r", "Start  \r", "Stop  \r", "Close  \r"}));
+}
+
+TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
+{
+    const std::string text = dir.file("notes.txt");
+    std::ofstream(text) << "not a recording\n";
+    const std::string empty = dir.file("empty.raw");
+    std::ofstream(empty).close();
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{dir.file("missing.wav")}, 1, "missing.wav"},
+        {{text}, 1, "notes.txt"},
+        {{"--bogus", text}, 2, "unknown option --bogus"},
+        {{"-t", "0", text}, 2, "from 1 to 20"},
+        {{"--threshold", "21", text}, 2, "from 1 to 20"},
+        {{}, 2, "no INPUT"},
+        {{"--log-dir", dir.file("no/such/dir"), text}, 1, "notes.txt"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult run = RunProgram(Decoder, c.arguments, environment());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    RunningProgram nothing(Decoder, {"--no-log", "-"}, environment(), true);
+    const ProgramResult& emptyInput = nothing.finish();
+    EXPECT_EQ(emptyInput.exitCode, 1);
+    EXPECT_NE(emptyInput.err.find("standard input"), std::string::npos) << emptyInput.err;
+    const ProgramResult logless = RunProgram(Decoder, {"--log-dir", dir.file("no/such/dir"), dir.file("x.wav")}, environment());
+    EXPECT_EQ(logless.exitCode, 1);
+}
+
+TEST_F(DecoderRun, SpectrumRowsAreTheAnalysersMagnitudes)
+{
+    const std::vector<std::int16_t> samples = MakeTones(Tones(11025, true), "5A");
+    const std::string path = dir.file("spectrum.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+    const ProgramResult run = decode({"--no-log", "--spectrum", dir.file("spectrum.csv"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rows = Lines(ReadFile(dir.file("spectrum.csv")));
+    ASSERT_EQ(rows.size(), (samples.size() + 255) / 256);
+
+    analysis::SpectrumAnalyser analyser;
+    ASSERT_EQ(analysis::InitAnalyser(analyser, analysis::BlockSize), 1);
+    for (const std::size_t block : {std::size_t{0}, std::size_t{240}, std::size_t{250}}) {
+        std::int16_t copy[analysis::BlockSize];
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(256 * block), 256, copy);
+        std::int32_t magnitudes[analysis::BinCount];
+        analysis::AnalyseBlock(analyser, copy, magnitudes);
+        std::vector<std::string> fields;
+        std::istringstream row(rows[block]);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 3u + analysis::BinCount);
+        EXPECT_EQ(fields[0], std::to_string(block));
+        for (int k = 0; k < analysis::BinCount; ++k)
+            ASSERT_EQ(fields[3 + static_cast<std::size_t>(k)], std::to_string(magnitudes[k])) << "block " << block << " bin " << k;
+    }
+    analysis::ReleaseAnalyser(analyser);
+}
