@@ -136,9 +136,16 @@ TEST(RecordingPipeline, RealTimeGivesTheSameKeysAsFast)
 
 TEST(AlsaPipeline, RawFilePlayedByAlsaGivesItsKeys)
 {
+    // The file plugin plays as fast as it is read and ALSA drops what finds no buffer, so the
+    // recording is kept within what the device's buffers hold without the worker's help.
+    tonegen::ToneOptions options = Options(11025);
+    options.toneMs = 75; // still more than three blocks
+    options.pauseMs = 40;
+    options.frameGapMs = 100;
+    const std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
+    ASSERT_LE(samples.size(), std::size_t{42 * 256});
     ScratchDirectory dir;
     const std::string path = dir.file("frames.raw");
-    const std::vector<std::int16_t> samples = MakeTones(Options(11025), Frames);
     ASSERT_TRUE(WriteRawFile(path, samples.data(), samples.size() * sizeof(std::int16_t)));
     platform::InputEndSignal end;
     std::string error;
@@ -146,5 +153,5 @@ TEST(AlsaPipeline, RawFilePlayedByAlsaGivesItsKeys)
     auto source = platform::AlsaRawFileSource(path, &end, error);
     ASSERT_TRUE(source) << error;
     system.add(std::move(source));
-    EXPECT_EQ(KeysOf(Capture(system, end)), Keys);
+    EXPECT_EQ(KeysOf(Capture(system, end)), "0A2D96");
 }
