@@ -37,7 +37,7 @@ std::string EncodeValueFrames(cli::ToneCommand& command)
     return cli::EncodeValueLists(command, context.parameters, context.NumParameters);
 }
 
-// Writes the whole recording; on failure removes what was written and returns what went wrong.
+// Writes the whole recording; returns what went wrong, if anything.
 std::string WriteRecording(const cli::ToneCommand& command, const std::string& frames)
 {
     std::string error;
@@ -58,8 +58,10 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
         return {};
     error = writer->error();
     writer.reset();
+    // A device, pipe or link named as the output is left alone; only a partial file goes.
     std::error_code ignored;
-    std::filesystem::remove(command.output, ignored);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
+        std::filesystem::remove(command.output, ignored);
     return error;
 }
 
