@@ -40,12 +40,13 @@ std::string EncodeValueFrames(cli::ToneCommand& command)
 // Writes the whole recording; returns what went wrong, if anything.
 std::string WriteRecording(const cli::ToneCommand& command, const std::string& frames)
 {
+    tonegen::ToneGenerator generator;
+    if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
+        return "the frames \"" + frames + "\" cannot be synthesized with these options";
     std::string error;
     auto writer = platform::CreateSoundFile(command.output, command.tone.sampleRate, error);
     if (!writer)
         return error;
-    tonegen::ToneGenerator generator;
-    tonegen::InitToneGenerator(generator, command.tone, frames.c_str());
     std::vector<std::int16_t> chunk(ChunkSamples);
     bool written = true;
     while (written) {

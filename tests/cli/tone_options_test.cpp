@@ -74,9 +74,9 @@ TEST(ToneCommandLine, TheGapInMillisecondsOrSeconds)
 
 TEST(ToneCommandLine, ValuesListsReplaceFrames)
 {
-    const auto r = Parse({"--values", "23.04,5.091,-102.5", "--values=1,2,3", "o.wav"});
+    const auto r = Parse({"--values", "23.04,5.091,-102.5", "--values=1,2,3", "--values", "-1,-2,-3", "o.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.command.valueLists, (std::vector<std::string>{"23.04,5.091,-102.5", "1,2,3"}));
+    EXPECT_EQ(r.command.valueLists, (std::vector<std::string>{"23.04,5.091,-102.5", "1,2,3", "-1,-2,-3"}));
     EXPECT_TRUE(r.command.frames.empty());
 }
 
