@@ -1,5 +1,6 @@
 #include "analysis/spectrum_analyser.h"
 
+#include "support/file_text.h"
 #include "support/run_program.h"
 #include "support/sound_files.h"
 #include "support/scratch_directory.h"
@@ -31,14 +32,6 @@ tonegen::ToneOptions Tones(int rate, bool noise)
     return options;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
 {
     std::vector<std::string> lines;
@@ -55,7 +48,7 @@ std::vector<std::string> DataRecords(const std::string& directory)
     std::vector<std::string> records;
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         if (entry.path().extension() == ".csv")
-            for (const std::string& line : Lines(ReadFile(entry.path().string()), ",UTC,Data   ,"))
+            for (const std::string& line : Lines(ReadFileText(entry.path().string()), ",UTC,Data   ,"))
                 records.push_back(line.substr(line.find(",UTC,") + 5));
     return records;
 }
@@ -206,7 +199,7 @@ TEST_F(DecoderRun, InterruptDuringRealTimeWritesStopAndClose)
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().extension() == ".csv")
-            log = ReadFile(entry.path().string());
+            log = ReadFileText(entry.path().string());
     std::vector<std::string> kinds;
     for (const std::string& line : Lines(log))
         kinds.push_back(line.substr(line.find(",UTC,") + 5));
@@ -253,7 +246,7 @@ TEST_F(DecoderRun, SpectrumRowsAreTheAnalysersMagnitudes)
     ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
     const ProgramResult run = decode({"--no-log", "--spectrum", dir.file("spectrum.csv"), path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> rows = Lines(ReadFile(dir.file("spectrum.csv")));
+    const std::vector<std::string> rows = Lines(ReadFileText(dir.file("spectrum.csv")));
     ASSERT_EQ(rows.size(), (samples.size() + 255) / 256);
 
     analysis::SpectrumAnalyser analyser;

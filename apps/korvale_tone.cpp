@@ -1,0 +1,107 @@
+// korvale-tone: DTMF telemetry frames in, a recording out.
+#include "capture/decoder_context.h"
+#include "cli/tone_options.h"
+#include "log/event_log.h"
+#include "platform/crt.h"
+#include "platform/headless_window.h"
+#include "platform/recording/sound_file_writer.h"
+#include "settings/parameter_table.h"
+#include "tonegen/tone_generator.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int ExitWriteFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr std::int32_t ChunkSamples = 16384;
+
+int UsageError(const std::string& error)
+{
+    std::cerr << "korvale-tone: " << error << "\nTry \"korvale-tone --help\".\n";
+    return ExitUsage;
+}
+
+// The frames of the --values lists, through the stored parameter table.
+std::string EncodeValueFrames(cli::ToneCommand& command)
+{
+    platform::HeadlessWindow window;
+    DecoderContext& context = TheDecoderContext();
+    context.MainWindowHandle = &window;
+    settings::LoadParameters(context);
+    context.MainWindowHandle = nullptr;
+    return cli::EncodeValueLists(command, context.parameters, context.NumParameters);
+}
+
+// Writes the whole recording; returns what went wrong, if anything.
+std::string WriteRecording(const cli::ToneCommand& command, const std::string& frames)
+{
+    tonegen::ToneGenerator generator;
+    if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
+        return "the frames \"" + frames + "\" cannot be synthesized with these options";
+    std::string error;
+    auto writer = platform::CreateSoundFile(command.output, command.tone.sampleRate, error);
+    if (!writer)
+        return error;
+    std::vector<std::int16_t> chunk(ChunkSamples);
+    bool written = true;
+    while (written) {
+        const std::int32_t count = tonegen::GenerateTones(generator, chunk.data(), ChunkSamples);
+        if (count == 0)
+            break;
+        written = writer->write(chunk.data(), count);
+    }
+    if (written && writer->finish())
+        return {};
+    error = writer->error();
+    writer.reset();
+    // A device, pipe or link named as the output is left alone; only a partial file goes.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
+        std::filesystem::remove(command.output, ignored);
+    return error;
+}
+
+void Report(const cli::ToneCommand& command, const std::string& frames)
+{
+    const std::int64_t samples = tonegen::ToneSampleCount(command.tone, frames.c_str());
+    const double seconds = static_cast<double>(samples) / command.tone.sampleRate;
+    const auto frameCount = static_cast<int>(command.frames.size());
+    std::cout << "Wrote " << command.output << ": " << platform::FormatInt(frameCount) << " frame"
+              << (frameCount == 1 ? "" : "s") << " (" << frames << "), " << std::to_string(samples) << " samples at "
+              << platform::FormatInt(command.tone.sampleRate) << " Hz, " << platform::FormatG(seconds) << " s\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    cli::ToneCommandResult parsed = cli::ParseToneOptions(arguments);
+    cli::ToneCommand& command = parsed.command;
+    if (!parsed.error.empty())
+        return UsageError(parsed.error);
+    if (command.help) {
+        std::cout << cli::ToneUsage;
+        return 0;
+    }
+    if (command.version) {
+        std::cout << "korvale-tone " << eventlog::ProductVersion << "\n";
+        return 0;
+    }
+    if (!command.valueLists.empty())
+        if (const std::string error = EncodeValueFrames(command); !error.empty())
+            return UsageError(error);
+    const std::string frames = cli::JoinFrames(command.frames);
+    if (const std::string error = WriteRecording(command, frames); !error.empty()) {
+        std::cerr << "korvale-tone: " << error << "\n";
+        return ExitWriteFailed;
+    }
+    if (command.verbose)
+        Report(command, frames);
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "cli/tone_options.h"
+
+#include "cli/option_parser.h"
+#include "cli/value_encoding.h"
+#include "platform/crt.h"
+#include "platform/recording/sound_file_writer.h"
+
+#include <cmath>
+
+namespace cli {
+
+const char ToneUsage[] = R"(Usage: korvale-tone [options] OUTPUT FRAME...
+       korvale-tone [options] --values LIST [--values LIST]... OUTPUT
+Writes DTMF telemetry frames as a recording: each frame follows a silence (the gap), and
+each of its hexadecimal digits is sent as one key, a tone pair followed by a pause.
+
+  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
+                      au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis)
+  FRAME               one frame as the receiver shows it: two hexadecimal digits per byte,
+                      the low digit first ("0A2D96" is the bytes 160, 210, 105)
+      --values LIST   instead of FRAMEs, one frame of engineering values separated by commas,
+                      one per parameter in use ("23.04,5.091,-102.5"); each becomes the byte
+                      round((value - offset) / multiplier) of the stored parameter table.
+                      Repeat the option for more frames; they are sent in the order given
+  -r, --rate HZ       sample rate, 4000 to 768000 (default 11025)
+      --tone MS       length of each key's tone pair in milliseconds (default 100)
+      --pause MS      silence after each key in milliseconds (default 100)
+      --gap TIME      silence before each frame: milliseconds, or seconds with an "s"
+                      ("6.5s"; default 6000, more than the receiver's 5 s frame separation)
+      --level DBFS    peak level of the tone pair, -120 to 0 dB full scale (default -6)
+      --snr DB        add white noise: tone power over noise power in the whole band
+                      (default: no noise)
+      --twist DB      level of the high (column) tone over the low (row) tone, -40 to 40
+                      (default 0)
+      --offset HZ     added to every tone frequency (default 0)
+      --seed N        seed of the noise, 0 to 4294967295 (default 1)
+  -v, --verbose       say what was written
+  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+Exit status: 0 on success, 1 when the output could not be written, 2 for a usage error.
+)";
+
+namespace {
+
+constexpr long long MaximumMs = 3600000;
+
+std::string Flag(bool& target)
+{
+    target = true;
+    return {};
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// An integer option in [min, max] into target.
+auto WholeInto(std::int32_t& target, long long min, long long max, const char* what)
+{
+    return [&target, min, max, what](std::string_view value) -> std::string {
+        const auto parsed = ParseWholeInteger(value, min, max);
+        if (!parsed)
+            return std::string(what) + " must be a whole number from " + platform::FormatInt(static_cast<int>(min))
+                   + " to " + platform::FormatInt(static_cast<int>(max)) + ", not " + Quoted(value);
+        target = static_cast<std::int32_t>(*parsed);
+        return {};
+    };
+}
+
+// A decimal option in [min, max] into target.
+auto NumberInto(double& target, double min, double max, const char* what)
+{
+    return [&target, min, max, what](std::string_view value) -> std::string {
+        const auto parsed = ParseWholeNumber(value);
+        if (!parsed || *parsed < min || *parsed > max)
+            return std::string(what) + " must be a number from " + platform::FormatG(min) + " to "
+                   + platform::FormatG(max) + ", not " + Quoted(value);
+        target = *parsed;
+        return {};
+    };
+}
+
+// Milliseconds as a whole number, or seconds with a trailing "s"; -1 when neither.
+long long GapMilliseconds(std::string_view value)
+{
+    if (value.size() > 1 && value.back() == 's' && value[value.size() - 2] != 'm') {
+        const auto seconds = ParseWholeNumber(value.substr(0, value.size() - 1));
+        if (!seconds || *seconds < 0 || *seconds * 1000.0 > static_cast<double>(MaximumMs))
+            return -1;
+        return std::llround(*seconds * 1000.0);
+    }
+    if (value.size() > 2 && value.substr(value.size() - 2) == "ms")
+        value.remove_suffix(2);
+    return ParseWholeInteger(value, 0, MaximumMs).value_or(-1);
+}
+
+std::string ToneOptionsError(const tonegen::ToneOptions& tone)
+{
+    if (tonegen::ValidateToneOptions(tone))
+        return {};
+    return "with --offset " + platform::FormatG(tone.frequencyOffsetHz) + " Hz the tones ("
+           + platform::FormatG(tonegen::RowFrequencies[0] + tone.frequencyOffsetHz) + " to "
+           + platform::FormatG(tonegen::ColumnFrequencies[3] + tone.frequencyOffsetHz)
+           + " Hz) must lie above 0 and below half the rate (" + platform::FormatG(tone.sampleRate / 2.0) + " Hz)";
+}
+
+std::string OperandsError(ToneCommand& command, const std::vector<std::string>& operands)
+{
+    if (operands.empty())
+        return "no OUTPUT given";
+    command.output = operands[0];
+    command.frames.assign(operands.begin() + 1, operands.end());
+    if (!command.valueLists.empty() && !command.frames.empty())
+        return "give FRAME operands or --values, not both";
+    if (command.valueLists.empty() && command.frames.empty())
+        return "no FRAME given (or --values)";
+    for (const std::string& frame : command.frames)
+        if (std::string error = FrameTextError(frame); !error.empty())
+            return error;
+    return platform::SoundFileFormatError(command.output);
+}
+
+} // namespace
+
+std::string FrameTextError(std::string_view frame)
+{
+    for (const char c : frame) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (!hex)
+            return "the frame " + Quoted(frame) + " holds " + Quoted(std::string_view(&c, 1))
+                   + ", which is not a hexadecimal digit";
+    }
+    if (frame.empty())
+        return "a frame is empty";
+    if (frame.size() % 2 != 0)
+        return "the frame " + Quoted(frame) + " has an odd number of digits ("
+               + platform::FormatInt(static_cast<int>(frame.size())) + "): each byte is two digits";
+    return {};
+}
+
+std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
+                             std::int32_t count)
+{
+    for (const std::string& list : command.valueLists) {
+        EncodedFrame frame = EncodeValues(list, parameters, count);
+        if (!frame.error.empty())
+            return "--values " + Quoted(list) + ": " + frame.error;
+        command.frames.push_back(std::move(frame.text));
+    }
+    return {};
+}
+
+std::string JoinFrames(const std::vector<std::string>& frames)
+{
+    std::string text;
+    for (const std::string& frame : frames)
+        text += (text.empty() ? "" : " ") + frame;
+    return text;
+}
+
+ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& arguments)
+{
+    ToneCommandResult result;
+    ToneCommand& c = result.command;
+    tonegen::ToneOptions& t = c.tone;
+    const std::vector<OptionSpec> specs = {
+        {'r', "rate", true, WholeInto(t.sampleRate, 4000, 768000, "the rate")},
+        {0, "tone", true, WholeInto(t.toneMs, 1, MaximumMs, "the tone length in milliseconds")},
+        {0, "pause", true, WholeInto(t.pauseMs, 0, MaximumMs, "the pause length in milliseconds")},
+        {0, "gap", true,
+         [&](std::string_view value) -> std::string {
+             const long long ms = GapMilliseconds(value);
+             if (ms < 0)
+                 return "the gap must be 0 to 3600000 milliseconds, or seconds with an \"s\" (6.5s), not "
+                        + Quoted(value);
+             t.frameGapMs = static_cast<std::int32_t>(ms);
+             return {};
+         }},
+        {0, "level", true, NumberInto(t.levelDbfs, -120.0, 0.0, "the level in dBFS")},
+        {0, "snr", true,
+         [&](std::string_view value) -> std::string {
+             t.addNoise = 1;
+             return NumberInto(t.snrDb, -60.0, 200.0, "the signal-to-noise ratio in dB")(value);
+         }},
+        {0, "twist", true, NumberInto(t.twistDb, -40.0, 40.0, "the twist in dB")},
+        {0, "offset", true,
+         [&](std::string_view value) -> std::string {
+             const auto offset = ParseWholeNumber(value);
+             if (!offset)
+                 return "the frequency offset must be a number of hertz, not " + Quoted(value);
+             t.frequencyOffsetHz = *offset;
+             return {};
+         }},
+        {0, "seed", true,
+         [&](std::string_view value) -> std::string {
+             const auto seed = ParseWholeInteger(value, 0, 4294967295LL);
+             if (!seed)
+                 return "the seed must be a whole number from 0 to 4294967295, not " + Quoted(value);
+             t.seed = static_cast<std::uint32_t>(*seed);
+             return {};
+         }},
+        {0, "values", true,
+         [&](std::string_view value) -> std::string {
+             c.valueLists.emplace_back(value);
+             return {};
+         }},
+        {'v', "verbose", false, [&](std::string_view) { return Flag(c.verbose); }},
+        {'h', "help", false, [&](std::string_view) { return Flag(c.help); }},
+        {'V', "version", false, [&](std::string_view) { return Flag(c.version); }},
+    };
+    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    result.error = parsed.error;
+    if (!result.error.empty() || c.help || c.version)
+        return result;
+    result.error = OperandsError(c, parsed.operands);
+    if (result.error.empty())
+        result.error = ToneOptionsError(t);
+    return result;
+}
+
+} // namespace cli

@@ -1,0 +1,44 @@
+// The options of korvale-tone.
+#pragma once
+
+#include "settings/telemetry_parameter.h"
+#include "tonegen/tone_generator.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct ToneCommand {
+    tonegen::ToneOptions tone;
+    std::string output;
+    std::vector<std::string> frames;      // frame texts as the receiver shows them
+    std::vector<std::string> valueLists;  // one frame of engineering values each (--values)
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ToneCommandResult {
+    ToneCommand command;
+    std::string error; // a usage error; empty when the options are good
+};
+
+ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& arguments);
+
+// Empty when `frame` is one frame's text: hexadecimal digits, two per byte, at least one byte.
+std::string FrameTextError(std::string_view frame);
+
+// Encodes every value list into command.frames through the parameter table; empty when all
+// were encoded, otherwise what is wrong (naming the list).
+std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
+                             std::int32_t count);
+
+// The frames as one text for the tone generator.
+std::string JoinFrames(const std::vector<std::string>& frames);
+
+extern const char ToneUsage[];
+
+} // namespace cli
