@@ -77,7 +77,7 @@ public:
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
         FrameReport report;
-        report.utc = platform::GetSystemTime();
+        report.utc = frame.utc;
         report.frameText = frame.text;
         report.parameterCount = std::clamp(context_.NumParameters, 1, MaxParameters);
         for (std::size_t i = 0; i < MaxParameters; ++i) {

@@ -74,12 +74,13 @@ void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, st
 void WriteStartRecord(DecoderContext& context) { WriteRecord(context, "Start  "); }
 void WriteStopRecord(DecoderContext& context) { WriteRecord(context, "Stop  "); }
 
-void WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
-                     const double (&values)[5])
+platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
+                                     const double (&values)[5])
 {
+    const platform::SystemTime now = platform::GetSystemTime();
     if (!context.logFile)
-        return;
-    std::string line = RecordStart(platform::GetSystemTime(), "Data   ");
+        return now;
+    std::string line = RecordStart(now, "Data   ");
     line += ",";
     line += frameText;
     for (const std::int32_t byte : bytes)
@@ -87,6 +88,7 @@ void WriteDataRecord(DecoderContext& context, std::string_view frameText, const 
     for (const double value : values)
         line += "," + platform::FormatG(value, 4);
     WriteLine(context, std::move(line));
+    return now;
 }
 
 void CloseEventLog(DecoderContext& context)

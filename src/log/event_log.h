@@ -4,6 +4,7 @@
 // process that dies loses none of the records it wrote.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -28,8 +29,10 @@ void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, st
 // Each of these does nothing while the log is closed.
 void WriteStartRecord(DecoderContext& context);
 void WriteStopRecord(DecoderContext& context);
-void WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
-                     const double (&values)[5]);
+// Returns the UTC time the record carries (read even while the log is closed), so that
+// whatever else shows the frame can show the same moment.
+platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view frameText,
+                                     const std::int32_t (&bytes)[5], const double (&values)[5]);
 // Writes the Close record and closes the file.
 void CloseEventLog(DecoderContext& context);
 

@@ -90,10 +90,10 @@ void DecodeKey(DecoderContext& context, TelemetryDisplay& display, char key, std
     state.FirstFrame = false;
     display.addHistoryEntry(state.DecoderWindow);
     const std::int32_t pairs = std::clamp(context.NumParameters, 0, settings::MaxParameters);
-    const DecodedFrame frame = ConvertFrame(context, state.DecoderWindow, pairs);
+    DecodedFrame frame = ConvertFrame(context, state.DecoderWindow, pairs);
     for (std::int32_t i = 0; i < pairs; ++i)
         display.showValue(context.parameters[i].valueEditId, platform::FormatG(frame.values[i], 4));
-    eventlog::WriteDataRecord(context, frame.text, frame.bytes, frame.values);
+    frame.utc = eventlog::WriteDataRecord(context, frame.text, frame.bytes, frame.values);
     display.showFrame(frame);
 }
 

@@ -4,6 +4,7 @@
 // the front end provides; each frame is also written to the event log.
 #pragma once
 
+#include "platform/clock.h"
 #include "settings/telemetry_parameter.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ TelemetryDecoderState& TheTelemetryDecoderState();
 // A completed frame: its window text (valid during the display call only), the byte of each
 // parameter and its value; parameters beyond NumParameters have 0 and 0.0.
 struct DecodedFrame {
+    platform::SystemTime utc; // the moment of its Data record
     std::string_view text;
     std::int32_t bytes[settings::MaxParameters] = {};
     double values[settings::MaxParameters] = {};

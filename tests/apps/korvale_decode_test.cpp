@@ -42,14 +42,20 @@ std::vector<std::string> Lines(const std::string& text, const std::string& conta
     return lines;
 }
 
+std::string LogFile(const std::string& directory)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().extension() == ".csv")
+            return entry.path().string();
+    return {};
+}
+
 // The log's Data records with their time stamps cut off.
 std::vector<std::string> DataRecords(const std::string& directory)
 {
     std::vector<std::string> records;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        if (entry.path().extension() == ".csv")
-            for (const std::string& line : Lines(ReadFileText(entry.path().string()), ",UTC,Data   ,"))
-                records.push_back(line.substr(line.find(",UTC,") + 5));
+    for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data   ,"))
+        records.push_back(line.substr(line.find(",UTC,") + 5));
     return records;
 }
 
@@ -101,10 +107,16 @@ TEST_P(RoundTrips, PrintAndLogTheFramesThatWereSent)
                                c.channels, c.rate, c.format));
     const ProgramResult run = decode({path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> printed;
-    for (const std::string& line : Lines(run.out))
+    std::vector<std::string> printed, moments;
+    for (const std::string& line : Lines(run.out)) {
         printed.push_back(line.substr(line.find(' ') + 1));
+        std::string moment = line.substr(0, line.find('Z')); // 2026-12-22T09:26:53.589
+        std::erase(moment, '-');
+        moments.push_back(moment.replace(moment.find('T'), 1, " ") + ",UTC,Data");
+    }
     EXPECT_EQ(printed, c.printed);
+    for (const std::string& moment : moments) // each line shows the moment its record carries
+        EXPECT_EQ(Lines(ReadFileText(LogFile(dir.path().string())), moment).size(), 1u) << moment;
     std::vector<std::string> expected;
     for (const std::string& record : c.records)
         expected.push_back("Data   ," + record + "\r");
@@ -196,12 +208,8 @@ TEST_F(DecoderRun, InterruptDuringRealTimeWritesStopAndClose)
     program.sendSignal(SIGINT);
     const ProgramResult& run = program.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::string log;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        if (entry.path().extension() == ".csv")
-            log = ReadFileText(entry.path().string());
     std::vector<std::string> kinds;
-    for (const std::string& line : Lines(log))
+    for (const std::string& line : Lines(ReadFileText(LogFile(dir.path().string()))))
         kinds.push_back(line.substr(line.find(",UTC,") + 5));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Open   \r", "Start  \r", "Stop  \r", "Close  \r"}));
 }
