@@ -15,6 +15,7 @@
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
 
+#include "support/decoder_state.h"
 #include "support/service_scopes.h"
 #include "support/temp_dir.h"
 
@@ -92,7 +93,7 @@ protected:
 
     void SetUp() override
     {
-        ResetContext();
+        ResetDecoderState();
         platform::InstallWaveInSystem(&waveIn);
         KeepAppInstance(&instance);
         KeepLogDirectory(logDirectory.file(""));
@@ -104,20 +105,6 @@ protected:
         KeepLogDirectory({});
         KeepAppInstance(nullptr);
         platform::InstallWaveInSystem(nullptr);
-    }
-
-    static void ResetContext()
-    {
-        DecoderContext& context = TheDecoderContext();
-        context.MainWindowHandle = nullptr;
-        context.FixedPitchFont = nullptr;
-        context.ThresholdFactor = 0;
-        context.DetectionLevel = 0;
-        context.NumParameters = 0;
-        for (auto& parameter : context.parameters)
-            parameter = {};
-        telemetry::TheTelemetryDecoderState() = {};
-        analysis::TheToneDetectorState() = {};
     }
 
     // Runs the main window through the steps; returns its dialog result.
