@@ -122,7 +122,7 @@ void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std:
         EXPECT_FALSE(devices->isEnabled());
         WhenTrue(
             &dialog.widget(), [&] { return HistoryEntries(dialog).size() >= frames; },
-            [&] {
+            [&, devices] {
                 atEnd(dialog);
                 QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
                 EXPECT_TRUE(devices->isEnabled());
