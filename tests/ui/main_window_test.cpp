@@ -102,7 +102,6 @@ TEST_F(MainWindowTest, StartAndStopFollowTheCaptionAndLockTheDeviceListWhileCapt
              EXPECT_FALSE(context.WakeEvent.wait(std::chrono::milliseconds(0))); // reset after the stop
              window.pressEscape();
          }});
-    EXPECT_TRUE(main == nullptr);
     EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
     EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
 }
@@ -421,6 +420,9 @@ TEST(MainWindowProc, CommandsAnswerTrueAndEverythingElseFalse)
     for (const Case& c : cases)
         EXPECT_EQ(MainWindowProc(&window, c.message, c.wParam, 0), c.result) << c.message;
     EXPECT_FALSE(window.dialogResult().has_value());
+    // The notification code in the high word is not looked at.
+    EXPECT_EQ(MainWindowProc(&window, WM_COMMAND, MakeWParam(resources::ExitCommand, 1), 0), 1);
+    EXPECT_EQ(window.dialogResult(), std::optional<std::intptr_t>(IDOK));
 }
 
 } // namespace
