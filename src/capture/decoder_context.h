@@ -24,6 +24,7 @@ public:
 struct DecoderContext {
     platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
     platform::WindowHandle MainWindowHandle = nullptr;
+    platform::FontHandle FixedPitchFont = nullptr; // DecoderWindowEdit's font, from creation to destruction
     capture::CaptureRing ring;
     std::FILE* logFile = nullptr; // the event log, or none
     analysis::SpectrumAnalyser analyser;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace platform::qt {
 
 namespace {
@@ -44,18 +46,18 @@ Canvas::Canvas(CanvasOverlay& overlay, QColor windowBackground)
 
 Size Canvas::size() const { return {overlay_.image().width(), overlay_.image().height()}; }
 
-void Canvas::plot(int x, int y, QRgb colour)
+// The pixels are reached through one pointer per call: the image's non-const accessors check
+// for sharing every time, which at 43 redraws a second was most of the window's CPU time.
+QRgb* Canvas::row(int y)
 {
-    reinterpret_cast<QRgb*>(overlay_.image().scanLine(y))[x] = colour;
+    return reinterpret_cast<QRgb*>(overlay_.image().bits() + static_cast<qsizetype>(y) * overlay_.image().bytesPerLine());
 }
 
 void Canvas::fillRect(const Rect& rect, SystemColour)
 {
     const Rect clipped = ClipRect(rect, size());
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        for (int x = clipped.left; x < clipped.right; ++x)
-            plot(x, y, windowBackground_);
-    }
+    for (int y = clipped.top; y < clipped.bottom; ++y)
+        std::fill(row(y) + clipped.left, row(y) + clipped.right, windowBackground_);
 }
 
 void Canvas::moveTo(int x, int y)
@@ -66,7 +68,9 @@ void Canvas::moveTo(int x, int y)
 
 void Canvas::lineTo(int x, int y)
 {
-    RasterLineClipped(x_, y_, x, y, size(), [this](int px, int py) { plot(px, py, Pen); });
+    QRgb* const first = row(0);
+    const qsizetype stride = overlay_.image().bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    RasterLineClipped(x_, y_, x, y, size(), [first, stride](int px, int py) { first[py * stride + px] = Pen; });
     x_ = x;
     y_ = y;
 }

@@ -35,7 +35,7 @@ public:
     void release();
 
 private:
-    void plot(int x, int y, QRgb colour);
+    QRgb* row(int y);
     Size size() const;
 
     CanvasOverlay& overlay_;

@@ -1,0 +1,97 @@
+#include "settings/parameters_dialog.h"
+
+#include "platform/crt.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_store.h"
+#include "settings/telemetry_parameter.h"
+
+#include <string>
+#include <vector>
+
+namespace settings {
+
+namespace {
+
+constexpr char Caption[] = "KORVALE";
+
+struct SettingEdit {
+    std::string setting;
+    int editId;
+};
+
+// The fixed pairing, in the order used both for filling and for storing: NumParameters, then
+// the name, offset, multiplier and units of parameters 1 to 5.
+const std::vector<SettingEdit>& SettingEdits()
+{
+    static const std::vector<SettingEdit> pairs = [] {
+        constexpr const char* fields[] = {"ParameterName", "ParameterOffset", "ParameterMultiplier", "ParameterUnits"};
+        std::vector<SettingEdit> made = {{"NumParameters", resources::NumParametersEdit}};
+        for (int n = 1; n <= MaxParameters; ++n) {
+            for (int field = 0; field < 4; ++field)
+                made.push_back({fields[field] + platform::FormatInt(n), resources::FirstParameterEdit + 4 * (n - 1) + field});
+        }
+        return made;
+    }();
+    return pairs;
+}
+
+std::string NumParametersMessageText()
+{
+    std::string text = NumParametersMessage;
+    text.replace(text.find("%d"), 2, platform::FormatInt(MaxParameters));
+    return text;
+}
+
+void Accept(platform::WindowHandle dialog)
+{
+    const int count = platform::ParseInt(dialog->itemText(resources::NumParametersEdit, SettingSize));
+    if (count < 1 || count > MaxParameters) {
+        dialog->messageBox(NumParametersMessageText(), Caption, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    for (const SettingEdit& pair : SettingEdits())
+        SaveEditToSetting(dialog, pair.setting.c_str(), pair.editId); // a failed store is not reported
+    dialog->endDialog(1);
+}
+
+} // namespace
+
+int RunParametersDialog(platform::WindowHandle owner, platform::InstanceHandle instance)
+{
+    return static_cast<int>(
+        platform::DialogBoxParam(instance, resources::ParametersDialog, owner, ParametersDialogProc, 0));
+}
+
+std::intptr_t ParametersDialogProc(platform::WindowHandle dialog, std::uint32_t message, platform::WParam wParam,
+                                   platform::LParam)
+{
+    if (message == platform::WM_INITDIALOG) {
+        for (const SettingEdit& pair : SettingEdits())
+            LoadEditFromSetting(dialog, pair.setting.c_str(), pair.editId);
+    } else if (message == platform::WM_COMMAND) {
+        const int command = platform::LoWord(wParam);
+        if (command == platform::IDOK)
+            Accept(dialog);
+        else if (command == platform::IDCANCEL)
+            dialog->endDialog(0);
+    }
+    return 0;
+}
+
+int LoadEditFromSetting(platform::WindowHandle dialog, const char* setting, int editId)
+{
+    char buffer[SettingSize];
+    if (ReadSetting(setting, buffer, sizeof buffer) == 1) {
+        dialog->setItemText(editId, buffer);
+        return 1;
+    }
+    dialog->setItemText(editId, "");
+    return 0;
+}
+
+int SaveEditToSetting(platform::WindowHandle dialog, const char* setting, int editId)
+{
+    return WriteSetting(setting, dialog->itemText(editId, SettingSize).c_str());
+}
+
+} // namespace settings

@@ -1,0 +1,196 @@
+#include "ui/main_window.h"
+
+#include "analysis/tone_detector.h"
+#include "capture/capture_control.h"
+#include "log/event_log.h"
+#include "platform/crt.h"
+#include "platform/wave_input.h"
+#include "resources/resource_ids.h"
+#include "settings/parameter_table.h"
+#include "settings/parameters_dialog.h"
+#include "telemetry/telemetry_decoder.h"
+#include "ui/about_box.h"
+#include "ui/app_instance.h"
+#include "ui/spectrum_view.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t CaptionBufferSize = 10; // the button's caption is read as at most 9 characters
+
+std::string& KeptLogDirectory()
+{
+    static std::string directory;
+    return directory;
+}
+
+// What the decoder shows goes to the main window's controls.
+class WindowDisplay final : public telemetry::TelemetryDisplay {
+public:
+    explicit WindowDisplay(platform::WindowHandle window) : window_(window) {}
+
+    void appendKey(char key) override { window_->appendEditText(resources::ActualEdit, std::string_view(&key, 1)); }
+    void appendDigit(char digit) override
+    {
+        window_->appendEditText(resources::DecodedEdit, std::string_view(&digit, 1));
+    }
+    void showDecoderWindow(std::string_view text) override { window_->setItemText(resources::DecoderWindowEdit, text); }
+    void addHistoryEntry(std::string_view frameText) override
+    {
+        window_->listAddString(resources::HistoryList, frameText);
+        window_->listSetSelection(resources::HistoryList, window_->listCount(resources::HistoryList) - 1);
+    }
+    void showValue(std::int32_t valueEditId, std::string_view text) override { window_->setItemText(valueEditId, text); }
+    void showFrame(const telemetry::DecodedFrame&) override {} // history and values say it all
+
+private:
+    platform::WindowHandle window_;
+};
+
+void ShowThresholdFactor(platform::WindowHandle window, std::int32_t factor)
+{
+    window->setItemText(resources::ThresholdEdit, platform::FormatInt(factor));
+}
+
+// Every input that records 11025 Hz mono 16-bit, under its name, with its device ID behind the
+// entry; a device whose capabilities cannot be read is left out.
+void FillDeviceList(platform::WindowHandle window)
+{
+    const std::uint32_t count = platform::WaveInGetNumDevs();
+    for (std::uint32_t id = 0; id < count; ++id) {
+        platform::WaveInCaps caps;
+        if (platform::WaveInGetDevCaps(id, caps) != platform::MMSYSERR_NOERROR || !caps.supports11025Mono16)
+            continue;
+        const int index = window->comboAddString(resources::DeviceList, caps.name);
+        window->comboSetItemData(resources::DeviceList, index, static_cast<std::intptr_t>(id));
+    }
+    window->comboSetSelection(resources::DeviceList, 0);
+}
+
+void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
+{
+    context.MainWindowHandle = window;
+    eventlog::OpenEventLog(context, window, KeptLogDirectory());
+    settings::LoadParameters(context);
+    context.FixedPitchFont = platform::CreateFixedPitchFont();
+    if (context.FixedPitchFont != nullptr)
+        window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
+    context.ThresholdFactor = InitialThresholdFactor; // before the lock exists; no worker runs yet
+    ShowThresholdFactor(window, InitialThresholdFactor);
+    capture::InitCaptureContext(context);
+    FillDeviceList(window);
+}
+
+void Start(DecoderContext& context, platform::WindowHandle window)
+{
+    const int selection = window->comboSelection(resources::DeviceList);
+    // With nothing listed both are CB_ERR, which as a device ID is WAVE_MAPPER.
+    const std::intptr_t deviceId = window->comboItemData(resources::DeviceList, selection);
+    if (capture::StartCapture(context, static_cast<std::uint32_t>(deviceId)) == 0)
+        return;
+    eventlog::WriteStartRecord(context);
+    window->setItemText(resources::StartStopButton, StopCaption);
+    window->enableItem(resources::DeviceList, false);
+}
+
+void Stop(DecoderContext& context, platform::WindowHandle window)
+{
+    capture::StopCapture(context);
+    capture::CloseCapture(context);
+    context.WakeEvent.reset(); // no wake-up of this capture reaches the next worker
+    eventlog::WriteStopRecord(context);
+    window->setItemText(resources::StartStopButton, StartCaption);
+    window->enableItem(resources::DeviceList, true);
+}
+
+void StartStopCommand(DecoderContext& context, platform::WindowHandle window)
+{
+    if (window->itemText(resources::StartStopButton, CaptionBufferSize) == StartCaption)
+        Start(context, window);
+    else
+        Stop(context, window);
+}
+
+void ParametersCommand(DecoderContext& context, platform::WindowHandle window)
+{
+    if (settings::RunParametersDialog(window, AppInstance()) != 0)
+        settings::LoadParameters(context);
+}
+
+void Command(DecoderContext& context, platform::WindowHandle window, int command)
+{
+    switch (command) {
+    case platform::IDOK:
+    case platform::IDCANCEL:
+    case resources::ExitCommand:
+        window->endDialog(platform::IDOK);
+        break;
+    case resources::StartStopButton:
+        StartStopCommand(context, window);
+        break;
+    case resources::AboutCommand:
+        RunAboutBox(window);
+        break;
+    case resources::ParametersCommand:
+        ParametersCommand(context, window);
+        break;
+    default:
+        break;
+    }
+}
+
+void ThresholdStep(DecoderContext& context, platform::WindowHandle window, platform::WParam request)
+{
+    std::int32_t factor = GetThresholdFactor(context);
+    if (request == platform::SB_LINEUP)
+        ++factor;
+    else if (request == platform::SB_LINEDOWN)
+        --factor;
+    factor = std::clamp(factor, MinThresholdFactor, MaxThresholdFactor);
+    SetThresholdFactor(context, factor);
+    ShowThresholdFactor(window, factor);
+}
+
+} // namespace
+
+void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directory; }
+
+std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
+                             platform::LParam lParam)
+{
+    DecoderContext& context = TheDecoderContext();
+    switch (message) {
+    case platform::WM_INITDIALOG:
+        CreateMainWindow(context, window);
+        return 0; // the focus stays where the dialog manager has it
+    case platform::WM_COMMAND:
+        Command(context, window, platform::LoWord(wParam));
+        return 1;
+    case platform::WM_VSCROLL:
+        ThresholdStep(context, window, wParam);
+        return 0;
+    case capture::RedrawMessage:
+        DrawSpectrum(context, window);
+        return 0;
+    case analysis::KeyMessage: {
+        WindowDisplay display(window);
+        telemetry::DecodeKey(context, display, static_cast<char>(wParam & 0xFF), static_cast<std::uint32_t>(lParam));
+        return 0;
+    }
+    case platform::WM_DESTROY:
+        ShutdownContext(context);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void ShutdownContext(DecoderContext& context)
+{
+    capture::ReleaseCaptureContext(context);
+    platform::DeleteFont(context.FixedPitchFont);
+    context.FixedPitchFont = nullptr;
+    eventlog::CloseEventLog(context);
+    context.MainWindowHandle = nullptr; // the window goes right after; nothing may reach it through here
+}

@@ -1,0 +1,27 @@
+// The main window: dialog 103 with menu 102. Its procedure creates and tears down the running
+// state, starts and stops capture, steps the threshold factor, opens the Parameters dialog and
+// the About box, and hands the worker's posted keys to the telemetry decoder and its redraw
+// requests to the spectrum view.
+#pragma once
+
+#include "capture/decoder_context.h"
+#include "platform/window.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr char StartCaption[] = "&Start";
+inline constexpr char StopCaption[] = "&Stop";
+inline constexpr std::int32_t MinThresholdFactor = 1;
+inline constexpr std::int32_t MaxThresholdFactor = 20;
+inline constexpr std::int32_t InitialThresholdFactor = 8;
+
+// Where the event log is opened at creation; empty (the default) for the current directory.
+void KeepLogDirectory(std::string_view directory);
+
+std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
+                             platform::LParam lParam);
+
+// At window destruction: capture released, the font deleted, the log closed.
+void ShutdownContext(DecoderContext& context);

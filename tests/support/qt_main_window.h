@@ -1,0 +1,108 @@
+// Runs the whole desktop window on Qt for tests and measurements: the real widgets, settings in
+// memory, the log in a scratch directory and the wave-input devices the caller gives.
+#pragma once
+
+#include "platform/memory_registry.h"
+#include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/wave_in_sources.h"
+#include "resources/resources.h"
+#include "ui/app_instance.h"
+#include "ui/main_window.h"
+#include "ui/win_main.h"
+
+#include "support/decoder_state.h"
+#include "support/service_scopes.h"
+#include "support/scratch_directory.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QtMainWindowSession {
+public:
+    explicit QtMainWindowSession(std::vector<std::unique_ptr<platform::WaveInSource>> sources = {})
+    {
+        ResetDecoderState();
+        waveIn_.add(std::move(sources));
+        platform::InstallWaveInSystem(&waveIn_);
+        KeepLogDirectory(logs_.file(""));
+    }
+    ~QtMainWindowSession()
+    {
+        KeepLogDirectory({});
+        KeepAppInstance(nullptr);
+        platform::InstallWaveInSystem(nullptr);
+    }
+    QtMainWindowSession(const QtMainWindowSession&) = delete;
+    QtMainWindowSession& operator=(const QtMainWindowSession&) = delete;
+
+    // Runs WinMain; `onDialog` is called on the main thread, inside each dialog's running loop,
+    // with every dialog the program opens.
+    int run(std::function<void(platform::qt::QtDialog&)> onDialog)
+    {
+        windows_.onDialogReady = [onDialog](platform::qt::QtDialog& dialog) {
+            QTimer::singleShot(0, &dialog.widget(), [&dialog, onDialog] { onDialog(dialog); });
+        };
+        return WinMain(&instance_);
+    }
+
+    const ScratchDirectory& logs() const { return logs_; }
+    platform::MemoryRegistry& registry() { return registry_; }
+
+private:
+    platform::MemoryRegistry registry_;
+    RegistryScope registryScope_{registry_};
+    platform::SourceWaveInSystem waveIn_;
+    platform::qt::QtWindowSystem windows_;
+    platform::Instance instance_{resources::KorvaleResources(), &windows_};
+    ScratchDirectory logs_;
+};
+
+// Looks at `condition` on every turn of the event loop that runs `owner` (every few
+// milliseconds) and runs `action` once it holds; gives up with `onGiveUp` after `maxLooks`.
+inline void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void()> action,
+                     std::function<void()> onGiveUp, int maxLooks = 12000)
+{
+    auto* timer = new QTimer(owner);
+    auto looks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (condition()) {
+            timer->deleteLater();
+            timer->stop();
+            action();
+        } else if (++*looks >= maxLooks) {
+            timer->deleteLater();
+            timer->stop();
+            onGiveUp();
+        }
+    });
+    timer->start(5);
+}
+
+// The texts of the main window's controls, as the widgets show them.
+inline std::string WidgetText(platform::qt::QtDialog& dialog, int id)
+{
+    QWidget* widget = dialog.itemWidget(id);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        return edit->toPlainText().toStdString();
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return line->text().toStdString();
+    return {};
+}
+
+inline std::vector<std::string> HistoryEntries(platform::qt::QtDialog& dialog)
+{
+    std::vector<std::string> entries;
+    if (auto* list = qobject_cast<QListWidget*>(dialog.itemWidget(resources::HistoryList)))
+        for (int i = 0; i < list->count(); ++i)
+            entries.push_back(list->item(i)->text().toStdString());
+    return entries;
+}

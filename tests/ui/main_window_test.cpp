@@ -1,0 +1,428 @@
+#include "main_window_harness.h"
+
+#include "capture/capture_control.h"
+#include "platform/crt.h"
+#include "ui/win_main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace {
+
+using namespace platform;
+using resources::DeviceList;
+using resources::StartStopButton;
+using resources::ThresholdEdit;
+using resources::ThresholdScroll;
+
+std::vector<std::pair<std::string, std::intptr_t>> ComboItems(HeadlessWindow& window)
+{
+    return window.control(DeviceList).comboItems;
+}
+
+TEST_F(MainWindowTest, CreationOpensTheLogBeforeTheParametersAndTheCaptureContextBeforeTheDeviceList)
+{
+    waveIn.fake.addDevice("Zeta line in", true);
+    waveIn.fake.addDevice("Mono only at 8 kHz", false);
+    waveIn.fake.addDevice("Alpha mic", true);
+    waveIn.fake.addDevice("Beta USB", true);
+    DecoderContext& context = TheDecoderContext();
+    bool registryChecked = false;
+    registry.onFirstUse = [&] {
+        registryChecked = true;
+        EXPECT_NE(context.MainWindowHandle, nullptr);
+        EXPECT_EQ(LogKinds(), std::vector<std::string>{"Open"});
+        EXPECT_EQ(context.FixedPitchFont, nullptr);
+        EXPECT_EQ(context.ThresholdFactor, 0);
+    };
+    bool devicesChecked = false;
+    waveIn.onDeviceCount = [&] {
+        devicesChecked = true;
+        EXPECT_EQ(main->itemText(resources::MainWindowParameterRows[0].nameLabelId, 30), "PA Temp");
+        EXPECT_NE(context.FixedPitchFont, nullptr);
+        EXPECT_TRUE(main->control(resources::DecoderWindowEdit).fixedPitchFont);
+        EXPECT_EQ(main->itemText(ThresholdEdit, 30), "8");
+        EXPECT_TRUE(context.ContextLock.exists());
+        EXPECT_TRUE(context.WakeEvent.exists());
+        EXPECT_EQ(GetThresholdFactor(context), 8);
+        EXPECT_EQ(IsStopped(context), 1);
+    };
+    EXPECT_EQ(Run({[&](HeadlessWindow& window) {
+                  EXPECT_EQ(ComboItems(window), (std::vector<std::pair<std::string, std::intptr_t>>{
+                                                    {"Alpha mic", 2}, {"Beta USB", 3}, {"Zeta line in", 0}}));
+                  EXPECT_EQ(window.comboSelection(DeviceList), 0);
+                  EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
+                  EXPECT_EQ(context.NumParameters, 3);
+                  EXPECT_FALSE(window.control(resources::MainWindowParameterRows[3].valueEditId).visible);
+                  window.pressEscape();
+              }}),
+              IDOK);
+    EXPECT_TRUE(registryChecked);
+    EXPECT_TRUE(devicesChecked);
+    EXPECT_EQ(context.FixedPitchFont, nullptr);
+    EXPECT_FALSE(context.ContextLock.exists());
+    EXPECT_EQ(context.logFile, nullptr);
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Close"}));
+}
+
+TEST_F(MainWindowTest, EachListEntryStartsTheDeviceWhoseNameItShows)
+{
+    // Names come out of the system in reverse alphabetical order.
+    waveIn.fake.addDevice("Second", true);
+    waveIn.fake.addDevice("First", true);
+    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [](HeadlessWindow& window) { window.chooseComboItem(DeviceList, 1); },
+         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [](HeadlessWindow& window) { window.pressEscape(); }});
+    EXPECT_EQ(waveIn.openedIds, (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Start", "Stop", "Close"}));
+}
+
+TEST_F(MainWindowTest, StartAndStopFollowTheCaptionAndLockTheDeviceListWhileCapturing)
+{
+    waveIn.fake.addDevice("Line in", true);
+    DecoderContext& context = TheDecoderContext();
+    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
+             EXPECT_FALSE(window.control(DeviceList).enabled);
+             EXPECT_NE(context.WaveInHandle, nullptr);
+             EXPECT_TRUE(waveIn.fake.lastDevice()->recording());
+             window.clickButton(StartStopButton);
+         },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
+             EXPECT_TRUE(window.control(DeviceList).enabled);
+             EXPECT_EQ(context.WaveInHandle, nullptr);
+             EXPECT_TRUE(waveIn.fake.lastDevice()->closed());
+             EXPECT_EQ(IsRunning(context), 0);
+             EXPECT_FALSE(context.WakeEvent.wait(std::chrono::milliseconds(0))); // reset after the stop
+             window.pressEscape();
+         }});
+    EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
+}
+
+TEST_F(MainWindowTest, AFailedStartKeepsStartWritesNoRecordAndALaterPressTriesAgain)
+{
+    waveIn.fake.addDevice("Busy", true);
+    waveIn.fake.failOpens(true);
+    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
+             EXPECT_TRUE(window.control(DeviceList).enabled);
+             ASSERT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_EQ(window.messageBoxes()[0].text, "Could not open wave device");
+             waveIn.fake.failOpens(false);
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) { window.pressEscape(); }});
+    EXPECT_EQ(waveIn.openedIds, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
+}
+
+TEST_F(MainWindowTest, AWorkerThatCannotStartLeavesTheWindowIdle)
+{
+    waveIn.fake.addDevice("Line in", true);
+    Run({[](HeadlessWindow& window) {
+             Thread::failStartsForTesting(true);
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) {
+             Thread::failStartsForTesting(false);
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
+             ASSERT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_EQ(window.messageBoxes()[0].text, "Could not start thread");
+             window.pressEscape();
+         }});
+    EXPECT_TRUE(waveIn.fake.lastDevice()->closed());
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Close"}));
+}
+
+TEST_F(MainWindowTest, WithNoSuitableDeviceStartAsksForTheDefaultInput)
+{
+    waveIn.fake.addDevice("Eight kHz only", false);
+    Run({[](HeadlessWindow& window) {
+             EXPECT_TRUE(ComboItems(window).empty());
+             EXPECT_EQ(window.comboSelection(DeviceList), CB_ERR);
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) { window.pressEscape(); }});
+    EXPECT_EQ(waveIn.openedIds, std::vector<std::uint32_t>{WAVE_MAPPER});
+}
+
+TEST_F(MainWindowTest, ThresholdArrowsStepBetweenOneAndTwenty)
+{
+    DecoderContext& context = TheDecoderContext();
+    std::vector<Step> script;
+    const auto expectFactor = [&](std::int32_t factor) {
+        return [&context, factor](HeadlessWindow& window) {
+            EXPECT_EQ(GetThresholdFactor(context), factor);
+            EXPECT_EQ(window.itemText(ThresholdEdit, 30), FormatInt(factor));
+        };
+    };
+    const auto click = [](WParam request, int times) {
+        return [request, times](HeadlessWindow& window) {
+            for (int i = 0; i < times; ++i)
+                window.clickScrollArrow(ThresholdScroll, request);
+        };
+    };
+    script.push_back(click(SB_LINEUP, 1));
+    script.push_back(expectFactor(9));
+    script.push_back(click(SB_LINEUP, 15)); // 24 asked for
+    script.push_back(expectFactor(20));
+    script.push_back(click(SB_LINEDOWN, 25)); // -5 asked for
+    script.push_back(expectFactor(1));
+    script.push_back([](HeadlessWindow& window) {
+        window.setItemText(ThresholdEdit, "stale");
+        for (const WParam request : {SB_ENDSCROLL, SB_PAGEUP, SB_PAGEDOWN, MakeWParam(5, 3), MakeWParam(SB_LINEUP, 1)})
+            window.post(WM_VSCROLL, request, 0);
+    });
+    script.push_back(expectFactor(1)); // nothing but the two line requests moves the factor
+    script.push_back([](HeadlessWindow& window) { window.pressEscape(); });
+    Run(script);
+}
+
+TEST_F(MainWindowTest, EscapeTheCloseBoxExitAndEnterAllEndWithOk)
+{
+    const std::function<void(HeadlessWindow&)> endings[] = {
+        [](HeadlessWindow& window) { window.pressEscape(); },
+        [](HeadlessWindow& window) { window.clickCloseBox(); },
+        [](HeadlessWindow& window) { window.chooseMenuItem(resources::ExitCommand); },
+        [](HeadlessWindow& window) { window.post(WM_COMMAND, IDOK, 0); },
+    };
+    for (const auto& ending : endings) {
+        EXPECT_EQ(Run({ending}), IDOK);
+        EXPECT_EQ(TheDecoderContext().logFile, nullptr);
+    }
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Close", "Open", "Close", "Open", "Close", "Open", "Close"}));
+}
+
+TEST_F(MainWindowTest, EndingWhileCapturingStopsCaptureAndLogsCloseWithoutStop)
+{
+    waveIn.fake.addDevice("Line in", true);
+    const std::function<void(HeadlessWindow&)> endings[] = {
+        [](HeadlessWindow& window) { window.pressEscape(); },
+        [](HeadlessWindow& window) { window.clickCloseBox(); },
+        [](HeadlessWindow& window) { window.chooseMenuItem(resources::ExitCommand); },
+    };
+    for (const auto& ending : endings) {
+        EXPECT_EQ(Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); }, ending}), IDOK);
+        EXPECT_TRUE(waveIn.fake.lastDevice()->closed());
+        EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
+        EXPECT_EQ(TheDecoderContext().RunningFlag, 0); // the lock is gone with the window
+    }
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Close", "Open", "Start", "Close", "Open", "Start",
+                                                    "Close"}));
+}
+
+TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
+{
+    Run({[](HeadlessWindow& window) {
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<WParam>(0x4100 | static_cast<unsigned char>(key)), tick);
+                 tick += 200;
+             }
+         },
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(resources::ActualEdit, 100), "0A2D96");
+             EXPECT_EQ(window.itemText(resources::DecodedEdit, 100), "0A2D96");
+             EXPECT_EQ(window.itemText(resources::DecoderWindowEdit, 100), "0A2D96");
+             EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"0A2D96"});
+             EXPECT_EQ(window.control(resources::HistoryList).selection, 0);
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[0].valueEditId, 30), "23.04");
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[1].valueEditId, 30), "5.091");
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[2].valueEditId, 30), "-102.5");
+             window.pressEscape();
+         }});
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Data", "Close"}));
+    EXPECT_NE(LogText().find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
+{
+    waveIn.fake.addDevice("Line in", true);
+    Run({[](HeadlessWindow& window) {
+             window.send(capture::RedrawMessage, 0, 0);
+             EXPECT_FALSE(window.control(resources::SpectrumFrame).canvas.has_value());
+             window.clickButton(StartStopButton);
+         },
+         WaitUntil([](HeadlessWindow&) { return IsRunning(TheDecoderContext()) == 1; }),
+         [](HeadlessWindow& window) {
+             window.send(capture::RedrawMessage, 0, 0);
+             ASSERT_TRUE(window.control(resources::SpectrumFrame).canvas.has_value());
+             EXPECT_FALSE(window.control(resources::SpectrumFrame).canvas->commands().empty());
+             window.pressEscape();
+         }});
+}
+
+TEST_F(MainWindowTest, KeysDecodedFromCapturedSoundReachTheWindow)
+{
+    waveIn.fake.addDevice("Line in", true);
+    // Two blocks of one DTMF key (row 697 Hz, column 1209 Hz: key 1), then silence.
+    std::vector<std::int16_t> tone(512);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        const double t = static_cast<double>(i) / 11025.0;
+        tone[i] = static_cast<std::int16_t>(8000.0 * (std::sin(2 * 3.14159265358979 * 697 * t) +
+                                                       std::sin(2 * 3.14159265358979 * 1209 * t)));
+    }
+    const std::vector<std::int16_t> silence(256, 0);
+    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessWindow&) {
+             FakeWaveInDevice* device = waveIn.fake.lastDevice();
+             EXPECT_TRUE(device->record(std::span(tone).first(256)));
+             EXPECT_TRUE(device->record(std::span(tone).subspan(256)));
+             EXPECT_TRUE(device->record(silence));
+         },
+         WaitUntil([](HeadlessWindow& window) { return window.itemText(resources::ActualEdit, 100) == "1"; }),
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(resources::DecodedEdit, 100), "1");
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) { window.pressEscape(); }});
+}
+
+TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
+{
+    DecoderContext& context = TheDecoderContext();
+    const auto sendKeys = [](const std::string& keys, std::uint32_t tick) {
+        return [keys, tick](HeadlessWindow& window) {
+            std::uint32_t at = tick;
+            for (const char key : keys) {
+                window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
+                at += 100;
+            }
+        };
+    };
+    const int rowOneName = resources::MainWindowParameterRows[0].nameLabelId;
+    const int rowOneUnits = resources::MainWindowParameterRows[0].unitsLabelId;
+    const int rowFourValue = resources::MainWindowParameterRows[3].valueEditId;
+    Run({sendKeys("0A2D", 1'000'000), // two of the three bytes of a frame
+         [&](HeadlessWindow& window) {
+             ContinueAfterDialog([](HeadlessWindow& dialog) {
+                 dialog.setItemText(resources::NumParametersEdit, "5");
+                 dialog.setItemText(resources::FirstParameterEdit, "Changed");
+                 dialog.clickButton(IDCANCEL);
+             });
+             window.chooseMenuItem(resources::ParametersCommand);
+         },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(system.runs().back().result, 0);
+             EXPECT_EQ(window.itemText(rowOneName, 30), "PA Temp");
+             EXPECT_EQ(context.NumParameters, 3);
+             EXPECT_EQ(Setting("NumParameters"), "3");
+             ContinueAfterDialog([](HeadlessWindow& dialog) {
+                 dialog.setItemText(resources::NumParametersEdit, "2");
+                 dialog.setItemText(resources::FirstParameterEdit, "Heat");
+                 dialog.setItemText(resources::FirstParameterEdit + 3, "K");
+                 dialog.pressEnter();
+             });
+             window.chooseMenuItem(resources::ParametersCommand);
+         },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(system.runs().back().result, 1);
+             EXPECT_EQ(window.itemText(rowOneName, 30), "Heat");
+             EXPECT_EQ(window.itemText(rowOneUnits, 30), "K");
+             EXPECT_EQ(context.NumParameters, 2);
+             EXPECT_TRUE(window.control(resources::MainWindowParameterRows[1].valueEditId).visible);
+             EXPECT_FALSE(window.control(resources::MainWindowParameterRows[2].valueEditId).visible);
+             EXPECT_FALSE(window.control(rowFourValue).visible);
+             EXPECT_EQ(Setting("ParameterName1"), "Heat");
+         },
+         // From the next key on the window holds four digits; the ticks kept under three
+         // parameters give no frame yet, the key after completes one of two bytes.
+         sendKeys("9", 1'000'400),
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(resources::DecoderWindowEdit, 30), "A2D9");
+             EXPECT_TRUE(window.control(resources::HistoryList).listItems.empty());
+         },
+         sendKeys("6", 1'000'500),
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"2D96"});
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[0].valueEditId, 30), "7.515");
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[1].valueEditId, 30), "2.201");
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[2].valueEditId, 30), "");
+             window.pressEscape();
+         }});
+}
+
+TEST_F(MainWindowTest, TheAboutBoxOpensOverTheWindowAndDecodingGoesOn)
+{
+    Run({[&](HeadlessWindow& window) {
+             ContinueAfterDialog([&](HeadlessWindow& box) {
+                 EXPECT_FALSE(main->takesInput());
+                 main->post(analysis::KeyMessage, '7', 10);
+                 box.pressEnter();
+             });
+             window.chooseMenuItem(resources::AboutCommand);
+         },
+         [&](HeadlessWindow& window) {
+             ASSERT_EQ(system.runs().size(), 1u);
+             EXPECT_EQ(system.runs()[0].templateId, resources::AboutDialog);
+             EXPECT_EQ(window.itemText(resources::ActualEdit, 30), "7");
+             window.pressEscape();
+         }});
+}
+
+TEST_F(MainWindowTest, WithAnUnwritableLogDirectoryTheWindowSaysSoOnceAndWorks)
+{
+    KeepLogDirectory(logDirectory.file("missing/deeper"));
+    waveIn.fake.addDevice("Line in", true);
+    Run({[](HeadlessWindow& window) {
+             ASSERT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_EQ(window.messageBoxes()[0].text, "Could not open log file");
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
+             window.pressEscape();
+         }});
+    EXPECT_EQ(TheDecoderContext().logFile, nullptr);
+}
+
+TEST_F(MainWindowTest, WinMainReturnsOkAfterANormalEndAndMinusOneWithoutTheDialog)
+{
+    system.onDialogReady = [](HeadlessWindow& window) {
+        EXPECT_EQ(window.dialogTemplate()->id, resources::MainDialog);
+        window.pressEscape();
+    };
+    EXPECT_EQ(WinMain(&instance), 1);
+    EXPECT_EQ(AppInstance(), &instance);
+    const Instance empty{ResourceTable{}, &system};
+    EXPECT_EQ(WinMain(&empty), -1);
+    EXPECT_EQ(WinMain(nullptr), -1);
+    EXPECT_EQ(system.runs().size(), 1u);
+}
+
+TEST(MainWindowProc, CommandsAnswerTrueAndEverythingElseFalse)
+{
+    HeadlessWindow window(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
+    struct Case {
+        std::uint32_t message;
+        WParam wParam;
+        std::intptr_t result;
+    };
+    const Case cases[] = {
+        {WM_COMMAND, 0, 1},
+        {WM_COMMAND, MakeWParam(DeviceList, CBN_SELCHANGE), 1},
+        {WM_COMMAND, MakeWParam(resources::HistoryList, LBN_SELCHANGE), 1},
+        {WM_CLOSE, 0, 0},
+        {WM_USER + 5, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindowProc(&window, c.message, c.wParam, 0), c.result) << c.message;
+    EXPECT_FALSE(window.dialogResult().has_value());
+    // The notification code in the high word is not looked at.
+    EXPECT_EQ(MainWindowProc(&window, WM_COMMAND, MakeWParam(resources::ExitCommand, 1), 0), 1);
+    EXPECT_EQ(window.dialogResult(), std::optional<std::intptr_t>(IDOK));
+}
+
+} // namespace

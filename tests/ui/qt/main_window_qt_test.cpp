@@ -1,0 +1,191 @@
+// The main window on the real Qt widgets: posted keys while the modal dialogs are open, and a
+// whole run that decodes a generated recording played in real time.
+#include "analysis/tone_detector.h"
+#include "log/event_log.h"
+#include "platform/clock.h"
+#include "platform/recording/recording_source.h"
+#include "resources/resources.h"
+
+#include "support/qt_main_window.h"
+#include "support/sound_files.h"
+#include "support/tone_signals.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace platform;
+using platform::qt::QtDialog;
+
+QtDialog* mainWindow = nullptr;
+
+void GiveUp(QtDialog& dialog, const char* what)
+{
+    ADD_FAILURE() << "gave up waiting for " << what;
+    dialog.endDialog(IDOK);
+}
+
+// Opens a dialog from the menu, posts a key from another thread while it is open, and checks
+// that the key reaches ActualEdit before the dialog is closed with Escape.
+void KeyWhileDialogOpen(int command, int dialogId)
+{
+    QtMainWindowSession session;
+    bool sawKeyWhileOpen = false;
+    const int result = session.run([&](QtDialog& dialog) {
+        if (dialog.dialogTemplate().id == resources::MainDialog) {
+            mainWindow = &dialog;
+            dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
+            return;
+        }
+        ASSERT_EQ(dialog.dialogTemplate().id, dialogId);
+        std::thread worker([] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
+        worker.join();
+        WhenTrue(
+            &dialog.widget(), [] { return WidgetText(*mainWindow, resources::ActualEdit) == "7"; },
+            [&] {
+                sawKeyWhileOpen = dialog.widget().isVisible();
+                EXPECT_TRUE(dialog.widget().isModal());
+                QTest::keyClick(&dialog.widget(), Qt::Key_Escape);
+                QTimer::singleShot(0, &mainWindow->widget(),
+                                   [] { QTest::keyClick(&mainWindow->widget(), Qt::Key_Escape); });
+            },
+            [&] { GiveUp(dialog, "the key"); });
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(sawKeyWhileOpen);
+}
+
+TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheAboutBoxIsOpen)
+{
+    KeyWhileDialogOpen(resources::AboutCommand, resources::AboutDialog);
+}
+
+TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheParametersDialogIsOpen)
+{
+    KeyWhileDialogOpen(resources::ParametersCommand, resources::ParametersDialog);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A recording of the given frames, played in real time as the only input device.
+std::vector<std::unique_ptr<WaveInSource>> RecordingDevice(const ScratchDirectory& directory, const char* frames,
+                                                           std::int32_t frameGapMs)
+{
+    tonegen::ToneOptions options;
+    options.frameGapMs = frameGapMs;
+    options.addNoise = 1;
+    options.snrDb = 25;
+    const std::string path = directory.file("telemetry.wav");
+    EXPECT_TRUE(WriteSoundFile(path, MakeTones(options, frames), 1, 11025));
+    RecordingOptions recording;
+    recording.pace = RecordingPace::RealTime;
+    recording.deviceName = "telemetry.wav";
+    std::string error;
+    std::unique_ptr<RecordingSource> source = OpenRecordingFile(path, recording, error);
+    EXPECT_NE(source, nullptr) << error;
+    std::vector<std::unique_ptr<WaveInSource>> sources;
+    if (source)
+        sources.push_back(std::move(source));
+    return sources;
+}
+
+// Runs the main window on the recording: Start, wait for `frames` history entries, then
+// `atEnd` (still capturing), Stop and Exit.
+void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std::function<void(QtDialog&)>& atEnd)
+{
+    const int result = session.run([&](QtDialog& dialog) {
+        ASSERT_EQ(dialog.dialogTemplate().id, resources::MainDialog);
+        auto* devices = qobject_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
+        ASSERT_NE(devices, nullptr);
+        EXPECT_EQ(devices->currentText(), QStringLiteral("telemetry.wav"));
+        QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
+        EXPECT_EQ(static_cast<QPushButton*>(dialog.itemWidget(resources::StartStopButton))->text(), QStringLiteral("&Stop"));
+        EXPECT_FALSE(devices->isEnabled());
+        WhenTrue(
+            &dialog.widget(), [&] { return HistoryEntries(dialog).size() >= frames; },
+            [&, devices] {
+                atEnd(dialog);
+                QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
+                EXPECT_TRUE(devices->isEnabled());
+                dialog.post(WM_COMMAND, resources::ExitCommand, 0);
+            },
+            [&] { GiveUp(dialog, "the frames"); });
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
+{
+    ScratchDirectory recordings;
+    QtMainWindowSession session(RecordingDevice(recordings, "0A2D96", 300));
+    DecodeInWindow(session, 1, [](QtDialog& dialog) {
+        EXPECT_EQ(HistoryEntries(dialog), std::vector<std::string>{"0A2D96"});
+        EXPECT_EQ(WidgetText(dialog, resources::ActualEdit), "0A2D96");
+        EXPECT_EQ(WidgetText(dialog, resources::DecodedEdit), "0A2D96");
+        EXPECT_EQ(WidgetText(dialog, resources::DecoderWindowEdit), "0A2D96");
+        EXPECT_EQ(WidgetText(dialog, resources::MainWindowParameterRows[0].valueEditId), "23.04");
+        EXPECT_EQ(WidgetText(dialog, resources::MainWindowParameterRows[1].valueEditId), "5.091");
+        EXPECT_EQ(WidgetText(dialog, resources::MainWindowParameterRows[2].valueEditId), "-102.5");
+        // The spectrum of the last key is drawn: the threshold line across, and tone bars above it.
+        const QImage spectrum = dialog.itemWidget(resources::SpectrumFrame)->grab().toImage();
+        const auto isInk = [&](int x, int y) { return (spectrum.pixel(x, y) & 0xFFFFFF) == 0; };
+        int fullRows = 0;
+        int tallestBar = 0;
+        for (int y = 0; y < spectrum.height(); ++y) {
+            int inked = 0;
+            for (int x = 0; x < spectrum.width(); ++x)
+                inked += isInk(x, y) ? 1 : 0;
+            fullRows += inked == spectrum.width() ? 1 : 0;
+        }
+        for (int x = 0; x < spectrum.width(); ++x) {
+            int inked = 0;
+            for (int y = 0; y < spectrum.height(); ++y)
+                inked += isInk(x, y) ? 1 : 0;
+            tallestBar = std::max(tallestBar, inked);
+        }
+        EXPECT_GE(fullRows, 1);
+        EXPECT_GT(tallestBar, spectrum.height() / 2);
+    });
+    const SystemTime now = GetSystemTime();
+    const std::string log = ReadFile(session.logs().file(eventlog::LogFileName(now.year, now.month, now.day)));
+    EXPECT_NE(log.find("UTC,Start  \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
+}
+
+// The picture of the window in the documentation: two frames decoded from a recording, the
+// values of the second shown and the spectrum of its last key. Written where
+// KORVALE_SCREENSHOT says, else beside the test.
+TEST(MainWindowQt, Screenshot)
+{
+    ScratchDirectory recordings;
+    QtMainWindowSession session(RecordingDevice(recordings, "0A2D96 6B3C9E", 5200));
+    const char* target = std::getenv("KORVALE_SCREENSHOT");
+    const std::string path = target != nullptr ? target : "korvale-main-window.png";
+    DecodeInWindow(session, 2, [&](QtDialog& dialog) {
+        EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "6B3C9E"}));
+        EXPECT_TRUE(dialog.widget().grab().save(QString::fromStdString(path), "PNG"));
+    });
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+} // namespace
