@@ -232,6 +232,7 @@ TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
         {{"--threshold", "21", text}, 2, "from 1 to 20"},
         {{}, 2, "no INPUT"},
         {{"--log-dir", dir.file("no/such/dir"), text}, 1, "notes.txt"},
+        {{"alsa:nonesuch"}, 1, "\"nonesuch\""},
     };
     for (const auto& c : cases) {
         const ProgramResult run = RunProgram(Decoder, c.arguments, environment());

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
@@ -20,6 +21,16 @@ struct PcmCloser {
 };
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
+// The library writes its own diagnostics to standard error (on a machine without a sound card,
+// several lines per device probed); every failure is reported here with its own words instead.
+extern "C" void IgnoreAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaDiagnostic); });
+}
+
 std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
 {
     return InputMessage(what, pcm.pcmName, std::string(": ") + snd_strerror(code));
@@ -27,6 +38,7 @@ std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
 
 int OpenPcm(PcmHandle& handle, const AlsaPcm& pcm, std::string& error)
 {
+    QuietAlsaLibrary();
     snd_pcm_t* raw = nullptr;
     const int result = pcm.openPcm ? pcm.openPcm(&raw, SND_PCM_NONBLOCK)
         : pcm.config
@@ -217,6 +229,7 @@ WaveInCaps AlsaSource::caps()
         std::string error;
         supported_ = OpenPcm(handle, pcm_, error) == MMSYSERR_NOERROR
             && Configure(handle.get(), pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
+        lastError_ = error; // why the device cannot be used, for whoever asks
     }
     return WaveInCaps{pcm_.deviceName, supported_ == 1};
 }
@@ -253,6 +266,7 @@ bool IsListedCapturePcm(const std::string& pcmName)
 
 std::vector<AlsaPcm> ListAlsaCapturePcms()
 {
+    QuietAlsaLibrary();
     std::vector<AlsaPcm> list{AlsaPcm{"Default capture device (default)", "default", nullptr, 0, nullptr, {}}};
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0)
