@@ -4,6 +4,7 @@
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
 #include "platform/file_registry.h"
+#include "platform/installed.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/recording/recording_source.h"
 #include "platform/text_encoding.h"
@@ -129,11 +130,8 @@ int main(int argc, char** argv)
     platform::qt::QtWindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
 
-    platform::InstallRegistry(&registry);
-    platform::InstallWaveInSystem(&waveIn);
+    const platform::Installed<platform::Registry, platform::InstallRegistry> settings(registry);
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(waveIn);
     KeepLogDirectory(options.logDirectory);
-    const int result = WinMain(&instance);
-    platform::InstallWaveInSystem(nullptr);
-    platform::InstallRegistry(nullptr);
-    return result;
+    return WinMain(&instance);
 }

@@ -6,6 +6,7 @@
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
 #include "platform/headless_window.h"
+#include "platform/installed.h"
 #include "platform/recording/recording_source.h"
 #include "tonegen/tone_generator.h"
 
@@ -176,14 +177,14 @@ BENCHMARK(BM_FastRecording)->Arg(11025)->Arg(44100)->Unit(benchmark::kMillisecon
 void DecodeRecording(const std::string& path, std::int64_t& keys)
 {
     platform::VirtualClock clock;
-    platform::InstallClock(&clock);
+    const platform::Installed<platform::Clock, platform::InstallClock> timeline(clock);
     platform::InputEndSignal ended;
     std::string error;
     platform::SourceWaveInSystem system;
     system.add(platform::OpenRecordingFile(
         path, platform::RecordingOptions{.pace = platform::RecordingPace::Fast, .clock = &clock, .endListener = &ended},
         error));
-    platform::InstallWaveInSystem(&system);
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(system);
     DecoderContext context;
     platform::HeadlessWindow window;
     context.MainWindowHandle = &window;
@@ -194,8 +195,6 @@ void DecodeRecording(const std::string& path, std::int64_t& keys)
     }
     capture::StopCaptureAfterDrain(context);
     capture::ReleaseCaptureContext(context);
-    platform::InstallWaveInSystem(nullptr);
-    platform::InstallClock(nullptr);
     while (const auto message = window.takeMessage())
         keys += message->message == analysis::KeyMessage;
 }

@@ -7,6 +7,7 @@
 #include "cli/frame_output.h"
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
+#include "platform/installed.h"
 #include "platform/recording/recording_source.h"
 #include "settings/parameter_table.h"
 #include "telemetry/telemetry_decoder.h"
@@ -126,16 +127,6 @@ Input OpenInput(const DecodeOptions& options, const platform::RecordingOptions& 
     }
     return input;
 }
-
-// Keeps a service installed for one scope.
-template <typename Service, void (*Install)(Service*)>
-class Installed {
-public:
-    explicit Installed(Service* service) { Install(service); }
-    ~Installed() { Install(nullptr); }
-    Installed(const Installed&) = delete;
-    Installed& operator=(const Installed&) = delete;
-};
 
 std::string AudioTime(std::uint64_t blocks)
 {
@@ -279,8 +270,8 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     BlockRecorder recorder(spectrum.get());
     platform::SourceWaveInSystem system;
     system.add(std::move(input.source));
-    const Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
-    const Installed<platform::Clock, platform::InstallClock> timeline(fast ? &clock : nullptr);
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
+    const platform::Installed<platform::Clock, platform::InstallClock> timeline(fast ? &clock : nullptr);
     int status = Session(options, out, errors).run(end, input.lastError, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);

@@ -8,6 +8,7 @@
 
 #include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/service_scopes.h"
 #include "support/tone_signals.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ std::vector<KeyReport> Capture(platform::WaveInSystem& system, platform::InputEn
     context.MainWindowHandle = &window;
     context.ThresholdFactor = 8;
     analysis::TheToneDetectorState() = {};
-    platform::InstallWaveInSystem(&system);
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(system);
     capture::InitCaptureContext(context);
     std::vector<KeyReport> keys;
     if (capture::StartCapture(context, 0) == 1) {
@@ -55,7 +56,6 @@ std::vector<KeyReport> Capture(platform::WaveInSystem& system, platform::InputEn
         capture::StopCaptureAfterDrain(context);
     }
     capture::ReleaseCaptureContext(context);
-    platform::InstallWaveInSystem(nullptr);
     EXPECT_TRUE(window.messageBoxes().empty()) << window.messageBoxes().front().text;
     while (const auto message = window.takeMessage())
         if (message->message == analysis::KeyMessage)
@@ -90,7 +90,7 @@ TEST_P(RecordingPipeline, ReportsEveryKeyWithTheRecordingsOwnTiming)
                                layout.channels, layout.rate, layout.format));
 
     platform::VirtualClock clock(4294960000u, std::chrono::system_clock::now()); // wraps mid-recording
-    platform::InstallClock(&clock);
+    const ClockScope timeline(clock);
     platform::InputEndSignal end;
     platform::RecordingOptions options;
     options.pace = platform::RecordingPace::Fast;
@@ -102,7 +102,6 @@ TEST_P(RecordingPipeline, ReportsEveryKeyWithTheRecordingsOwnTiming)
     ASSERT_TRUE(source) << error;
     system.add(std::move(source));
     const std::vector<KeyReport> keys = Capture(system, end);
-    platform::InstallClock(nullptr);
 
     ASSERT_EQ(KeysOf(keys), Keys);
     // Keys of a frame are 200 ms apart in the recording (100 ms tone, 100 ms pause), to a block.

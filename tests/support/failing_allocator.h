@@ -1,6 +1,7 @@
 // An allocator that fails one chosen allocation (counting from 0) and counts what is still held.
 #pragma once
 
+#include "platform/installed.h"
 #include "platform/memory.h"
 
 #include <cstddef>
@@ -33,8 +34,4 @@ private:
 };
 
 // Installs an allocator for one scope.
-class AllocatorScope {
-public:
-    explicit AllocatorScope(platform::Allocator& allocator) { platform::InstallAllocator(&allocator); }
-    ~AllocatorScope() { platform::InstallAllocator(nullptr); }
-};
+using AllocatorScope = platform::Installed<platform::Allocator, platform::InstallAllocator>;

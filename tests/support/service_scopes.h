@@ -2,20 +2,8 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "platform/registry.h"
 
-class ClockScope {
-public:
-    explicit ClockScope(platform::Clock& clock) { platform::InstallClock(&clock); }
-    ~ClockScope() { platform::InstallClock(nullptr); }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-};
-
-class RegistryScope {
-public:
-    explicit RegistryScope(platform::Registry& registry) { platform::InstallRegistry(&registry); }
-    ~RegistryScope() { platform::InstallRegistry(nullptr); }
-    RegistryScope(const RegistryScope&) = delete;
-    RegistryScope& operator=(const RegistryScope&) = delete;
-};
+using ClockScope = platform::Installed<platform::Clock, platform::InstallClock>;
+using RegistryScope = platform::Installed<platform::Registry, platform::InstallRegistry>;

@@ -1,5 +1,6 @@
 // A wave-input system assembled from sources, reached through the free functions the capture
 // code calls.
+#include "platform/installed.h"
 #include "platform/wave_in_sources.h"
 
 #include "platform/recording/recording_source.h"
@@ -14,11 +15,7 @@ using namespace platform;
 
 namespace {
 
-class InstalledSystem {
-public:
-    explicit InstalledSystem(WaveInSystem& system) { InstallWaveInSystem(&system); }
-    ~InstalledSystem() { InstallWaveInSystem(nullptr); }
-};
+using InstalledSystem = Installed<WaveInSystem, InstallWaveInSystem>;
 
 std::unique_ptr<RecordingSource> Recording(const ScratchDirectory& dir, const std::string& name, std::int16_t value,
                                            const std::string& shownAs = {})
