@@ -21,14 +21,26 @@ std::int32_t Iterate(std::int32_t value, std::int32_t y)
     return y;
 }
 
-// floor(sqrt(x)) for every x, digit by digit, without branches so that it vectorises.
-KORVALE_VECTOR_CLONES void IntegerSqrts(const std::uint32_t* x, std::uint32_t* roots, std::int32_t count)
+std::uint32_t Radicand(std::int32_t v)
 {
-    std::uint32_t rest[Chunk];
-    for (std::int32_t k = 0; k < count; ++k) {
-        rest[k] = x[k];
-        roots[k] = 0;
-    }
+    const auto square = static_cast<std::uint32_t>(v);
+    return v > RootBranchLimit ? square : square * 256u;
+}
+
+std::int32_t Magnitude(std::int32_t v, std::uint32_t root)
+{
+    return static_cast<std::int32_t>(v > RootBranchLimit ? 16 * root : root);
+}
+
+// Magnitudes from floor(sqrt(x)), digit by digit and without branches so that it vectorises.
+// The iteration ends on floor(sqrt(x)) except for some x one below a perfect square (r + 1)^2,
+// where it stops on r + 1 instead; that is where the remainder x - r^2 equals 2r. Returns
+// whether any square is such a case. Checked against the iteration for every v.
+KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
+{
+    std::uint32_t rest[Chunk] = {}, roots[Chunk] = {};
+    for (std::int32_t k = 0; k < count; ++k)
+        rest[k] = Radicand(squares[k]);
     for (std::uint32_t bit = 1u << 30; bit != 0; bit >>= 2)
         for (std::int32_t k = 0; k < count; ++k) {
             const std::uint32_t trial = roots[k] + bit;
@@ -36,25 +48,31 @@ KORVALE_VECTOR_CLONES void IntegerSqrts(const std::uint32_t* x, std::uint32_t* r
             rest[k] -= trial & take;
             roots[k] = (roots[k] >> 1) + (bit & take);
         }
+    std::uint32_t nextToSquare = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        nextToSquare |= rest[k] == 2 * roots[k] ? 1u : 0u;
+        magnitudes[k] = Magnitude(squares[k], roots[k]);
+    }
+    return nextToSquare != 0;
 }
 
-// The iteration ends on floor(sqrt(x)) except for some x one below a perfect square m * m,
-// where it stops on m instead. So floor(sqrt(x)) is the answer unless x + 1 is a square, and
-// for those rare x the iteration itself is run. Checked against the iteration for every v.
+// The rare squares just below a perfect square take the iteration's own answer.
+void IterateNextToSquares(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
+{
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint32_t radicand = Radicand(squares[k]);
+        const std::uint32_t root = squares[k] > RootBranchLimit ? static_cast<std::uint32_t>(magnitudes[k]) / 16
+                                                                : static_cast<std::uint32_t>(magnitudes[k]);
+        if ((root + 1) * (root + 1) == radicand + 1) // root < 46341: no wrap
+            magnitudes[k] = Magnitude(squares[k], static_cast<std::uint32_t>(Iterate(
+                                                      static_cast<std::int32_t>(radicand), squares[k] > RootBranchLimit ? 32 : 512)));
+    }
+}
+
 void RootsOfChunk(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
 {
-    std::uint32_t radicands[Chunk] = {}, roots[Chunk] = {};
-    for (std::int32_t k = 0; k < count; ++k) {
-        const auto v = static_cast<std::uint32_t>(squares[k]);
-        radicands[k] = squares[k] > RootBranchLimit ? v : v * 256u;
-    }
-    IntegerSqrts(radicands, roots, count);
-    for (std::int32_t k = 0; k < count; ++k)
-        if ((roots[k] + 1) * (roots[k] + 1) == radicands[k] + 1) // roots < 46341: no wrap
-            roots[k] = static_cast<std::uint32_t>(
-                Iterate(static_cast<std::int32_t>(radicands[k]), squares[k] > RootBranchLimit ? 32 : 512));
-    for (std::int32_t k = 0; k < count; ++k)
-        magnitudes[k] = static_cast<std::int32_t>(squares[k] > RootBranchLimit ? 16 * roots[k] : roots[k]);
+    if (FloorRoots(squares, magnitudes, count))
+        IterateNextToSquares(squares, magnitudes, count);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace analysis {
 std::int32_t MagnitudeRootByIteration(std::int32_t v);
 
 // The same results for count squares (0 <= v < 2^31), computed mostly without the iteration's
-// divisions (see the .cpp for why they agree). squares and magnitudes may be the same array.
+// divisions (see the .cpp for why they agree). The two arrays must not overlap.
 void MagnitudeRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count);
 
 } // namespace analysis

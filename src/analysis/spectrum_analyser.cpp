@@ -214,9 +214,9 @@ void AnalyseBlock(SpectrumAnalyser& analyser, std::int16_t* block, std::int32_t*
     ApplyWindow(analyser, block, z);
     Transform(analyser, z);
     SplitStep(analyser, z);
-    std::int32_t byPoint[MaxPoints];
-    SquaredModuli(analyser.size / 2, z, byPoint);
-    MagnitudeRoots(byPoint, byPoint, analyser.size / 2);
+    std::int32_t squares[MaxPoints], byPoint[MaxPoints];
+    SquaredModuli(analyser.size / 2, z, squares);
+    MagnitudeRoots(squares, byPoint, analyser.size / 2);
     ToBinOrder(analyser, byPoint, magnitudes);
     const std::int32_t peak = *std::max_element(magnitudes, magnitudes + analyser.size / 2);
     platform::ScopedLock guard(analyser.lock);
