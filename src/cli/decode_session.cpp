@@ -5,6 +5,7 @@
 #include "cli/block_recorder.h"
 #include "cli/console_window.h"
 #include "cli/frame_output.h"
+#include "cli/recording_timeline.h"
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
 #include "platform/installed.h"
@@ -137,8 +138,10 @@ std::string AudioTime(std::uint64_t blocks)
 
 class Session {
 public:
-    Session(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
-        : options_(options), out_(out), errors_(errors), window_(Program, errors), display_(context_, out, options.json)
+    // timeline: the recording's clock in fast pace, nullptr on the system clock.
+    Session(const DecodeOptions& options, RecordingTimeline* timeline, std::FILE* out, std::FILE* errors)
+        : options_(options), timeline_(timeline), out_(out), errors_(errors), window_(Program, errors),
+          display_(context_, out, options.json)
     {
     }
 
@@ -194,6 +197,8 @@ private:
         context_.WakeEvent.reset();
         while (const auto message = window_.takeMessage())
             dispatch(*message);
+        if (timeline_ != nullptr)
+            timeline_->showLatest(); // Stop and Close at the end of what was decoded
         eventlog::WriteStopRecord(context_);
         clearProgress();
         if (ended && ended->failed) {
@@ -211,6 +216,8 @@ private:
         const auto tick = static_cast<std::uint32_t>(message.lParam);
         if (options_.printKeys)
             PrintLine(out_, FormatKeyLine(key, tick, options_.json));
+        if (timeline_ != nullptr)
+            timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
         telemetry::DecodeKey(context_, display_, key, tick);
     }
 
@@ -233,6 +240,7 @@ private:
     std::string LogDirectory() const { return options_.logDirectory.empty() ? "the current directory" : options_.logDirectory; }
 
     const DecodeOptions& options_;
+    RecordingTimeline* timeline_;
     std::FILE* out_;
     std::FILE* errors_;
     DecoderContext& context_ = TheDecoderContext();
@@ -247,11 +255,11 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
     // A recording or a stream in fast pace runs on its own timeline; live input on the clock.
     const bool fast = !options.realtime && options.inputKind != InputKind::Alsa;
-    platform::VirtualClock clock;
+    RecordingTimeline timeline;
     platform::InputEndSignal end;
     platform::RecordingOptions recording;
     recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
-    recording.clock = fast ? &clock : nullptr;
+    recording.clock = fast ? &timeline.delivery() : nullptr;
     recording.endListener = &end;
     std::string error;
     Input input = OpenInput(options, recording, end, error);
@@ -271,8 +279,8 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     platform::SourceWaveInSystem system;
     system.add(std::move(input.source));
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
-    const platform::Installed<platform::Clock, platform::InstallClock> timeline(fast ? &clock : nullptr);
-    int status = Session(options, out, errors).run(end, input.lastError, recorder);
+    const platform::Installed<platform::Clock, platform::InstallClock> clock(fast ? &timeline : nullptr);
+    int status = Session(options, fast ? &timeline : nullptr, out, errors).run(end, input.lastError, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
         status = 1;

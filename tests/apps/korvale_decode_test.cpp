@@ -150,6 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Parameter 5=255 Units 5"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(DecoderRun, LogStampsFollowTheRecordingHoweverFastItIsDecoded)
+{
+    const std::string path = dir.file("timeline.wav");
+    ASSERT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 112233 445566"), 1, 11025));
+    const ProgramResult run = decode({path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<long> stamps; // milliseconds of the day
+    for (const std::string& line : Lines(ReadFileText(LogFile(dir.path().string())), ",UTC,Data")) {
+        const std::string time = line.substr(line.find(',') + 10, 12); // HH:MM:SS.mmm
+        stamps.push_back(((std::stol(time.substr(0, 2)) * 60 + std::stol(time.substr(3, 2))) * 60
+                          + std::stol(time.substr(6, 2))) * 1000 + std::stol(time.substr(9, 3)));
+    }
+    ASSERT_EQ(stamps.size(), 3u);
+    // Last keys of consecutive frames are 5.6 s of silence and six keys of 200 ms apart.
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(stamps[i] - stamps[i - 1]), 6800, 24) << i;
+}
+
 TEST_F(DecoderRun, JsonCarriesKeysAndFramesInFullPrecision)
 {
     const std::string path = dir.file("json.wav");
