@@ -94,6 +94,8 @@ struct RoundTrip {
     std::vector<std::string> printed; // the text lines expected, after the time
 };
 
+void PrintTo(const RoundTrip& trip, std::ostream* out) { *out << trip.name; }
+
 class RoundTrips : public DecoderRun, public ::testing::WithParamInterface<RoundTrip> {};
 
 } // namespace

@@ -77,6 +77,11 @@ struct Layout {
     int format;
 };
 
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.rate << " Hz, " << layout.channels << (layout.channels == 1 ? " channel" : " channels");
+}
+
 class RecordingPipeline : public ::testing::TestWithParam<Layout> {};
 
 } // namespace
