@@ -13,8 +13,6 @@
 #include "ui/main_window.h"
 #include "ui/win_main.h"
 
-#include <QApplication>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -126,7 +124,7 @@ int main(int argc, char** argv)
         std::cerr << "korvale: no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
     platform::FileRegistry registry(registryRoot);
 
-    QApplication application(argc, argv);
+    const platform::qt::QtApplication application(argc, argv);
     platform::qt::QtWindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
 

@@ -8,17 +8,16 @@
 #include "cli/recording_timeline.h"
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
+#include "platform/console.h"
 #include "platform/installed.h"
 #include "platform/recording/recording_source.h"
 #include "settings/parameter_table.h"
 #include "telemetry/telemetry_decoder.h"
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace cli {
 
@@ -26,35 +25,6 @@ namespace {
 
 constexpr char Program[] = "korvale-decode";
 constexpr auto LoopWait = std::chrono::milliseconds(100);
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void OnStopSignal(int) { stopRequested = 1; }
-
-// SIGINT and SIGTERM ask the loop to stop, for as long as this lives.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        stopRequested = 0;
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInterrupt_);
-        sigaction(SIGTERM, &action, &previousTerminate_);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &previousInterrupt_, nullptr);
-        sigaction(SIGTERM, &previousTerminate_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-};
 
 void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
 
@@ -182,8 +152,8 @@ private:
         eventlog::WriteStartRecord(context_);
         std::optional<platform::InputEnd> ended;
         {
-            const StopSignals signals;
-            while (!(ended = end.peek()) && stopRequested == 0) {
+            const platform::StopSignals signals;
+            while (!(ended = end.peek()) && !platform::StopSignals::stopRequested()) {
                 if (const auto message = window_.takeMessage(LoopWait))
                     dispatch(*message);
                 showProgress(recorder);
@@ -224,7 +194,7 @@ private:
     // A progress line on a terminal while a recording is decoded.
     void showProgress(const BlockRecorder& recorder)
     {
-        if (!progressShown_ && (options_.inputKind == InputKind::Alsa || !::isatty(::fileno(errors_))))
+        if (!progressShown_ && (options_.inputKind == InputKind::Alsa || !platform::IsTerminal(errors_)))
             return;
         std::fprintf(errors_, "\r%s: %s of audio decoded", Program, AudioTime(recorder.blocks()).c_str());
         std::fflush(errors_);

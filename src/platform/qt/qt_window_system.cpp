@@ -1,6 +1,12 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <QApplication>
+
 namespace platform::qt {
+
+QtApplication::QtApplication(int& argc, char** argv) : application_(std::make_unique<QApplication>(argc, argv)) {}
+
+QtApplication::~QtApplication() = default;
 
 std::intptr_t QtWindowSystem::runModal(const DialogTemplate& dialog, const MenuTemplate* menu, WindowHandle owner,
                                        DialogProc procedure, LParam initParam)

@@ -6,8 +6,23 @@
 #include "platform/qt/qt_dialog.h"
 
 #include <functional>
+#include <memory>
+
+class QApplication;
 
 namespace platform::qt {
+
+// The Qt application of the program: made first in main(), gone last. Qt keeps argc and argv.
+class QtApplication {
+public:
+    QtApplication(int& argc, char** argv);
+    ~QtApplication();
+    QtApplication(const QtApplication&) = delete;
+    QtApplication& operator=(const QtApplication&) = delete;
+
+private:
+    std::unique_ptr<QApplication> application_;
+};
 
 class QtWindowSystem : public WindowSystem {
 public:
