@@ -62,8 +62,8 @@ std::string ParseOptions(int argc, char** argv, Options& options)
              options.logDirectory = value;
              return {};
          }},
-        {'h', "help", false, [&](std::string_view) { options.help = true; return std::string(); }},
-        {'V', "version", false, [&](std::string_view) { options.version = true; return std::string(); }},
+        cli::FlagOption('h', "help", options.help),
+        cli::FlagOption('V', "version", options.version),
     };
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::ParsedArguments parsed = cli::ParseArguments(arguments, specs);

@@ -32,12 +32,6 @@ namespace {
 constexpr long long MinimumRate = 1000;
 constexpr long long MaximumRate = 768000;
 
-std::string Flag(bool& target)
-{
-    target = true;
-    return {};
-}
-
 void SetInput(DecodeOptions& options, const std::string& operand)
 {
     constexpr std::string_view alsaPrefix = "alsa:";
@@ -67,7 +61,7 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
              o.rate = static_cast<std::uint32_t>(*rate);
              return {};
          }},
-        {0, "realtime", false, [&](std::string_view) { return Flag(o.realtime); }},
+        FlagOption(0, "realtime", o.realtime),
         {'t', "threshold", true,
          [&](std::string_view value) -> std::string {
              const auto threshold = ParseWholeInteger(value, 1, 20);
@@ -83,9 +77,9 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
              o.logDirectory = value;
              return {};
          }},
-        {0, "no-log", false, [&](std::string_view) { return Flag(o.noLog); }},
-        {0, "keys", false, [&](std::string_view) { return Flag(o.printKeys); }},
-        {0, "json", false, [&](std::string_view) { return Flag(o.json); }},
+        FlagOption(0, "no-log", o.noLog),
+        FlagOption(0, "keys", o.printKeys),
+        FlagOption(0, "json", o.json),
         {0, "spectrum", true,
          [&](std::string_view value) -> std::string {
              if (value.empty())
@@ -93,9 +87,9 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
              o.spectrumFile = value;
              return {};
          }},
-        {0, "list-devices", false, [&](std::string_view) { return Flag(o.listDevices); }},
-        {'h', "help", false, [&](std::string_view) { return Flag(o.help); }},
-        {'V', "version", false, [&](std::string_view) { return Flag(o.version); }},
+        FlagOption(0, "list-devices", o.listDevices),
+        FlagOption('h', "help", o.help),
+        FlagOption('V', "version", o.version),
     };
     const ParsedArguments parsed = ParseArguments(arguments, specs);
     result.error = parsed.error;

@@ -31,6 +31,14 @@ std::string Apply(const OptionSpec& spec, std::string_view shownName, std::strin
 
 } // namespace
 
+OptionSpec FlagOption(char shortName, std::string_view longName, bool& target)
+{
+    return {shortName, longName, false, [&target](std::string_view) {
+                target = true;
+                return std::string();
+            }};
+}
+
 ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionSpec>& specs)
 {
     ParsedArguments result;

@@ -19,6 +19,9 @@ struct OptionSpec {
     std::function<std::string(std::string_view value)> apply;
 };
 
+// An option without a value that sets `target` when given.
+OptionSpec FlagOption(char shortName, std::string_view longName, bool& target);
+
 struct ParsedArguments {
     std::vector<std::string> operands;
     std::string error; // empty on success

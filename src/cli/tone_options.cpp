@@ -45,12 +45,6 @@ namespace {
 
 constexpr long long MaximumMs = 3600000;
 
-std::string Flag(bool& target)
-{
-    target = true;
-    return {};
-}
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // An integer option in [min, max] into target.
@@ -203,9 +197,9 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
              c.valueLists.emplace_back(value);
              return {};
          }},
-        {'v', "verbose", false, [&](std::string_view) { return Flag(c.verbose); }},
-        {'h', "help", false, [&](std::string_view) { return Flag(c.help); }},
-        {'V', "version", false, [&](std::string_view) { return Flag(c.version); }},
+        FlagOption('v', "verbose", c.verbose),
+        FlagOption('h', "help", c.help),
+        FlagOption('V', "version", c.version),
     };
     const ParsedArguments parsed = ParseArguments(arguments, specs);
     result.error = parsed.error;

@@ -20,7 +20,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* Frame = "0A2D96";
-constexpr const char* FrameKeys = "0A2D96"; // one key per digit, in the order written
 
 tonegen::ToneOptions ShortTones(int rate)
 {
@@ -96,7 +95,7 @@ TEST_P(RecordingLayouts, GiveTheSameKeysAndToneEnergyInBothPaces)
     for (const Capture* capture : {&fast, &paced}) {
         ASSERT_TRUE(capture->end);
         EXPECT_FALSE(capture->end->failed);
-        EXPECT_EQ(KeysInBlocks(capture->samples), FrameKeys);
+        EXPECT_EQ(KeysInBlocks(capture->samples), Frame);
         EXPECT_NEAR(static_cast<double>(capture->deliveries.size()), static_cast<double>(BlocksFor(atCaptureRate)), 1.0);
         EXPECT_NEAR(ToneBinEnergy(capture->samples) / referenceEnergy, 1.0, 0.1);
     }
@@ -169,7 +168,7 @@ TEST(Recording, ReadsOtherFormatsThanWav)
     const std::string path = dir.file("tones.flac");
     ASSERT_TRUE(WriteSoundFile(path, mono, 1, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
     const Capture capture = RunToEnd(path, RecordingPace::Fast);
-    EXPECT_EQ(KeysInBlocks(capture.samples), FrameKeys);
+    EXPECT_EQ(KeysInBlocks(capture.samples), Frame);
 }
 
 TEST(Recording, RefusesAnotherCaptureFormat)
