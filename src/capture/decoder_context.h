@@ -5,13 +5,14 @@
 
 #include "analysis/spectrum_analyser.h"
 #include "capture/capture_ring.h"
+#include "platform/append_file.h"
 #include "platform/sync.h"
 #include "platform/wave_input.h"
 #include "platform/window.h"
 #include "settings/telemetry_parameter.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 
 // Told of every analysed block, on the worker thread, after the key decision: a front end's
 // way to record the spectrum. It must not block.
@@ -26,7 +27,8 @@ struct DecoderContext {
     platform::WindowHandle MainWindowHandle = nullptr;
     platform::FontHandle FixedPitchFont = nullptr; // DecoderWindowEdit's font, from creation to destruction
     capture::CaptureRing ring;
-    std::FILE* logFile = nullptr; // the event log, or none
+    std::unique_ptr<platform::AppendFile> logFile; // the event log, or none
+    bool logWriteFailed = false; // a record of the log opened last could not be written (told once)
     analysis::SpectrumAnalyser analyser;
 
     platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level

@@ -4,6 +4,7 @@
 
 #include "platform/headless_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,9 +14,17 @@ class ConsoleWindow final : public platform::HeadlessWindow {
 public:
     ConsoleWindow(std::string program, std::FILE* errors) : program_(std::move(program)), errors_(errors) {}
 
+    // The lines of the box's text become one line: "program: first line: second line".
     int messageBox(std::string_view text, std::string_view, std::uint32_t) override
     {
-        std::fprintf(errors_, "%s: %.*s\n", program_.c_str(), static_cast<int>(text.size()), text.data());
+        std::string line = program_;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            line += ": ";
+            line += text.substr(start, end - start);
+            start = end + 1;
+        }
+        std::fprintf(errors_, "%s\n", line.c_str());
         return platform::IDOK;
     }
 

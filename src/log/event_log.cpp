@@ -33,18 +33,34 @@ std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
     return line;
 }
 
-// One line, ended with CR LF, and flushed: a record reaches the system when it is written.
-void WriteLine(DecoderContext& context, std::string line)
+void Warn(platform::WindowHandle window, const std::string& text)
+{
+    if (window)
+        window->messageBox(text, ProductName, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+// The first failure of a log is told; later ones would only repeat it. Records after a
+// failure are still tried, since a full disk may have room again.
+void ReportWriteFailure(DecoderContext& context, platform::WindowHandle window, const std::string& reason)
+{
+    if (context.logWriteFailed)
+        return;
+    context.logWriteFailed = true;
+    Warn(window, "Could not write to log file\n" + context.logFile->path() + ": " + reason);
+}
+
+// One line, ended with CR LF, handed to the system whole as soon as it is written.
+void WriteLine(DecoderContext& context, platform::WindowHandle window, std::string line)
 {
     line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), context.logFile);
-    std::fflush(context.logFile);
+    if (std::string reason; !context.logFile->append(line, reason))
+        ReportWriteFailure(context, window, reason);
 }
 
 void WriteRecord(DecoderContext& context, std::string_view kind)
 {
     if (context.logFile)
-        WriteLine(context, RecordStart(platform::GetSystemTime(), kind));
+        WriteLine(context, context.MainWindowHandle, RecordStart(platform::GetSystemTime(), kind));
 }
 
 } // namespace
@@ -62,13 +78,14 @@ void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, st
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += LogFileName(now.year, now.month, now.day);
-    context.logFile = std::fopen(path.c_str(), "ab");
+    context.logWriteFailed = false;
+    std::string reason;
+    context.logFile = platform::AppendFile::open(path, reason);
     if (!context.logFile) {
-        if (mainWindow)
-            mainWindow->messageBox("Could not open log file", ProductName, platform::MB_OK | platform::MB_ICONWARNING);
+        Warn(mainWindow, "Could not open log file\n" + path + ": " + reason);
         return;
     }
-    WriteLine(context, RecordStart(now, "Open   "));
+    WriteLine(context, mainWindow, RecordStart(now, "Open   "));
 }
 
 void WriteStartRecord(DecoderContext& context) { WriteRecord(context, "Start  "); }
@@ -87,7 +104,7 @@ platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view f
         line += "," + platform::FormatInt(byte, 3);
     for (const double value : values)
         line += "," + platform::FormatG(value, 4);
-    WriteLine(context, std::move(line));
+    WriteLine(context, context.MainWindowHandle, std::move(line));
     return now;
 }
 
@@ -96,8 +113,9 @@ void CloseEventLog(DecoderContext& context)
     if (!context.logFile)
         return;
     WriteRecord(context, "Close  ");
-    std::fclose(context.logFile);
-    context.logFile = nullptr;
+    if (std::string reason; !context.logFile->close(reason))
+        ReportWriteFailure(context, context.MainWindowHandle, reason);
+    context.logFile.reset();
 }
 
 } // namespace eventlog

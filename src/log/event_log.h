@@ -1,7 +1,9 @@
 // The daily CSV event log: Open, Start, Stop, Data and Close records, each stamped with the
 // UTC time at which it is written, appended to "KORVALEyyyymmdd.csv" named for the UTC date at
-// opening. Every record is handed to the operating system as soon as it is written, so a
-// process that dies loses none of the records it wrote.
+// opening. Every record is handed to the operating system whole as soon as it is written, so a
+// process that dies loses none of the records it wrote. The log is never a symbolic link or
+// anything but a regular file. The first record that cannot be written is told through a
+// message box owned by the main window; the following records are still tried.
 #pragma once
 
 #include "platform/clock.h"
@@ -23,7 +25,8 @@ std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t d
 
 // Opens (appending) the log named for today's UTC date in `directory` (empty: the current
 // directory) and writes the Open record. When it cannot be opened, tells the user through a
-// message box owned by mainWindow and leaves the log closed for the run.
+// message box owned by mainWindow ("Could not open log file", then the path and the reason on
+// a line of its own) and leaves the log closed for the run.
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory = {});
 
 // Each of these does nothing while the log is closed.

@@ -6,13 +6,19 @@
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -46,7 +52,15 @@ protected:
         clock.setElapsed(Utc(2005, 3, 14, hour, minute, second, ms) - Utc(2005, 3, 14, 9, 26, 53, 589));
     }
     std::string logText(const char* name = "KORVALE20050314.csv") { return ReadFile(scratch.path() / name); }
+    std::string logPath() const { return scratch.file("KORVALE20050314.csv"); }
     void open() { eventlog::OpenEventLog(*context, &window, scratch.path().string()); }
+    void expectOneWarning(const std::string& text)
+    {
+        ASSERT_EQ(window.messageBoxes().size(), 1u);
+        EXPECT_EQ(window.messageBoxes()[0].text, text);
+        EXPECT_EQ(window.messageBoxes()[0].caption, "KORVALE");
+        EXPECT_EQ(window.messageBoxes()[0].style, platform::MB_OK | platform::MB_ICONWARNING);
+    }
 
     ScratchDirectory scratch;
     platform::VirtualClock clock{0, Utc(2005, 3, 14, 9, 26, 53, 589)};
@@ -166,10 +180,8 @@ TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
     std::ofstream(scratch.path() / "plain") << "not a directory";
     eventlog::OpenEventLog(*context, &window, (scratch.path() / "plain" / "logs").string());
     EXPECT_EQ(context->logFile, nullptr);
-    ASSERT_EQ(window.messageBoxes().size(), 1u);
-    EXPECT_EQ(window.messageBoxes()[0].text, "Could not open log file");
-    EXPECT_EQ(window.messageBoxes()[0].caption, "KORVALE");
-    EXPECT_EQ(window.messageBoxes()[0].style, platform::MB_OK | platform::MB_ICONWARNING);
+    expectOneWarning("Could not open log file\n" + scratch.file("plain/logs/KORVALE20050314.csv") + ": "
+                     + std::strerror(ENOTDIR));
 
     eventlog::WriteStartRecord(*context);
     eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
@@ -181,6 +193,97 @@ TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
     for (const auto& entry : fs::directory_iterator(scratch.path()))
         files.push_back(entry.path().filename());
     EXPECT_EQ(files, std::vector<fs::path>{"plain"});
+}
+
+// What someone who may write in the log directory could plant under the day's name.
+TEST_F(EventLog, OnlyARegularFileIsTakenAsTheLog)
+{
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* reason;
+    } cases[] = {
+        {"a link to another file", [&](const fs::path& log) { fs::create_symlink(scratch.path() / "victim", log); },
+         "it is a symbolic link"},
+        {"a dangling link", [](const fs::path& log) { fs::create_symlink("/nonexistent/korvale-victim", log); },
+         "it is a symbolic link"},
+        {"a FIFO nobody reads", [](const fs::path& log) { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); },
+         "it is not a regular file"},
+        {"a directory", [](const fs::path& log) { fs::create_directory(log); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(scratch.path() / "victim") << "precious";
+        c.plant(logPath());
+        const std::size_t boxesBefore = window.messageBoxes().size();
+        open(); // returns at once: nothing waits for a reader of the FIFO
+        EXPECT_EQ(context->logFile, nullptr);
+        ASSERT_EQ(window.messageBoxes().size(), boxesBefore + 1);
+        EXPECT_THAT(window.messageBoxes().back().text,
+                    testing::StartsWith("Could not open log file\n" + logPath() + ": " + c.reason));
+        EXPECT_EQ(ReadFile(scratch.path() / "victim"), "precious");
+        EXPECT_FALSE(fs::exists("/nonexistent/korvale-victim"));
+        fs::remove_all(logPath());
+    }
+}
+
+// The file-size limit stands in for a full disk: the kernel writes what fits, then refuses.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(EventLog, ARecordThatDoesNotFitLeavesNoHalfLineAndTheFirstFailureIsTold)
+{
+    context->MainWindowHandle = &window;
+    open();
+    const std::string openRecord = "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n";
+    {
+        const FileSizeLimit nearlyFull(openRecord.size() + 40); // the Data record needs more
+        at(9, 31, 2, 250);
+        eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+        at(9, 40, 0, 120);
+        eventlog::WriteStopRecord(*context);
+        expectOneWarning("Could not write to log file\n" + logPath() + ": " + std::strerror(EFBIG));
+        EXPECT_TRUE(context->logWriteFailed);
+        EXPECT_EQ(logText(), openRecord);
+    }
+    at(9, 40, 5, 7); // room again: the records that follow are written
+    eventlog::CloseEventLog(*context);
+    EXPECT_EQ(window.messageBoxes().size(), 1u);
+    EXPECT_TRUE(context->logWriteFailed) << "the run is still known to have lost records";
+    EXPECT_EQ(logText(), openRecord + "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n");
+}
+
+TEST_F(EventLog, OpeningAgainForgetsAnEarlierLogsFailure)
+{
+    context->MainWindowHandle = &window;
+    open();
+    {
+        const FileSizeLimit full(0);
+        eventlog::WriteStartRecord(*context);
+    }
+    ASSERT_TRUE(context->logWriteFailed);
+    open();
+    EXPECT_FALSE(context->logWriteFailed);
+    eventlog::CloseEventLog(*context);
 }
 
 TEST_F(EventLog, OpensInTheCurrentDirectoryByDefault)

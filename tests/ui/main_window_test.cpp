@@ -4,6 +4,8 @@
 #include "platform/crt.h"
 #include "ui/win_main.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -376,9 +378,10 @@ TEST_F(MainWindowTest, WithAnUnwritableLogDirectoryTheWindowSaysSoOnceAndWorks)
 {
     KeepLogDirectory(logDirectory.file("missing/deeper"));
     waveIn.fake.addDevice("Line in", true);
-    Run({[](HeadlessWindow& window) {
+    Run({[&](HeadlessWindow& window) {
              ASSERT_EQ(window.messageBoxes().size(), 1u);
-             EXPECT_EQ(window.messageBoxes()[0].text, "Could not open log file");
+             EXPECT_THAT(window.messageBoxes()[0].text,
+                         testing::StartsWith("Could not open log file\n" + logDirectory.file("missing/deeper/KORVALE")));
              window.clickButton(StartStopButton);
          },
          [](HeadlessWindow& window) {
