@@ -23,6 +23,9 @@ int ErrorFromErrno(int error)
     return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
 }
 
+// Why a value that is there could not be read.
+int ReadErrorFromErrno(int error) { return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD; }
+
 // The rights the process's effective user has on the key's directory.
 bool DirectoryGrants(const fs::path& directory, std::uint32_t access)
 {
@@ -53,9 +56,10 @@ int ReadPrefix(const fs::path& file, std::size_t limit, std::string& data)
     // Non-blocking, so that a FIFO in place of a value cannot stall the open.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ReadErrorFromErrno(errno);
     struct stat status {};
-    int result = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    // Something other than a file in a value's place exists, but holds no value to read.
+    int result = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ERROR_SUCCESS : ERROR_CANTREAD;
     data.assign(limit, '\0');
     std::size_t got = 0;
     while (result == ERROR_SUCCESS && got < limit) {
@@ -63,7 +67,7 @@ int ReadPrefix(const fs::path& file, std::size_t limit, std::string& data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            result = ErrorFromErrno(errno);
+            result = ReadErrorFromErrno(errno);
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);

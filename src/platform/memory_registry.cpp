@@ -50,7 +50,7 @@ int MemoryRegistry::queryValue(RegistryKeyHandle handle, std::string_view name, 
     const Key* key = keys_.find(handle);
     if (!key || !IsStorableName(name))
         return ERROR_INVALID_PARAMETER;
-    if (!Grants(key->access, KEY_QUERY_VALUE))
+    if (!Grants(key->access, KEY_QUERY_VALUE) || unreadableValues_.count({key->name, std::string(name)}) != 0)
         return ERROR_ACCESS_DENIED;
     const auto data = value(key->name, name);
     if (!data)
@@ -95,6 +95,11 @@ void MemoryRegistry::storeValue(std::string_view subkey, std::string_view name, 
 {
     addKey(KeyName(subkey));
     values_[KeyName(subkey)][std::string(name)] = bytes;
+}
+
+void MemoryRegistry::denyReading(std::string_view subkey, std::string_view name)
+{
+    unreadableValues_.emplace(KeyName(subkey), std::string(name));
 }
 
 bool MemoryRegistry::keyExists(std::string_view subkey) const { return existingKeys_.count(KeyName(subkey)) != 0; }

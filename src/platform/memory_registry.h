@@ -26,6 +26,8 @@ public:
     void setReadOnly(std::string_view subkey, bool readOnly);
     // Stores raw bytes as another program might, bypassing every check.
     void storeValue(std::string_view subkey, std::string_view name, std::string_view bytes);
+    // The value stays stored but can no longer be queried, as a file the user may not read.
+    void denyReading(std::string_view subkey, std::string_view name);
 
     bool keyExists(std::string_view subkey) const;
     std::optional<std::string> value(std::string_view subkey, std::string_view name) const;
@@ -40,6 +42,7 @@ private:
 
     std::set<std::string> existingKeys_;
     std::set<std::string> readOnlyKeys_;
+    std::set<std::pair<std::string, std::string>> unreadableValues_;
     std::map<std::string, std::map<std::string, std::string>> values_;
     OpenKeys<Key> keys_;
     int valuesSet_ = 0;

@@ -17,6 +17,7 @@ inline constexpr int ERROR_PATH_NOT_FOUND = 3; // the key cannot be reached or c
 inline constexpr int ERROR_ACCESS_DENIED = 5;  // the key does not grant the rights asked for
 inline constexpr int ERROR_INVALID_PARAMETER = 87;
 inline constexpr int ERROR_MORE_DATA = 234;    // the data and its terminating NUL do not fit
+inline constexpr int ERROR_CANTREAD = 1012;    // the value exists but cannot be read
 
 // Access rights asked for when a key is opened.
 inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;

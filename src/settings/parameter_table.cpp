@@ -39,49 +39,83 @@ void CopyText(std::string_view source, char (&destination)[SettingSize])
     destination[length] = '\0';
 }
 
-std::int32_t LoadNumParameters()
+// The settings of one load that exist but could not be read, told in one message at its end.
+class UnreadableSettings {
+public:
+    void note(const std::string& setting, const char* reason)
+    {
+        list_ += (list_.empty() ? "" : ", ") + setting + " (" + reason + ")";
+        ++count_;
+    }
+
+    void tell(platform::WindowHandle window) const
+    {
+        if (count_ == 0 || !window)
+            return;
+        const bool one = count_ == 1;
+        window->messageBox(std::string("Could not read the setting") + (one ? " " : "s ") + list_ + "; "
+                               + (one ? "its default applies for this run, and the stored value is kept"
+                                      : "their defaults apply for this run, and the stored values are kept"),
+                           "KORVALE", platform::MB_OK | platform::MB_ICONWARNING);
+    }
+
+private:
+    std::string list_;
+    int count_ = 0;
+};
+
+// Reads the setting into buffer; true when it holds the stored text. A missing setting gets
+// `fallback` written back; one that exists but cannot be read is noted and never written over.
+bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
+                   UnreadableSettings& unreadable)
 {
+    const SettingRead read = QuerySetting(setting.c_str(), buffer, sizeof buffer);
+    if (read.state == SettingState::Missing)
+        WriteSetting(setting.c_str(), fallback.c_str());
+    else if (read.state == SettingState::Unreadable)
+        unreadable.note(setting, read.reason);
+    return read.state == SettingState::Read;
+}
+
+std::int32_t LoadNumParameters(UnreadableSettings& unreadable)
+{
+    const std::string fallback = platform::FormatInt(DefaultNumParameters);
     char buffer[SettingSize];
-    const std::int32_t stored = ReadSetting("NumParameters", buffer, sizeof buffer) ? platform::ParseInt(buffer) : 0;
-    if (stored >= 1 && stored <= MaxParameters)
-        return stored;
-    WriteSetting("NumParameters", platform::FormatInt(DefaultNumParameters).c_str());
+    if (ReadOrRestore("NumParameters", fallback, buffer, unreadable)) {
+        if (const std::int32_t stored = platform::ParseInt(buffer); stored >= 1 && stored <= MaxParameters)
+            return stored;
+        WriteSetting("NumParameters", fallback.c_str()); // out of range: the default takes its place
+    }
     return DefaultNumParameters;
 }
 
-void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize])
+void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize], UnreadableSettings& unreadable)
 {
     char buffer[SettingSize];
-    if (ReadSetting(setting.c_str(), buffer, sizeof buffer)) {
-        CopyText(buffer, text);
-        return;
-    }
-    CopyText(fallback, text);
-    WriteSetting(setting.c_str(), fallback);
+    CopyText(ReadOrRestore(setting, fallback, buffer, unreadable) ? buffer : fallback, text);
 }
 
 // A stored text that is not a number gives 0.0 and is left as it is.
-double LoadNumber(const std::string& setting, double fallback)
+double LoadNumber(const std::string& setting, double fallback, UnreadableSettings& unreadable)
 {
     char buffer[SettingSize];
-    if (ReadSetting(setting.c_str(), buffer, sizeof buffer))
-        return platform::ParseDouble(buffer);
-    WriteSetting(setting.c_str(), platform::FormatG(fallback).c_str());
-    return fallback;
+    return ReadOrRestore(setting, platform::FormatG(fallback), buffer, unreadable) ? platform::ParseDouble(buffer)
+                                                                                  : fallback;
 }
 
-void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::WindowHandle window)
+void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::WindowHandle window,
+                   UnreadableSettings& unreadable)
 {
     const ParameterDefaults& defaults = Defaults[n - 1];
     parameter.nameLabelId = defaults.nameLabelId;
     parameter.valueEditId = defaults.valueEditId;
     parameter.unitsLabelId = defaults.unitsLabelId;
-    LoadText(SettingName("ParameterName", n), defaults.name, parameter.name);
+    LoadText(SettingName("ParameterName", n), defaults.name, parameter.name, unreadable);
     if (window)
         window->setItemText(parameter.nameLabelId, parameter.name);
-    parameter.offset = LoadNumber(SettingName("ParameterOffset", n), defaults.offset);
-    parameter.multiplier = LoadNumber(SettingName("ParameterMultiplier", n), defaults.multiplier);
-    LoadText(SettingName("ParameterUnits", n), defaults.units, parameter.units);
+    parameter.offset = LoadNumber(SettingName("ParameterOffset", n), defaults.offset, unreadable);
+    parameter.multiplier = LoadNumber(SettingName("ParameterMultiplier", n), defaults.multiplier, unreadable);
+    LoadText(SettingName("ParameterUnits", n), defaults.units, parameter.units, unreadable);
     if (window)
         window->setItemText(parameter.unitsLabelId, parameter.units);
 }
@@ -99,11 +133,13 @@ void ShowParameterRow(const TelemetryParameter& parameter, bool visible, platfor
 
 void LoadParameters(DecoderContext& context)
 {
-    context.NumParameters = LoadNumParameters();
+    UnreadableSettings unreadable;
+    context.NumParameters = LoadNumParameters(unreadable);
     for (std::int32_t n = 1; n <= MaxParameters; ++n)
-        LoadParameter(context.parameters[n - 1], n, context.MainWindowHandle);
+        LoadParameter(context.parameters[n - 1], n, context.MainWindowHandle, unreadable);
     for (std::int32_t n = 1; n <= MaxParameters; ++n)
         ShowParameterRow(context.parameters[n - 1], n <= context.NumParameters, context.MainWindowHandle);
+    unreadable.tell(context.MainWindowHandle);
 }
 
 } // namespace settings

@@ -42,6 +42,16 @@ std::string NumParametersMessageText()
     return text;
 }
 
+// A setting that exists but cannot be read showed as an empty field; left empty, the field
+// does not replace the stored value.
+bool KeepsUnreadableSetting(platform::WindowHandle dialog, const SettingEdit& pair)
+{
+    if (!dialog->itemText(pair.editId, SettingSize).empty())
+        return false;
+    char buffer[SettingSize];
+    return QuerySetting(pair.setting.c_str(), buffer, sizeof buffer).state == SettingState::Unreadable;
+}
+
 void Accept(platform::WindowHandle dialog)
 {
     const int count = platform::ParseInt(dialog->itemText(resources::NumParametersEdit, SettingSize));
@@ -50,7 +60,8 @@ void Accept(platform::WindowHandle dialog)
         return;
     }
     for (const SettingEdit& pair : SettingEdits())
-        SaveEditToSetting(dialog, pair.setting.c_str(), pair.editId); // a failed store is not reported
+        if (!KeepsUnreadableSetting(dialog, pair))
+            SaveEditToSetting(dialog, pair.setting.c_str(), pair.editId); // a failed store is not reported
     dialog->endDialog(1);
 }
 

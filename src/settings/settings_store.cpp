@@ -17,16 +17,31 @@ platform::RegistryKeyHandle OpenSettingsKey(std::uint32_t access)
 
 int ReadSetting(const char* name, char* buffer, std::size_t size)
 {
+    return QuerySetting(name, buffer, size).state == SettingState::Read ? 1 : 0;
+}
+
+SettingRead QuerySetting(const char* name, char* buffer, std::size_t size)
+{
     // Creating a missing key depends on the rights over the level above it, not on the rights
     // asked for, so read access alone still creates the key on a fresh machine and also opens
     // a key that the user may read but not write.
     platform::RegistryKeyHandle key = OpenSettingsKey(platform::KEY_QUERY_VALUE);
     if (!key)
-        return 0;
+        return {};
     platform::Registry& registry = platform::CurrentRegistry();
     const int result = registry.queryValue(key, name, buffer, size);
     registry.closeKey(key);
-    return result == platform::ERROR_SUCCESS ? 1 : 0;
+    switch (result) {
+    case platform::ERROR_SUCCESS:
+        return {SettingState::Read};
+    case platform::ERROR_FILE_NOT_FOUND:
+    case platform::ERROR_MORE_DATA:
+        return {};
+    case platform::ERROR_ACCESS_DENIED:
+        return {SettingState::Unreadable, "access denied"};
+    default:
+        return {SettingState::Unreadable, "not readable"};
+    }
 }
 
 int WriteSetting(const char* name, const char* text)

@@ -217,7 +217,7 @@ TEST_F(FileRegistryTest, AValueIsAFileHoldingExactlyItsTextAndNothingElseIsLeft)
               fs::perms::others_read);
 }
 
-TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesAreValues)
+TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesCanBeRead)
 {
     RegistryKeyHandle key = open();
     std::ofstream(keyDirectory() / "NumParameters", std::ios::binary) << "5\n";
@@ -226,8 +226,10 @@ TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesAre
     char buffer[30];
     ASSERT_EQ(store.queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
     EXPECT_STREQ(buffer, "5\n");
-    EXPECT_EQ(store.queryValue(key, "ParameterName1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(store.queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
+    // Something is there, so the value is not missing: it cannot be read.
+    EXPECT_EQ(store.queryValue(key, "ParameterName1", buffer, sizeof buffer), ERROR_CANTREAD);
+    EXPECT_EQ(store.queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_CANTREAD);
+    EXPECT_EQ(store.queryValue(key, "ParameterOffset1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
     store.closeKey(key);
 }
 

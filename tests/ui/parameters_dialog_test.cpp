@@ -124,6 +124,23 @@ TEST_F(ParametersDialogTest, OkStoresAllTwentyOneFieldsAsTypedInOrder)
     EXPECT_STREQ(buffer, "\xB0" "C");
 }
 
+TEST_F(ParametersDialogTest, OkLeavesASettingThatCannotBeReadAsItIsUnlessItsFieldIsFilledIn)
+{
+    StoreDefaults();
+    registry.storeValue(Key, "ParameterOffset1", "70.125");
+    registry.denyReading(Key, "ParameterOffset1");
+    registry.storeValue(Key, "ParameterOffset2", "1.5");
+    registry.denyReading(Key, "ParameterOffset2");
+    Open();
+    EXPECT_EQ(dialog.itemText(FirstParameterEdit + 1, 30), "");
+    dialog.setItemText(FirstParameterEdit + 5, "-0.5"); // the user gives parameter 2 a new offset
+    Ok();
+    EXPECT_EQ(dialog.dialogResult(), std::optional<std::intptr_t>(1));
+    EXPECT_EQ(registry.valuesSet(), 20);
+    EXPECT_EQ(registry.value(Key, "ParameterOffset1"), "70.125");
+    EXPECT_EQ(registry.value(Key, "ParameterOffset2"), "-0.5");
+}
+
 TEST_F(ParametersDialogTest, AFieldLongerThanTwentyNineBytesIsStoredCut)
 {
     StoreDefaults();
