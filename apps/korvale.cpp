@@ -3,6 +3,7 @@
 #include "cli/option_parser.h"
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
+#include "platform/console.h"
 #include "platform/file_registry.h"
 #include "platform/installed.h"
 #include "platform/qt/qt_window_system.h"
@@ -100,6 +101,7 @@ int UsageFailure(const std::string& error)
 
 int main(int argc, char** argv)
 {
+    platform::TurnWriteSignalsIntoErrors(); // a log that reaches the file-size limit is told, not fatal
     Options options;
     if (const std::string error = ParseOptions(argc, argv, options); !error.empty())
         return UsageFailure(error);

@@ -2,6 +2,7 @@
 #include "cli/decode_options.h"
 #include "cli/decode_session.h"
 #include "log/event_log.h"
+#include "platform/console.h"
 
 #include <cstdio>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::TurnWriteSignalsIntoErrors();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::DecodeOptionsResult parsed = cli::ParseDecodeOptions(arguments);
     if (!parsed.error.empty()) {

@@ -1,9 +1,10 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
 #include "capture/decoder_context.h"
+#include "cli/console_window.h"
 #include "cli/tone_options.h"
 #include "log/event_log.h"
+#include "platform/console.h"
 #include "platform/crt.h"
-#include "platform/headless_window.h"
 #include "platform/recording/sound_file_writer.h"
 #include "settings/parameter_table.h"
 #include "tonegen/tone_generator.h"
@@ -29,7 +30,7 @@ int UsageError(const std::string& error)
 // The frames of the --values lists, through the stored parameter table.
 std::string EncodeValueFrames(cli::ToneCommand& command)
 {
-    platform::HeadlessWindow window;
+    cli::ConsoleWindow window("korvale-tone", stderr); // a setting that cannot be read is told
     DecoderContext& context = TheDecoderContext();
     context.MainWindowHandle = &window;
     settings::LoadParameters(context);
@@ -80,6 +81,7 @@ void Report(const cli::ToneCommand& command, const std::string& frames)
 
 int main(int argc, char** argv)
 {
+    platform::TurnWriteSignalsIntoErrors();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     cli::ToneCommandResult parsed = cli::ParseToneOptions(arguments);
     cli::ToneCommand& command = parsed.command;

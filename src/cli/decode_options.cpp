@@ -1,6 +1,7 @@
 #include "cli/decode_options.h"
 
 #include "cli/option_parser.h"
+#include "platform/recording/frame_source.h"
 
 namespace cli {
 
@@ -11,8 +12,14 @@ prints every frame and appends it to the daily CSV log.
   INPUT               a recording in any format libsndfile reads; "-" for raw PCM on standard
                       input (signed 16-bit little-endian mono); alsa:NAME for a live ALSA
                       device ("alsa:default")
-  -r, --rate HZ       sample rate of raw input (default 11025; others are resampled)
+  -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
+                      resampled)
       --realtime      pace a recording at its own speed (default: as fast as possible)
+      --clock audio|system
+                      time keys and log records by the audio's own timeline or by the
+                      system clock (default: the audio for recordings and standard input,
+                      where a stream that stalls for more than a second catches up with the
+                      system clock; the system clock for live devices and --realtime)
   -t, --threshold N   threshold factor, 1 to 20 (default 8)
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
       --no-log        write no log
@@ -28,9 +35,6 @@ Exit status: 0 on success, 1 when the run could not be done, 2 for a usage error
 )";
 
 namespace {
-
-constexpr long long MinimumRate = 1000;
-constexpr long long MaximumRate = 768000;
 
 void SetInput(DecodeOptions& options, const std::string& operand)
 {
@@ -53,23 +57,16 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
     DecodeOptionsResult result;
     DecodeOptions& o = result.options;
     const std::vector<OptionSpec> specs = {
-        {'r', "rate", true,
-         [&](std::string_view value) -> std::string {
-             const auto rate = ParseWholeInteger(value, MinimumRate, MaximumRate);
-             if (!rate)
-                 return "the rate must be a whole number of hertz from 1000 to 768000, not \"" + std::string(value) + "\"";
-             o.rate = static_cast<std::uint32_t>(*rate);
-             return {};
-         }},
+        {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
         FlagOption(0, "realtime", o.realtime),
-        {'t', "threshold", true,
+        {0, "clock", true,
          [&](std::string_view value) -> std::string {
-             const auto threshold = ParseWholeInteger(value, 1, 20);
-             if (!threshold)
-                 return "the threshold factor must be a whole number from 1 to 20, not \"" + std::string(value) + "\"";
-             o.threshold = static_cast<std::int32_t>(*threshold);
+             if (value != "audio" && value != "system")
+                 return "the clock must be \"audio\" or \"system\", not " + Quoted(value);
+             o.clock = value == "audio" ? ClockChoice::Audio : ClockChoice::System;
              return {};
          }},
+        {'t', "threshold", true, WholeInto(o.threshold, 1, 20, "the threshold factor")},
         {'l', "log-dir", true,
          [&](std::string_view value) -> std::string {
              if (value.empty())
@@ -102,7 +99,22 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
     SetInput(o, parsed.operands[0]);
     if (o.inputKind == InputKind::Alsa && o.input.empty())
         result.error = "alsa: needs a device name, e.g. alsa:default";
+    else if (o.inputKind == InputKind::Alsa && o.clock == ClockChoice::Audio)
+        result.error = "a live ALSA device runs on the system clock: --clock audio needs a recording or standard input";
     return result;
+}
+
+bool RunsOnAudioTimeline(const DecodeOptions& options)
+{
+    switch (options.clock) {
+    case ClockChoice::Audio:
+        return true;
+    case ClockChoice::System:
+        return false;
+    case ClockChoice::Automatic:
+        break;
+    }
+    return !options.realtime && options.inputKind != InputKind::Alsa;
 }
 
 } // namespace cli

@@ -10,11 +10,18 @@ namespace cli {
 
 enum class InputKind { Recording, StandardInput, Alsa };
 
+// What times a run: ticks and UTC from the audio's own timeline (its sample count), or the
+// system's clocks. Automatic: the audio for a recording or a stream decoded as fast as it
+// comes — a stream's timeline moved on to the system's time where the stream stalls — and
+// the system's clocks for live devices and --realtime.
+enum class ClockChoice { Automatic, Audio, System };
+
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
     std::string input;           // the recording's path, or the ALSA device name without "alsa:"
     std::uint32_t rate = 11025;  // of raw input
     bool realtime = false;
+    ClockChoice clock = ClockChoice::Automatic;
     std::int32_t threshold = 8;
     std::string logDirectory;    // empty: the current directory
     bool noLog = false;
@@ -32,6 +39,9 @@ struct DecodeOptionsResult {
 };
 
 DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments);
+
+// Whether the run is timed by the audio's own timeline rather than the system's clocks.
+bool RunsOnAudioTimeline(const DecodeOptions& options);
 
 extern const char DecodeUsage[];
 

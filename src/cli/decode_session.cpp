@@ -5,6 +5,7 @@
 #include "cli/block_recorder.h"
 #include "cli/console_window.h"
 #include "cli/frame_output.h"
+#include "cli/line_output.h"
 #include "cli/recording_timeline.h"
 #include "log/event_log.h"
 #include "platform/alsa/alsa_capture.h"
@@ -26,19 +27,14 @@ namespace {
 constexpr char Program[] = "korvale-decode";
 constexpr auto LoopWait = std::chrono::milliseconds(100);
 
-void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
+constexpr auto StreamMaxLag = std::chrono::seconds(1);
 
-void PrintLine(std::FILE* out, const std::string& line)
-{
-    std::fputs(line.c_str(), out);
-    std::fputc('\n', out);
-    std::fflush(out); // a pipeline sees each frame as it completes
-}
+void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
 
 // Frames go to the terminal; the window's key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay {
 public:
-    TerminalDisplay(DecoderContext& context, std::FILE* out, bool json) : context_(context), out_(out), json_(json) {}
+    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json) : context_(context), out_(out), json_(json) {}
 
     void appendKey(char) override {}
     void appendDigit(char) override {}
@@ -58,12 +54,12 @@ public:
             report.names[i] = context_.parameters[i].name;
             report.units[i] = context_.parameters[i].units;
         }
-        PrintLine(out_, FormatFrameLine(report, json_));
+        out_.print(FormatFrameLine(report, json_));
     }
 
 private:
     DecoderContext& context_;
-    std::FILE* out_;
+    LineOutput& out_;
     bool json_;
 };
 
@@ -110,8 +106,8 @@ class Session {
 public:
     // timeline: the recording's clock in fast pace, nullptr on the system clock.
     Session(const DecodeOptions& options, RecordingTimeline* timeline, std::FILE* out, std::FILE* errors)
-        : options_(options), timeline_(timeline), out_(out), errors_(errors), window_(Program, errors),
-          display_(context_, out, options.json)
+        : options_(options), timeline_(timeline), errors_(errors), window_(Program, errors),
+          results_(out, "standard output", Program, errors), display_(context_, results_, options.json)
     {
     }
 
@@ -121,7 +117,7 @@ public:
         if (!options_.noLog) {
             eventlog::OpenEventLog(context_, &window_, options_.logDirectory);
             if (context_.logFile == nullptr) {
-                PrintError(errors_, "cannot append to the log in " + LogDirectory() + " (choose one with --log-dir, or --no-log)");
+                PrintError(errors_, "choose another log directory with --log-dir, or write no log with --no-log");
                 context_.MainWindowHandle = nullptr;
                 return 1;
             }
@@ -135,7 +131,8 @@ public:
         context_.blockObserver = nullptr;
         eventlog::CloseEventLog(context_);
         context_.MainWindowHandle = nullptr;
-        return status;
+        // What could not be written has been told already; the run itself went on.
+        return status == 0 && (context_.logWriteFailed || results_.failed()) ? 1 : status;
     }
 
 private:
@@ -153,7 +150,7 @@ private:
         std::optional<platform::InputEnd> ended;
         {
             const platform::StopSignals signals;
-            while (!(ended = end.peek()) && !platform::StopSignals::stopRequested()) {
+            while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
                 if (const auto message = window_.takeMessage(LoopWait))
                     dispatch(*message);
                 showProgress(recorder);
@@ -185,7 +182,7 @@ private:
         const char key = static_cast<char>(message.wParam & 0xFF);
         const auto tick = static_cast<std::uint32_t>(message.lParam);
         if (options_.printKeys)
-            PrintLine(out_, FormatKeyLine(key, tick, options_.json));
+            results_.print(FormatKeyLine(key, tick, options_.json));
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
         telemetry::DecodeKey(context_, display_, key, tick);
@@ -207,14 +204,12 @@ private:
             std::fputs("\r\033[K", errors_);
     }
 
-    std::string LogDirectory() const { return options_.logDirectory.empty() ? "the current directory" : options_.logDirectory; }
-
     const DecodeOptions& options_;
     RecordingTimeline* timeline_;
-    std::FILE* out_;
     std::FILE* errors_;
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
+    LineOutput results_;
     TerminalDisplay display_;
     bool progressShown_ = false;
 };
@@ -223,13 +218,15 @@ private:
 
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
-    // A recording or a stream in fast pace runs on its own timeline; live input on the clock.
     const bool fast = !options.realtime && options.inputKind != InputKind::Alsa;
+    const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline;
+    if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
+        timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
     platform::RecordingOptions recording;
     recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
-    recording.clock = fast ? &timeline.delivery() : nullptr;
+    recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     recording.endListener = &end;
     std::string error;
     Input input = OpenInput(options, recording, end, error);
@@ -249,8 +246,8 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     platform::SourceWaveInSystem system;
     system.add(std::move(input.source));
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
-    const platform::Installed<platform::Clock, platform::InstallClock> clock(fast ? &timeline : nullptr);
-    int status = Session(options, fast ? &timeline : nullptr, out, errors).run(end, input.lastError, recorder);
+    const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
+    int status = Session(options, onTimeline ? &timeline : nullptr, out, errors).run(end, input.lastError, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
         status = 1;

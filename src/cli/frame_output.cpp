@@ -28,6 +28,36 @@ std::string JsonNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string HexByte(unsigned char byte)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    return {Hex[byte >> 4], Hex[byte & 15]};
+}
+
+// U+0080 to U+009F at `at` in UTF-8: controls that some terminals obey.
+bool IsC1Control(std::string_view utf8, std::size_t at)
+{
+    return static_cast<unsigned char>(utf8[at]) == 0xC2 && at + 1 < utf8.size()
+        && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80;
+}
+
+// A name or units text for the terminal: UTF-8, with every byte that would be a control
+// character shown as \xNN instead, so that a stored text cannot move the cursor, clear the
+// screen or send the terminal a command.
+std::string TerminalText(std::string_view windows1252)
+{
+    std::string out;
+    for (const char c : windows1252) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t codePoint = platform::Windows1252ToCodePoint(byte);
+        if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))
+            out += "\\x" + HexByte(byte);
+        else
+            out += platform::Windows1252ToUtf8(std::string_view(&c, 1));
+    }
+    return out;
+}
+
 template <typename Item>
 std::string JsonArray(const FrameReport& frame, Item item)
 {
@@ -50,17 +80,17 @@ std::string FormatUtc(const platform::SystemTime& utc)
 
 std::string JsonString(std::string_view utf8)
 {
-    static constexpr char Hex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (const char c : utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += Hex[byte >> 4];
-            out += Hex[byte & 15];
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\u00" + HexByte(byte);
+        } else if (IsC1Control(utf8, i)) {
+            out += "\\u00" + HexByte(static_cast<unsigned char>(utf8[++i]));
         } else {
             out += c;
         }
@@ -89,11 +119,11 @@ std::string FormatFrameLine(const FrameReport& frame, bool json)
     std::string line = FormatUtc(frame.utc) + " " + frame.frameText;
     for (std::size_t i = 0; i < static_cast<std::size_t>(frame.parameterCount); ++i) {
         line += i > 0 ? ", " : " ";
-        line += platform::Windows1252ToUtf8(frame.names[i]);
+        line += TerminalText(frame.names[i]);
         line += '=';
         line += platform::FormatG(frame.values[i], 4);
         line += ' ';
-        line += platform::Windows1252ToUtf8(frame.units[i]);
+        line += TerminalText(frame.units[i]);
     }
     return line;
 }

@@ -1,5 +1,6 @@
 // What the command-line decoder prints: one line per key and per frame, as text or as JSON.
-// Names and units arrive as Windows-1252 bytes and leave as UTF-8.
+// Names and units arrive as Windows-1252 bytes and leave as UTF-8; in text lines a control
+// character among them is shown as \xNN (the byte), in JSON as \u00NN.
 #pragma once
 
 #include "platform/clock.h"

@@ -1,5 +1,7 @@
 #include "cli/option_parser.h"
 
+#include "platform/crt.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -107,6 +109,20 @@ std::optional<double> ParseWholeNumber(std::string_view text)
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::function<std::string(std::string_view)> NumberInto(double& target, double min, double max, const char* what)
+{
+    return [&target, min, max, what](std::string_view value) -> std::string {
+        const auto parsed = ParseWholeNumber(value);
+        if (!parsed || *parsed < min || *parsed > max)
+            return std::string(what) + " must be a number from " + platform::FormatG(min) + " to "
+                   + platform::FormatG(max) + ", not " + Quoted(value);
+        target = *parsed;
+        return {};
+    };
 }
 
 } // namespace cli

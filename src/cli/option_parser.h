@@ -35,4 +35,25 @@ std::optional<long long> ParseWholeInteger(std::string_view text, long long min,
 // A whole text that is a finite decimal number; nothing otherwise.
 std::optional<double> ParseWholeNumber(std::string_view text);
 
+// The text in double quotes, as error messages show what the user gave.
+std::string Quoted(std::string_view text);
+
+// An option's value as a whole number from min to max into target ("WHAT must be a whole
+// number from MIN to MAX, not "VALUE"" otherwise).
+template <typename Integer>
+std::function<std::string(std::string_view)> WholeInto(Integer& target, long long min, long long max, const char* what)
+{
+    return [&target, min, max, what](std::string_view value) -> std::string {
+        const auto parsed = ParseWholeInteger(value, min, max);
+        if (!parsed)
+            return std::string(what) + " must be a whole number from " + std::to_string(min) + " to "
+                   + std::to_string(max) + ", not " + Quoted(value);
+        target = static_cast<Integer>(*parsed);
+        return {};
+    };
+}
+
+// An option's value as a decimal number from min to max into target.
+std::function<std::string(std::string_view)> NumberInto(double& target, double min, double max, const char* what);
+
 } // namespace cli

@@ -15,8 +15,10 @@ namespace cli {
 
 class RecordingTimeline final : public platform::Clock {
 public:
-    // Starts from the real clocks' present readings.
+    // Starts from the real clocks' present readings…
     RecordingTimeline();
+    // …or from these.
+    RecordingTimeline(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc);
 
     // The clock the backend drives.
     platform::VirtualClock& delivery() { return delivery_; }
@@ -24,18 +26,19 @@ public:
     std::uint32_t tickCount() override { return delivery_.tickCount(); }
     platform::SystemTime utcNow() override;
 
-    // From now on UTC reads as the moment of this tick (the key being handled)…
-    void showMomentOf(std::uint32_t tick) { shownTick_.store(tick); }
+    // From now on UTC reads as the moment of this tick (the key being handled, delivered
+    // less than 2^32 ms ago)…
+    void showMomentOf(std::uint32_t tick);
     // …or of the audio delivered so far.
-    void showLatest() { shownTick_.store(delivery_.tickCount()); }
+    void showLatest();
 
 private:
-    RecordingTimeline(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc);
-
     std::uint32_t startTick_;
     std::chrono::system_clock::time_point startUtc_;
     platform::VirtualClock delivery_;
-    std::atomic<std::uint32_t> shownTick_;
+    // Milliseconds from the start to the moment shown: kept whole, since a stream may run for
+    // longer than the tick counter takes to wrap.
+    std::atomic<std::int64_t> shownMs_{0};
 };
 
 } // namespace cli

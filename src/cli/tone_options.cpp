@@ -3,6 +3,7 @@
 #include "cli/option_parser.h"
 #include "cli/value_encoding.h"
 #include "platform/crt.h"
+#include "platform/recording/frame_source.h"
 #include "platform/recording/sound_file_writer.h"
 
 #include <cmath>
@@ -44,34 +45,6 @@ Exit status: 0 on success, 1 when the output could not be written, 2 for a usage
 namespace {
 
 constexpr long long MaximumMs = 3600000;
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// An integer option in [min, max] into target.
-auto WholeInto(std::int32_t& target, long long min, long long max, const char* what)
-{
-    return [&target, min, max, what](std::string_view value) -> std::string {
-        const auto parsed = ParseWholeInteger(value, min, max);
-        if (!parsed)
-            return std::string(what) + " must be a whole number from " + platform::FormatInt(static_cast<int>(min))
-                   + " to " + platform::FormatInt(static_cast<int>(max)) + ", not " + Quoted(value);
-        target = static_cast<std::int32_t>(*parsed);
-        return {};
-    };
-}
-
-// A decimal option in [min, max] into target.
-auto NumberInto(double& target, double min, double max, const char* what)
-{
-    return [&target, min, max, what](std::string_view value) -> std::string {
-        const auto parsed = ParseWholeNumber(value);
-        if (!parsed || *parsed < min || *parsed > max)
-            return std::string(what) + " must be a number from " + platform::FormatG(min) + " to "
-                   + platform::FormatG(max) + ", not " + Quoted(value);
-        target = *parsed;
-        return {};
-    };
-}
 
 // Milliseconds as a whole number, or seconds with a trailing "s"; -1 when neither.
 long long GapMilliseconds(std::string_view value)
@@ -157,7 +130,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
     ToneCommand& c = result.command;
     tonegen::ToneOptions& t = c.tone;
     const std::vector<OptionSpec> specs = {
-        {'r', "rate", true, WholeInto(t.sampleRate, 4000, 768000, "the rate")},
+        {'r', "rate", true, WholeInto(t.sampleRate, platform::MinSourceRate, platform::MaxSourceRate, "the rate")},
         {0, "tone", true, WholeInto(t.toneMs, 1, MaximumMs, "the tone length in milliseconds")},
         {0, "pause", true, WholeInto(t.pauseMs, 0, MaximumMs, "the pause length in milliseconds")},
         {0, "gap", true,
@@ -184,14 +157,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
              t.frequencyOffsetHz = *offset;
              return {};
          }},
-        {0, "seed", true,
-         [&](std::string_view value) -> std::string {
-             const auto seed = ParseWholeInteger(value, 0, 4294967295LL);
-             if (!seed)
-                 return "the seed must be a whole number from 0 to 4294967295, not " + Quoted(value);
-             t.seed = static_cast<std::uint32_t>(*seed);
-             return {};
-         }},
+        {0, "seed", true, WholeInto(t.seed, 0, 4294967295LL, "the seed")},
         {0, "values", true,
          [&](std::string_view value) -> std::string {
              c.valueLists.emplace_back(value);

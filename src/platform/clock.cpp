@@ -35,7 +35,7 @@ std::uint32_t SystemClock::tickCount()
 SystemTime SystemClock::utcNow() { return ToSystemTime(std::chrono::system_clock::now()); }
 
 VirtualClock::VirtualClock(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc)
-    : startTick_(startTick), startUtc_(startUtc)
+    : startTick_(startTick), startUtc_(startUtc), startSteady_(std::chrono::steady_clock::now())
 {
 }
 
@@ -53,7 +53,26 @@ SystemTime VirtualClock::utcNow()
     return ToSystemTime(utc);
 }
 
-void VirtualClock::setElapsed(std::chrono::nanoseconds elapsed) { elapsedNs_.store(elapsed.count()); }
+void VirtualClock::setElapsed(std::chrono::nanoseconds elapsed)
+{
+    elapsed += lead_;
+    if (realElapsed_) {
+        const std::chrono::nanoseconds real = realElapsed_();
+        if (real - elapsed > maxLag_) {
+            lead_ += real - elapsed;
+            elapsed = real;
+        }
+    }
+    elapsedNs_.store(elapsed.count());
+}
+
+void VirtualClock::followRealTime(std::chrono::nanoseconds maxLag, RealElapsed realElapsed)
+{
+    maxLag_ = maxLag;
+    realElapsed_ = realElapsed ? std::move(realElapsed) : [start = startSteady_] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    };
+}
 void VirtualClock::advance(std::chrono::nanoseconds step) { elapsedNs_.fetch_add(step.count()); }
 std::chrono::nanoseconds VirtualClock::elapsed() const { return std::chrono::nanoseconds(elapsedNs_.load()); }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -53,14 +54,29 @@ public:
     std::uint32_t tickCount() override;
     SystemTime utcNow() override;
 
+    // The time of the audio delivered so far; one thread at a time sets it.
     void setElapsed(std::chrono::nanoseconds elapsed);
     void advance(std::chrono::nanoseconds step);
     std::chrono::nanoseconds elapsed() const;
 
+    // How much real time has passed since the clock's start.
+    using RealElapsed = std::function<std::chrono::nanoseconds()>;
+    // For a live stream: from now on, when the time given to setElapsed falls more than
+    // `maxLag` behind the real time passed (the stream stalled), the clock moves forward to
+    // the real time and keeps that lead for the audio that follows, so the stall is a silence
+    // on the clock as it was in the air. Without `realElapsed`, real time is counted from the
+    // clock's construction.
+    void followRealTime(std::chrono::nanoseconds maxLag, RealElapsed realElapsed = {});
+
 private:
     std::uint32_t startTick_;
     std::chrono::system_clock::time_point startUtc_;
+    std::chrono::steady_clock::time_point startSteady_;
     std::atomic<std::int64_t> elapsedNs_{0};
+    // Only the thread that sets the elapsed time touches these once delivery has begun.
+    RealElapsed realElapsed_;
+    std::chrono::nanoseconds maxLag_{0};
+    std::chrono::nanoseconds lead_{0};
 };
 
 // The clock in use: the system clock unless another has been installed. Installing is done

@@ -1,5 +1,5 @@
 // What a console program needs of the operating system: knowing whether a stream is a terminal,
-// and SIGINT/SIGTERM turned into a request to stop.
+// signals that end a run turned into a request to stop, and failed writes kept as results.
 #pragma once
 
 #include <csignal>
@@ -9,7 +9,13 @@ namespace platform {
 
 bool IsTerminal(std::FILE* stream);
 
-// While one exists, SIGINT and SIGTERM no longer end the process but set stopRequested().
+// From now on a write to a pipe nobody reads, or beyond the file-size limit, fails with EPIPE
+// or EFBIG instead of killing the process (SIGPIPE and SIGXFSZ are ignored), so that the
+// program can report it and end in order.
+void TurnWriteSignalsIntoErrors();
+
+// While one exists, SIGINT, SIGTERM and SIGHUP (the terminal has gone) no longer end the
+// process but set stopRequested().
 class StopSignals {
 public:
     StopSignals();
@@ -22,6 +28,7 @@ public:
 private:
     struct sigaction previousInterrupt_ {};
     struct sigaction previousTerminate_ {};
+    struct sigaction previousHangUp_ {};
 };
 
 } // namespace platform

@@ -10,11 +10,14 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +101,39 @@ void PrintTo(const RoundTrip& trip, std::ostream* out) { *out << trip.name; }
 
 class RoundTrips : public DecoderRun, public ::testing::WithParamInterface<RoundTrip> {};
 
+// The signals that end a run from outside: ^C, a service stop, the terminal closing.
+class EndingSignals : public DecoderRun, public ::testing::WithParamInterface<int> {};
+
+// Milliseconds of the day of each Data record.
+std::vector<long> DataStamps(const std::string& directory)
+{
+    std::vector<long> stamps;
+    for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data")) {
+        const std::string time = line.substr(line.find(',') + 10, 12); // HH:MM:SS.mmm
+        stamps.push_back(((std::stol(time.substr(0, 2)) * 60 + std::stol(time.substr(3, 2))) * 60
+                          + std::stol(time.substr(6, 2))) * 1000 + std::stol(time.substr(9, 3)));
+    }
+    return stamps;
+}
+
+// The kind word of each record of the log: Open, Start, Data, Stop, Close.
+std::vector<std::string> RecordKinds(const std::string& directory)
+{
+    std::vector<std::string> kinds;
+    for (const std::string& line : Lines(ReadFileText(LogFile(directory)))) {
+        const std::string kind = line.substr(line.find(",UTC,") + 5);
+        kinds.push_back(kind.substr(0, kind.find_first_of(" ,\r")));
+    }
+    return kinds;
+}
+
+// Writes a recording of six frames; their texts.
+std::vector<std::string> SixFrames(const std::string& path)
+{
+    EXPECT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 112233 445566 778899 AABBCC DDEEFF"), 1, 11025));
+    return {"0A2D96", "112233", "445566", "778899", "AABBCC", "DDEEFF"};
+}
+
 } // namespace
 
 TEST_P(RoundTrips, PrintAndLogTheFramesThatWereSent)
@@ -158,12 +194,7 @@ TEST_F(DecoderRun, LogStampsFollowTheRecordingHoweverFastItIsDecoded)
     ASSERT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 112233 445566"), 1, 11025));
     const ProgramResult run = decode({path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<long> stamps; // milliseconds of the day
-    for (const std::string& line : Lines(ReadFileText(LogFile(dir.path().string())), ",UTC,Data")) {
-        const std::string time = line.substr(line.find(',') + 10, 12); // HH:MM:SS.mmm
-        stamps.push_back(((std::stol(time.substr(0, 2)) * 60 + std::stol(time.substr(3, 2))) * 60
-                          + std::stol(time.substr(6, 2))) * 1000 + std::stol(time.substr(9, 3)));
-    }
+    const std::vector<long> stamps = DataStamps(dir.path().string());
     ASSERT_EQ(stamps.size(), 3u);
     // Last keys of consecutive frames are 5.6 s of silence and six keys of 200 ms apart.
     for (std::size_t i = 1; i < stamps.size(); ++i)
@@ -219,19 +250,107 @@ TEST_F(DecoderRun, RealTimeGivesTheSameFramesAsFast)
     EXPECT_EQ(framesOf(fast).size(), 1u);
 }
 
-TEST_F(DecoderRun, InterruptDuringRealTimeWritesStopAndClose)
+TEST_P(EndingSignals, DuringRealTimeWriteStopAndClose)
 {
     const std::string path = dir.file("long.wav");
     ASSERT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 0A2D96 0A2D96 0A2D96"), 1, 11025));
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--realtime", "--keys", path}, environment());
     ASSERT_TRUE(program.waitForOutput("key 0"));
-    program.sendSignal(SIGINT);
+    program.sendSignal(GetParam());
     const ProgramResult& run = program.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> kinds;
-    for (const std::string& line : Lines(ReadFileText(LogFile(dir.path().string()))))
-        kinds.push_back(line.substr(line.find(",UTC,") + 5));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Open   \r", "Start  \r", "Stop  \r", "Close  \r"}));
+    EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndingSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+TEST_F(DecoderRun, AFullStandardOutputIsToldAndTheLogStillGetsEveryFrame)
+{
+    const std::string path = dir.file("six.wav");
+    const std::vector<std::string> frames = SixFrames(path);
+    const ProgramResult run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", Decoder, "--log-dir",
+                                                    dir.path().string(), path}, environment());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.err, "cannot write to standard output: " + std::string(std::strerror(ENOSPC))).size(), 1u)
+        << run.err;
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), frames.size());
+    EXPECT_EQ(RecordKinds(dir.path().string()).back(), "Close");
+}
+
+TEST_F(DecoderRun, ALogThatReachesTheFileSizeLimitIsToldAndHoldsOnlyWholeRecords)
+{
+    const std::string path = dir.file("six.wav");
+    const std::vector<std::string> frames = SixFrames(path);
+    // 512 bytes: room for the Open and Start records and a few frames, not for all six.
+    const ProgramResult run = RunProgram("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", Decoder, "--log-dir",
+                                                    dir.path().string(), path}, environment());
+    EXPECT_EQ(run.signal, 0) << "not killed by SIGXFSZ";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.out).size(), frames.size()) << "decoding went on";
+    EXPECT_EQ(Lines(run.err, "Could not write to log file: " + LogFile(dir.path().string()) + ": "
+                                 + std::strerror(EFBIG)).size(), 1u)
+        << run.err;
+    const std::string log = ReadFileText(LogFile(dir.path().string()));
+    EXPECT_LE(log.size(), 512u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    for (const std::string& line : Lines(log))
+        EXPECT_EQ(line.rfind("KORVALE v1.1,", 0), 0u) << line;
+    EXPECT_LT(DataRecords(dir.path().string()).size(), frames.size());
+}
+
+TEST_F(DecoderRun, AReaderThatGoesAwayEndsTheRunWithStopAndClose)
+{
+    tonegen::ToneOptions options = Tones(11025, false);
+    options.frameGapMs = 300;
+    const std::vector<std::int16_t> first = MakeTones(options, "0A2D96");
+    const std::vector<std::int16_t> more = MakeTones(Tones(11025, false), "112233 445566");
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--keys", "-"}, environment(), true);
+    ASSERT_TRUE(program.write(first.data(), first.size() * sizeof(std::int16_t)));
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
+    program.closeOutput(); // like `| head -7`
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // the program may end before it has read all
+    program.write(more.data(), more.size() * sizeof(std::int16_t));
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(program.waitForEnd(30000)) << "the program went on with its input still open";
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.signal, 0) << "not killed by SIGPIPE";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> kinds = RecordKinds(dir.path().string());
+    ASSERT_GE(kinds.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 3), (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()), (std::vector<std::string>{"Stop", "Close"}));
+}
+
+// A stream that stalls (a receiver's pipe that stops delivering) is a silence on its timeline,
+// unless the audio clock is asked for.
+TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)
+{
+    tonegen::ToneOptions options = Tones(11025, false);
+    options.frameGapMs = 300;
+    const std::vector<std::int16_t> first = MakeTones(options, "0A2D96"); // 1.5 s of audio
+    const std::vector<std::int16_t> second = MakeTones(Tones(11025, false), "112233");
+    const auto stampsAfterStall = [&](const std::vector<std::string>& clock) {
+        ScratchDirectory logs;
+        std::vector<std::string> arguments = clock;
+        arguments.insert(arguments.end(), {"--log-dir", logs.path().string(), "-"});
+        RunningProgram program(Decoder, arguments, environment(), true);
+        EXPECT_TRUE(program.write(first.data(), first.size() * sizeof(std::int16_t)));
+        EXPECT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
+        std::this_thread::sleep_for(std::chrono::seconds(3)); // the stall itself
+        EXPECT_TRUE(program.write(second.data(), second.size() * sizeof(std::int16_t)));
+        EXPECT_EQ(program.finish().exitCode, 0);
+        return DataStamps(logs.path().string());
+    };
+    const std::vector<long> audio = stampsAfterStall({"--clock", "audio"});
+    const std::vector<long> caughtUp = stampsAfterStall({});
+    ASSERT_EQ(audio.size(), 2u);
+    ASSERT_EQ(caughtUp.size(), 2u);
+    // 5.6 s of silence and six keys of 200 ms between the frames' last keys, on the audio alone.
+    EXPECT_NEAR(static_cast<double>(audio[1] - audio[0]), 6800, 24);
+    // At least the 3 s stall less the 1.5 s the stream was ahead before it, and the second allowed.
+    EXPECT_GE(caughtUp[1] - caughtUp[0], 6800 + 3000 - 1500 - 1000);
 }
 
 TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)

@@ -54,8 +54,11 @@ TEST(DecodeOptions, UsageErrors)
         {{"-t", "0", "a.wav"}, "from 1 to 20, not \"0\""},
         {{"-t", "21", "a.wav"}, "from 1 to 20, not \"21\""},
         {{"--threshold=8x", "a.wav"}, "not \"8x\""},
-        {{"-r", "0", "-"}, "from 1000 to 768000"},
-        {{"--rate=99999999", "-"}, "from 1000 to 768000"},
+        {{"-r", "0", "-"}, "from 4000 to 768000, not \"0\""},
+        {{"-r", "3999", "-"}, "from 4000 to 768000, not \"3999\""},
+        {{"--rate=768001", "-"}, "from 4000 to 768000"},
+        {{"--clock", "wall", "a.wav"}, "\"audio\" or \"system\", not \"wall\""},
+        {{"--clock=audio", "alsa:default"}, "--clock audio needs a recording or standard input"},
         {{"--bogus", "a.wav"}, "unknown option --bogus"},
         {{"-q", "a.wav"}, "unknown option -q"},
         {{"a.wav", "-t"}, "option -t needs a value"},
@@ -90,4 +93,27 @@ TEST(OptionParser, StrictNumbers)
     EXPECT_EQ(ParseWholeNumber("+2e3"), 2000.0);
     EXPECT_FALSE(ParseWholeNumber("nan"));
     EXPECT_FALSE(ParseWholeNumber("1.5dB"));
+}
+
+TEST(DecodeOptions, TheClockIsTheAudiosUnlessTheInputIsLiveOrPacedOrTheUserSaysOtherwise)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool onAudioTimeline;
+    } cases[] = {
+        {{"a.wav"}, true},
+        {{"-"}, true},
+        {{"alsa:default"}, false},
+        {{"--realtime", "a.wav"}, false},
+        {{"--clock", "system", "a.wav"}, false},
+        {{"--clock=system", "-"}, false},
+        {{"--clock", "audio", "--realtime", "a.wav"}, true},
+        {{"--clock=audio", "-"}, true},
+        {{"--clock", "system", "alsa:default"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseDecodeOptions(c.arguments);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(RunsOnAudioTimeline(parsed.options), c.onAudioTimeline) << c.arguments.back();
+    }
 }

@@ -47,3 +47,19 @@ TEST(FrameOutput, JsonStringsAreEscaped)
     frame.values[0] = std::numeric_limits<double>::infinity();
     EXPECT_NE(FormatFrameLine(frame, true).find("\"values\":[null]"), std::string::npos);
 }
+
+TEST(FrameOutput, ControlCharactersInNamesAndUnitsCannotReachTheTerminal)
+{
+    FrameReport frame = WorkedExample();
+    frame.parameterCount = 2;
+    frame.names[0] = "PA\x1B[2JTemp\x7F"; // an escape sequence that would clear the screen
+    frame.units[0] = "\xB0" "C\x9D\x81";  // bytes that become C1 controls
+    frame.names[1] = "Line\nTwo\t\x80";   // the euro sign stays
+    const std::string text = FormatFrameLine(frame, false);
+    EXPECT_EQ(text, "2005-03-14T09:31:02.250Z 0A2D96 PA\\x1b[2JTemp\\x7f=23.04 \xC2\xB0" "C\\x9d\\x81, "
+                    "Line\\x0aTwo\\x09\xE2\x82\xAC=5.091 W");
+    const std::string json = FormatFrameLine(frame, true);
+    EXPECT_NE(json.find("\"names\":[\"PA\\u001b[2JTemp\\u007f\",\"Line\\u000aTwo\\u0009\xE2\x82\xAC\"]"), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"units\":[\"\xC2\xB0" "C\\u009d\\u0081\",\"W\"]"), std::string::npos) << json;
+}

@@ -50,6 +50,38 @@ TEST(VirtualClock, BlocksOfARecordingAddUpWithoutDrift)
     EXPECT_LT(block * 11025, seconds(256)); // what per-block rounding would have lost
 }
 
+// A stream's audio time against the real time passed, as a live source would deliver it.
+TEST(VirtualClock, FollowingRealTimeTurnsAStallIntoASilenceAndOtherwiseKeepsTheAudioTime)
+{
+    VirtualClock clock(5000, Utc(2026, 1, 1, 0, 0, 0, 0));
+    nanoseconds real{0};
+    clock.followRealTime(seconds(1), [&] { return real; });
+    const struct {
+        int realMs, audioMs, expectedMs;
+    } steps[] = {
+        {0, 23, 23},          // ahead of real time (a file piped in): the audio's own time
+        {500, 30000, 30000},  // far ahead: still the audio
+        {31000, 30500, 30500}, // half a second behind: within the lag allowed
+        {32000, 30600, 32000}, // stalled: the clock moves on to the real time…
+        {32100, 30700, 32100}, // …and keeps that lead for the audio after it
+        {90000, 40000, 90000}, // a second stall
+        {90010, 40023, 90023},
+    };
+    for (const auto& step : steps) {
+        real = milliseconds(step.realMs);
+        clock.setElapsed(milliseconds(step.audioMs));
+        EXPECT_EQ(clock.elapsed(), milliseconds(step.expectedMs)) << "audio " << step.audioMs << " ms";
+        EXPECT_EQ(clock.tickCount(), 5000u + static_cast<std::uint32_t>(step.expectedMs));
+    }
+}
+
+TEST(VirtualClock, WithoutFollowingTheAudioTimeStandsHoweverFarBehind)
+{
+    VirtualClock clock(0, Utc(2026, 1, 1, 0, 0, 0, 0));
+    clock.setElapsed(milliseconds(10));
+    EXPECT_EQ(clock.elapsed(), milliseconds(10));
+}
+
 TEST(Clock, InstalledClockAnswersForTheProcess)
 {
     VirtualClock clock(77, Utc(2026, 6, 1, 12, 0, 0, 0));

@@ -36,6 +36,9 @@ public:
             dup2(err[1], STDERR_FILENO);
             close(out[0]);
             close(err[0]);
+            // As a shell starts a program, whatever the test process ignores.
+            signal(SIGPIPE, SIG_DFL);
+            signal(SIGXFSZ, SIG_DFL);
             for (const auto& [name, value] : environment)
                 setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -78,6 +81,22 @@ public:
         input_ = -1;
     }
     void sendSignal(int signal) { kill(pid_, signal); }
+    // Stops reading the program's standard output, as `head` does once it has its lines.
+    void closeOutput()
+    {
+        if (out_ >= 0)
+            close(out_);
+        out_ = -1;
+    }
+    // Reads until the program has closed its output streams (it has ended) while its input is
+    // still open; false when it stays silent for longer than limitMs.
+    bool waitForEnd(int limitMs)
+    {
+        while (err_ >= 0 || out_ >= 0)
+            if (!readSome(limitMs))
+                return err_ < 0 && out_ < 0;
+        return true;
+    }
 
     // Reads what the program writes until something matching `text` appears on standard error or
     // output, or it ends; true when it appeared.
@@ -105,13 +124,14 @@ public:
     }
 
 private:
-    // One read from whichever stream has data; false once both have ended.
-    bool readSome()
+    // One read from whichever stream has data; false once both have ended, or when nothing
+    // came within timeoutMs (-1: no limit).
+    bool readSome(int timeoutMs = -1)
     {
         pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         if (fds[0].fd < 0 && fds[1].fd < 0)
             return false;
-        if (poll(fds, 2, -1) <= 0)
+        if (poll(fds, 2, timeoutMs) <= 0)
             return false;
         bool open = false;
         std::string* targets[2] = {&result_.out, &result_.err};

@@ -29,8 +29,7 @@ public:
                     WaveInCallbackFunction callback, std::uintptr_t instance)
         : BufferedWaveInDevice(callback, instance), converter_(std::move(converter)), options_(options)
     {
-        if (options_.pace == RecordingPace::Fast)
-            driveClock(options_.clock, CaptureRate);
+        driveClock(options_.clock, CaptureRate);
         launch();
     }
     ~RecordingDevice() override { shutdown(); }

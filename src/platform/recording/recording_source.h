@@ -5,9 +5,11 @@
 //   finds no buffer added is dropped and counted.
 // - Fast: a block as soon as a buffer is there to take it, but never more than
 //   `maxOutstanding` buffers delivered and not yet added again, so a consumer whose queue
-//   holds that many never has to refuse one; nothing is dropped. Just before each buffer's
-//   callback the given VirtualClock is set to the audio delivered so far (blocks x 256/11025 s),
-//   so tick counts and UTC times follow the recording's own timeline.
+//   holds that many never has to refuse one; nothing is dropped.
+//
+// In either pace, when a VirtualClock is given, it is set to the audio delivered so far
+// (blocks x 256/11025 s) just before each buffer's callback, so tick counts and UTC times
+// follow the recording's own timeline.
 //
 // At the end of the input the last partial buffer is padded with silence and returned, and
 // the end listener is told, once every delivered buffer has come back (in RealTime at most
@@ -31,7 +33,7 @@ enum class RecordingPace { RealTime, Fast };
 
 struct RecordingOptions {
     RecordingPace pace = RecordingPace::RealTime;
-    VirtualClock* clock = nullptr;         // Fast only; owned by the program, outlives the device
+    VirtualClock* clock = nullptr;         // owned by the program, outlives the device
     std::uint32_t maxOutstanding = 42;     // Fast only: what the capture ring can queue
     InputEndListener* endListener = nullptr; // outlives the device
     std::string deviceName = {};           // in the device list; empty: the input's path or name
