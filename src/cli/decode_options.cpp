@@ -31,7 +31,8 @@ prints every frame and appends it to the daily CSV log.
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
-Exit status: 0 on success, 1 when the run could not be done, 2 for a usage error.
+Exit status: 0 on success, 1 when the run could not be done or a log record or output line
+could not be written, 2 for a usage error.
 )";
 
 namespace {
