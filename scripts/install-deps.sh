@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libasound2-dev libsndfile1-dev
-          libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei "$@")
+          libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei locales "$@")
 
 missing=()
 for package in "${packages[@]}"; do
