@@ -118,6 +118,18 @@ protected:
         });
     }
 
+    // Signals WakeEvent and waits until the worker has taken the signal; false if it never does.
+    bool WakeTheWorker()
+    {
+        context.WakeEvent.set();
+        return WaitFor([this] {
+            if (!context.WakeEvent.wait(0ms))
+                return true;
+            context.WakeEvent.set(); // this look took the signal: give it back
+            return false;
+        });
+    }
+
     std::vector<PostedMessage> Messages()
     {
         std::vector<PostedMessage> messages;
@@ -156,8 +168,9 @@ TEST_F(CaptureTest, StartWhileStartingOrRunningIsRefusedQuietly)
 
     ASSERT_EQ(StartCapture(context, 0), 1);
     EXPECT_EQ(StartCapture(context, 0), 0); // starting or already running
-    ASSERT_TRUE(WaitFor([this] { return IsRunning(context) == 1; }));
-    EXPECT_EQ(IsStarting(context), 0);
+    // The worker sets Running before it clears Starting: once Starting is 0, Running is 1.
+    ASSERT_TRUE(WaitFor([this] { return IsStarting(context) == 0; }));
+    EXPECT_EQ(IsRunning(context), 1);
     EXPECT_EQ(StartCapture(context, 0), 0);
     EXPECT_EQ(system.openCalls(), 1);
     EXPECT_TRUE(system.lastDevice()->recording());
@@ -318,7 +331,8 @@ TEST_F(CaptureTest, AWorkerWithoutBlocksPostsNothing)
 {
     ASSERT_EQ(StartCapture(context, 0), 1);
     ASSERT_TRUE(WaitFor([this] { return IsRunning(context) == 1; }));
-    platform::SleepMs(250); // a few empty wake-ups
+    for (int wakeUp = 0; wakeUp < 3; ++wakeUp)
+        ASSERT_TRUE(WakeTheWorker());
     StopAndClose();
     EXPECT_TRUE(Messages().empty());
 }

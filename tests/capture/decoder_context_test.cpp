@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -52,26 +53,39 @@ TEST(DecoderContext, SnapshotCopiesComeFromOneBlock)
 {
     DecoderContext context;
     context.ContextLock.create();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    // The writer stores block after block until the reader has seen enough of them change under
+    // it; the bound only ends a writer whose blocks never reach the reader.
+    constexpr int ChangesToSee = 1000;
+    constexpr std::int32_t MostBlocks = 5'000'000;
+    std::atomic<bool> enough{false};
+    std::thread writer([&] {
         std::int32_t block[analysis::BinCount];
-        for (std::int32_t i = 1; i <= 20000; ++i) {
+        for (std::int32_t i = 1; i <= MostBlocks && !enough; ++i) {
             std::fill(std::begin(block), std::end(block), i);
             StoreSpectrumSnapshot(context, block);
             SetDetectionLevel(context, i);
         }
-        done = true;
+        enough = true;
     });
     std::int32_t copy[analysis::BinCount];
+    int changes = 0;
+    bool torn = false;
+    bool levelWentBack = false;
+    std::int32_t previousBlock = 0;
     std::int32_t previousLevel = 0;
-    while (!done) {
+    while (changes < ChangesToSee && !torn && !levelWentBack && !enough) {
         CopySpectrumSnapshot(context, copy);
-        for (std::int32_t m : copy)
-            ASSERT_EQ(m, copy[0]);
+        torn = std::any_of(std::begin(copy), std::end(copy), [&](std::int32_t m) { return m != copy[0]; });
+        changes += copy[0] != previousBlock ? 1 : 0;
+        previousBlock = copy[0];
         const std::int32_t level = GetDetectionLevel(context);
-        ASSERT_GE(level, previousLevel); // either the old or a newer value, never a mixture
+        levelWentBack = level < previousLevel; // either the old or a newer value, never a mixture
         previousLevel = level;
     }
-    worker.join();
+    enough = true;
+    writer.join();
+    EXPECT_FALSE(torn);
+    EXPECT_FALSE(levelWentBack);
+    EXPECT_EQ(changes, ChangesToSee);
     context.ContextLock.destroy();
 }

@@ -1,11 +1,16 @@
 #include "platform/crt.h"
 
+#include "support/run_program.h"
+#include "support/scratch_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 using platform::FormatG;
 using platform::FormatInt;
@@ -78,13 +83,43 @@ TEST(FormatG, FourDigitsAsShownAndLogged)
         EXPECT_EQ(FormatG(c.value, 4), c.text) << c.value;
 }
 
+// German conventions (decimal comma), built by the test itself so that it does not rest on the
+// locales the machine happens to have generated. It stays the process locale until destroyed.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale()
+    {
+        built_ = RunProgram("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", scratch_.file(Name)});
+        setenv("LOCPATH", scratch_.path().c_str(), 1);
+        active_ = built_.exitCode == 0 && std::setlocale(LC_ALL, Name) != nullptr;
+    }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+    bool active() const { return active_; }
+    const std::string& localedefErrors() const { return built_.err; }
+
+private:
+    static constexpr char Name[] = "de_DE.UTF-8";
+    ScratchDirectory scratch_;
+    ProgramResult built_;
+    bool active_ = false;
+};
+
 TEST(FormatG, IgnoresTheProcessLocale)
 {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no other locale installed";
+    const CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << locale.localedefErrors();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(FormatG(72.73292), "72.7329");
+    EXPECT_EQ(FormatG(25500.0, 4), "2.55E+004");
     EXPECT_DOUBLE_EQ(ParseDouble("72.7329"), 72.7329);
-    std::setlocale(LC_ALL, "C");
+    EXPECT_DOUBLE_EQ(ParseDouble("2,5"), 2.0);
 }
 
 TEST(FormatInt, PadsToTheFieldWidth)

@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -302,7 +303,13 @@ TEST_F(QtDialogTest, EditsListsAndCombosKeepWhatTheProgramGives)
         FontHandle font = CreateFixedPitchFont();
         dialog.setItemFont(resources::DecoderWindowEdit, font);
         DeleteFont(font);
-        EXPECT_TRUE(QFontInfo(dialog.itemWidget(resources::DecoderWindowEdit)->font()).fixedPitch());
+        // Qt's own fixed-pitch guess depends on the installed fonts, so the test checks the request
+        // and the resulting glyphs instead.
+        const QFont decoderFont = dialog.itemWidget(resources::DecoderWindowEdit)->font();
+        EXPECT_EQ(decoderFont.toString().toStdString(), QFontDatabase::systemFont(QFontDatabase::FixedFont).toString().toStdString());
+        const QFontMetrics metrics(decoderFont);
+        for (const char glyph : std::string_view("iW.m 9F"))
+            EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(glyph)), metrics.horizontalAdvance(QLatin1Char('0'))) << glyph;
         dialog.post(FinishMessage, IDOK, 0);
     });
     // Programmatic selections notify nothing.
