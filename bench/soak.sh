@@ -94,7 +94,7 @@ awk '{ print $2 }' "$scratch/frames.out" >"$scratch/frames.printed"
 { grep -a ',UTC,Data ' "$log" || true; } | cut -d, -f5 >"$scratch/frames.logged"
 printed=$(wc -l <"$scratch/frames.printed")
 logged=$(wc -l <"$scratch/frames.logged")
-[ "$printed" -eq "$sent" ] && [ "$logged" -eq "$sent" ] \
+{ [ "$printed" -eq "$sent" ] && [ "$logged" -eq "$sent" ]; } \
   || fail "$sent frames sent, $printed printed, $logged Data records"
 cmp -s "$scratch/frames.sent" "$scratch/frames.printed" || fail "printed frames differ from those sent"
 cmp -s "$scratch/frames.sent" "$scratch/frames.logged" || fail "logged frames differ from those sent"
@@ -129,4 +129,8 @@ awk -v audio="$audio" -v wall="$wall" -v cpu="$decoder_cpu" -v gu="$generator_us
 echo "frames          $sent sent, $printed printed, $logged Data records in $(basename "$log")"
 echo "Data stamps     $stamps"
 echo "RSS             early ${early_rss} kB (peak ${early_hwm} kB), end ${end_rss} kB (peak ${end_hwm} kB): peak ${growth} %"
-[ "$failures" -eq 0 ] && echo "soak passed" || { echo "soak FAILED: $failures mismatch(es)"; exit 1; }
+if [ "$failures" -ne 0 ]; then
+  echo "soak FAILED: $failures mismatch(es)"
+  exit 1
+fi
+echo "soak passed"
