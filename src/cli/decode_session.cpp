@@ -104,7 +104,7 @@ std::string AudioTime(std::uint64_t blocks)
 
 class Session {
 public:
-    // timeline: the recording's clock in fast pace, nullptr on the system clock.
+    // timeline: the audio's own clock, nullptr on the system clock.
     Session(const DecodeOptions& options, RecordingTimeline* timeline, std::FILE* out, std::FILE* errors)
         : options_(options), timeline_(timeline), errors_(errors), window_(Program, errors),
           results_(out, "standard output", Program, errors), display_(context_, results_, options.json)
