@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages KORVALE builds, tests and runs with, where they are missing.
+# Installs the Debian 12 packages KORVALE builds, tests and runs with, where they are missing,
+# and any further packages named as arguments (for a step that alone needs them).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libasound2-dev libsndfile1-dev
-          libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei)
+          libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei "$@")
 
 missing=()
 for package in "${packages[@]}"; do
