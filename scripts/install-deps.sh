@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages KORVALE builds, tests and runs with, where they are missing,
-# and any further packages named as arguments.
+# and any further packages named as arguments (for a step that alone needs them).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libasound2-dev libsndfile1-dev

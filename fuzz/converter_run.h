@@ -1,0 +1,20 @@
+// Drives a FrameSource through a BlockConverter to its end, as a recording device does, and
+// checks what comes out: blocks of 256 samples with only the last one shorter, the right
+// number of samples for the input's length and rate, a failure that names the input, and, when
+// nothing is resampled, every sample the mean of its frame's channels.
+#pragma once
+
+#include "platform/recording/block_converter.h"
+
+#include <cstdint>
+#include <memory>
+
+struct ConverterRun {
+    platform::BlockConverter::Status status = platform::BlockConverter::Status::Failed;
+    std::uint64_t framesIn = 0;
+    std::uint64_t samplesOut = 0;
+};
+
+// Stops early, with status Block, once `maxSamples` samples have come out: a short input may
+// stand for hours of audio, and the fuzzer is better served by the next input.
+ConverterRun RunConverter(std::unique_ptr<platform::FrameSource> source, std::uint64_t maxSamples);

@@ -1,0 +1,160 @@
+// Writes the fuzz targets' seed corpora into the directory given, one folder per target:
+// short DTMF recordings in the formats and layouts the recording reader meets, raw streams in
+// the raw-stream target's pieces, stored settings and command lines.
+#include "support/sound_files.h"
+#include "support/tone_signals.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two keys, cut to a size that keeps every seed small.
+std::vector<std::int16_t> ShortTones(int rate)
+{
+    tonegen::ToneOptions options;
+    options.sampleRate = rate;
+    options.toneMs = 20;
+    options.pauseMs = 10;
+    options.frameGapMs = 0;
+    std::vector<std::int16_t> samples = MakeTones(options, "0A");
+    samples.resize(std::min<std::size_t>(samples.size(), 1000));
+    return samples;
+}
+
+bool WriteRecordings(const fs::path& folder)
+{
+    struct Recording {
+        const char* name;
+        int format;
+        int channels;
+        int rate;
+    };
+    const Recording recordings[] = {
+        {"mono-11025.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 11025},
+        {"stereo-8000.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000},
+        {"float-22050.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 22050},
+        {"ima-adpcm-11025.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 11025},
+        {"mono-44100.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100},
+        {"three-16000.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 3, 16000},
+        {"ulaw-4000.au", SF_FORMAT_AU | SF_FORMAT_ULAW, 1, 4000},
+        {"u8-768000.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8, 1, 768000},
+        {"alaw-11025.caf", SF_FORMAT_CAF | SF_FORMAT_ALAW, 2, 11025},
+        {"mono-11025.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 11025},
+    };
+    for (const Recording& r : recordings) {
+        const std::vector<std::int16_t> interleaved = SpreadToChannels(ShortTones(r.rate), r.channels);
+        if (!WriteSoundFile((folder / r.name).string(), interleaved, r.channels, r.rate, r.format))
+            return false;
+    }
+    return true;
+}
+
+void AppendLittleEndian(std::string& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The rate, then the samples in pieces of `pieceBytes` (at most 255) read `readFrames` at a
+// time (0: the converter's own size).
+std::string RawStream(std::uint32_t rate, std::size_t pieceBytes, std::uint8_t readFrames)
+{
+    std::string pcm;
+    for (const std::int16_t sample : ShortTones(static_cast<int>(rate)))
+        AppendLittleEndian(pcm, static_cast<std::uint16_t>(sample), 2);
+    std::string stream;
+    AppendLittleEndian(stream, rate, 4);
+    for (std::size_t at = 0; at < pcm.size(); at += pieceBytes) {
+        const std::string_view piece = std::string_view(pcm).substr(at, pieceBytes);
+        stream += static_cast<char>(piece.size());
+        stream += static_cast<char>(readFrames);
+        stream += piece;
+    }
+    return stream;
+}
+
+// Each seed's settings, one per line in the parameter table target's order.
+std::string Lines(const std::vector<std::string_view>& values)
+{
+    std::string text;
+    for (const std::string_view value : values)
+        text += std::string(value) + '\n';
+    return text;
+}
+
+bool WriteFile(const fs::path& path, std::string_view bytes)
+{
+    return WriteRawFile(path.string(), bytes.data(), bytes.size());
+}
+
+bool WriteSeeds(const fs::path& folder, const std::vector<std::pair<const char*, std::string>>& seeds)
+{
+    for (const auto& [name, bytes] : seeds)
+        if (!WriteFile(folder / name, bytes))
+            return false;
+    return true;
+}
+
+std::string Arguments(const std::vector<std::string_view>& arguments)
+{
+    std::string text;
+    for (const std::string_view argument : arguments)
+        text += (text.empty() ? "" : std::string(1, '\0')) + std::string(argument);
+    return text;
+}
+
+const std::vector<std::string_view> FreshSettings = {
+    "3",           "PA Temp",  "72.7329",  "-0.31056", "\xB0" "C", "PA Power", "-0.69",
+    "0.02753",     "W",        "RSSI",     "-143.667", "0.392157", "dBm",      "Parameter 4",
+    "0",           "1",        "Units 4",  "Parameter 5", "0",     "1",        "Units 5",
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvale_fuzz_seeds DIRECTORY\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    fs::remove_all(root);
+    for (const char* target : {"recording", "raw_stream", "parameter_table", "options"})
+        fs::create_directories(root / target);
+
+    const bool written =
+        WriteRecordings(root / "recording")
+        && WriteSeeds(root / "raw_stream", {{"whole-11025", RawStream(11025, 255, 0)},
+                                            {"odd-pieces-8000", RawStream(8000, 77, 0)},
+                                            {"short-reads-44100", RawStream(44100, 200, 3)},
+                                            {"rate-too-low", RawStream(3999, 255, 0)}})
+        && WriteSeeds(root / "parameter_table",
+                      {{"fresh", Lines(FreshSettings)},
+                       {"five", Lines({"5", "Mains", "0", "0.5", "V", "Fan", "1e3", "-2.5E-004", "rpm"})},
+                       {"count-out-of-range", Lines({"9"})},
+                       {"count-with-text", Lines({" +2 parameters"})},
+                       {"too-long-name", Lines({"1", "A name far longer than thirty bytes allow"})},
+                       {"nul-inside", Lines({"4", std::string_view("Na\0me", 5), "1e999", "-1e-999", "U"})}})
+        && WriteSeeds(root / "options",
+                      {{"decode", Arguments({"-r22050", "--threshold=12", "-l", "logs", "--json", "--keys", "-"})},
+                       {"decode-alsa", Arguments({"--realtime", "--no-log", "--spectrum", "s.csv", "alsa:default"})},
+                       {"tone", Arguments({"--snr", "15", "--gap", "6.5s", "-r", "8000", "test.flac", "0A2D96"})},
+                       {"tone-values", Arguments({"--values", "23.04,5.091,-102.5", "--offset=-3", "out.wav"})},
+                       {"desktop", Arguments({"-i", "a.wav", "--input=b.flac", "--log-dir", "logs", "-hV"})}});
+    if (!written) {
+        std::fprintf(stderr, "korvale_fuzz_seeds: cannot write the seeds under %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "cli/desktop_options.h"
+
+#include "cli/option_parser.h"
+
+namespace cli {
+
+const char DesktopUsage[] = R"(Usage: korvale [options]
+The KORVALE DTMF telemetry receiver: pick an input device, press Start, and watch the spectrum,
+the keys, the decoded frames and the telemetry values.
+
+  -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
+                      device, played at its own speed; may be given more than once
+  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+The settings live in $KORVALE_REGISTRY, else $XDG_CONFIG_HOME/korvale/registry, else
+~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
+-1 (255) when the main window cannot be created.
+)";
+
+DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments)
+{
+    DesktopOptionsResult result;
+    DesktopOptions& o = result.options;
+    const std::vector<OptionSpec> specs = {
+        {'i', "input", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the input file name must not be empty";
+             o.inputs.emplace_back(value);
+             return {};
+         }},
+        {'l', "log-dir", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the log directory must not be empty";
+             o.logDirectory = value;
+             return {};
+         }},
+        FlagOption('h', "help", o.help),
+        FlagOption('V', "version", o.version),
+    };
+    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    result.error = parsed.error;
+    if (result.error.empty() && !parsed.operands.empty())
+        result.error = "unexpected argument \"" + parsed.operands.front() + "\" (recordings are given with --input)";
+    return result;
+}
+
+} // namespace cli

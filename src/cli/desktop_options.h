@@ -1,0 +1,26 @@
+// The options of korvale, the desktop application.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct DesktopOptions {
+    std::vector<std::string> inputs; // recordings offered as input devices, in the order given
+    std::string logDirectory;        // empty: the current directory
+    bool help = false;
+    bool version = false;
+};
+
+struct DesktopOptionsResult {
+    DesktopOptions options;
+    std::string error; // a usage error; empty when the options are good
+};
+
+DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments);
+
+extern const char DesktopUsage[];
+
+} // namespace cli

@@ -1,0 +1,46 @@
+#include "cli/desktop_options.h"
+
+#include <gtest/gtest.h>
+
+using namespace cli;
+
+namespace {
+DesktopOptionsResult Parse(std::vector<std::string_view> arguments) { return ParseDesktopOptions(arguments); }
+} // namespace
+
+TEST(DesktopOptions, NoneGivenMeansNoRecordingsAndTheCurrentDirectory)
+{
+    const auto r = Parse({});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.inputs.empty());
+    EXPECT_EQ(r.options.logDirectory, "");
+    EXPECT_FALSE(r.options.help || r.options.version);
+}
+
+TEST(DesktopOptions, RecordingsKeepTheirOrderInEveryForm)
+{
+    const auto r = Parse({"-i", "a.wav", "--input=b.flac", "-ic.aiff", "--input", "-d.wav", "-l", "logs", "-hV"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.wav", "b.flac", "c.aiff", "-d.wav"}));
+    EXPECT_EQ(r.options.logDirectory, "logs");
+    EXPECT_TRUE(r.options.help && r.options.version);
+}
+
+TEST(DesktopOptions, UsageErrors)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* error;
+    } cases[] = {
+        {{"recording.wav"}, "unexpected argument \"recording.wav\" (recordings are given with --input)"},
+        {{"--", "-i"}, "unexpected argument \"-i\" (recordings are given with --input)"},
+        {{"-"}, "unexpected argument \"-\" (recordings are given with --input)"},
+        {{"--input="}, "option --input: the input file name must not be empty"},
+        {{"-l", ""}, "option -l: the log directory must not be empty"},
+        {{"-i"}, "option -i needs a value"},
+        {{"--version=1"}, "option --version takes no value"},
+        {{"--bogus", "x.wav"}, "unknown option --bogus"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.arguments).error, c.error);
+}
