@@ -98,7 +98,9 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
         return result;
     }
     SetInput(o, parsed.operands[0]);
-    if (o.inputKind == InputKind::Alsa && o.input.empty())
+    if (parsed.operands[0].empty())
+        result.error = "the INPUT must not be empty";
+    else if (o.inputKind == InputKind::Alsa && o.input.empty())
         result.error = "alsa: needs a device name, e.g. alsa:default";
     else if (o.inputKind == InputKind::Alsa && o.clock == ClockChoice::Audio)
         result.error = "a live ALSA device runs on the system clock: --clock audio needs a recording or standard input";

@@ -65,6 +65,7 @@ TEST(DecodeOptions, UsageErrors)
         {{"a.wav", "--log-dir"}, "option --log-dir needs a value"},
         {{"--json=yes", "a.wav"}, "--json takes no value"},
         {{"alsa:"}, "needs a device name"},
+        {{""}, "the INPUT must not be empty"},
         {{"--log-dir=", "a.wav"}, "must not be empty"},
     };
     for (const auto& c : cases) {

@@ -11,8 +11,11 @@ namespace {
 
 constexpr std::size_t ReadFrames = 1024;
 
+// A float recording may hold NaN, which no sample value stands for: it is taken as silence.
 std::int16_t ToSample(float value)
 {
+    if (std::isnan(value))
+        return 0;
     return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
 }
 

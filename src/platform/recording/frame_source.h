@@ -20,7 +20,8 @@ public:
     virtual std::uint32_t channels() const = 0;
     virtual std::uint32_t rate() const = 0;
     // Up to maxFrames frames; 0 at the end; Failed with error() set; NotYet from a stream that
-    // has nothing yet (so the reader can look at whether it should stop).
+    // has nothing yet (so the reader can look at whether it should stop), or when maxFrames
+    // leaves no room for a frame.
     virtual std::int64_t read(float* frames, std::int64_t maxFrames) = 0;
     virtual const std::string& error() const = 0;
 };

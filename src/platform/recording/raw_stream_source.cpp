@@ -36,13 +36,16 @@ public:
 
     std::int64_t read(float* frames, std::int64_t maxFrames) override
     {
+        if (maxFrames < 1)
+            return NotYet; // no room: nothing is taken from the stream
         pollfd waitFor{fd_, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, PollSliceMs);
         if (ready == 0 || (ready < 0 && errno == EINTR))
             return NotYet;
         if (ready < 0)
             return fail(errno);
-        const std::size_t wanted = std::min(bytes_.size(), static_cast<std::size_t>(maxFrames) * 2) - carried_;
+        const auto room = std::min(bytes_.size() / 2, static_cast<std::size_t>(maxFrames));
+        const std::size_t wanted = room * 2 - carried_;
         const ssize_t got = ::read(fd_, bytes_.data() + carried_, wanted);
         if (got < 0)
             return errno == EINTR || errno == EAGAIN ? NotYet : fail(errno);

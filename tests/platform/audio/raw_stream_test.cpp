@@ -1,4 +1,5 @@
 // Raw PCM through a pipe, as from `rtl_fm ... | korvale-decode -`.
+#include "platform/recording/raw_stream_source.h"
 #include "platform/recording/recording_source.h"
 
 #include "support/scratch_directory.h"
@@ -111,6 +112,28 @@ TEST(RawStream, DeliversThePipesSamplesExactlyThenEnds)
         expected.resize(10 * 256, 0);
         EXPECT_EQ(run.samples, expected);
     }
+}
+
+// A request without room for a frame takes nothing, even with half a sample held back.
+TEST(RawStream, AReadWithoutRoomTakesNothing)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string error;
+    const auto source = OpenRawStreamSource(fds[0], true, "pipe", 11025, error);
+    ASSERT_TRUE(source) << error;
+    const unsigned char first[] = {0x01, 0x02, 0x03};
+    ASSERT_EQ(::write(fds[1], first, sizeof first), 3);
+    float frames[4] = {9, 9, 9, 9};
+    ASSERT_EQ(source->read(frames, 4), 1);
+    EXPECT_EQ(frames[0], 0x0201 / 32768.0f);
+    const unsigned char second[] = {0x04};
+    ASSERT_EQ(::write(fds[1], second, sizeof second), 1); // the rest of the sample is there to read
+    EXPECT_EQ(source->read(frames + 1, 0), FrameSource::NotYet);
+    EXPECT_EQ(frames[1], 9.0f);
+    ASSERT_EQ(source->read(frames + 1, 1), 1);
+    EXPECT_EQ(frames[1], 0x0403 / 32768.0f);
+    ::close(fds[1]);
 }
 
 TEST(RawStream, ResamplesOtherRates)
