@@ -2,7 +2,7 @@
 #include "cli/decode_options.h"
 #include "cli/decode_session.h"
 #include "log/event_log.h"
-#include "platform/console.h"
+#include "platform/core/console.h"
 
 #include <cstdio>
 #include <string_view>

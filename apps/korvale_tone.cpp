@@ -1,11 +1,11 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
-#include "capture/decoder_context.h"
 #include "cli/console_window.h"
 #include "cli/tone_options.h"
+#include "context/decoder_context.h"
 #include "log/event_log.h"
-#include "platform/console.h"
-#include "platform/crt.h"
-#include "platform/recording/sound_file_writer.h"
+#include "platform/audio/recording/sound_file_writer.h"
+#include "platform/core/console.h"
+#include "platform/core/crt.h"
 #include "settings/parameter_table.h"
 #include "tonegen/tone_generator.h"
 

@@ -2,7 +2,7 @@
 // pair at a moderate level in white noise. One block is 256 / 11025 s of audio.
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 
 #include <benchmark/benchmark.h>
 

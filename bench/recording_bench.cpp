@@ -5,9 +5,9 @@
 // ring, worker, analyser and detector. x_realtime is audio seconds per second of wall time.
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
-#include "platform/headless_window.h"
-#include "platform/installed.h"
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/recording_source.h"
+#include "platform/core/installed.h"
+#include "platform/window/headless_window.h"
 #include "tonegen/tone_generator.h"
 
 #include <benchmark/benchmark.h>

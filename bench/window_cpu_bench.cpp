@@ -3,8 +3,8 @@
 // redraw of the spectrum. Reports the process's CPU time over the wall time (cpu_percent, of one
 // core). Runs on whichever Qt platform QT_QPA_PLATFORM names (offscreen by default; xcb under
 // xvfb-run for a real X server).
-#include "platform/input_end.h"
-#include "platform/recording/recording_source.h"
+#include "platform/audio/input_end.h"
+#include "platform/audio/recording/recording_source.h"
 
 #include "support/qt_main_window.h"
 #include "support/sound_files.h"

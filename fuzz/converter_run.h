@@ -4,7 +4,7 @@
 // nothing is resampled, every sample the mean of its frame's channels.
 #pragma once
 
-#include "platform/recording/block_converter.h"
+#include "platform/audio/recording/block_converter.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,13 +4,13 @@
 // that the generator accepts (from the operands, or from --values through the default table).
 #include "fuzz_check.h"
 
-#include "capture/decoder_context.h"
 #include "cli/decode_options.h"
 #include "cli/desktop_options.h"
 #include "cli/tone_options.h"
-#include "platform/memory_registry.h"
-#include "platform/recording/sound_file_writer.h"
+#include "context/decoder_context.h"
+#include "platform/audio/recording/sound_file_writer.h"
 #include "settings/parameter_table.h"
+#include "support/memory_registry.h"
 #include "support/service_scopes.h"
 #include "tonegen/tone_generator.h"
 

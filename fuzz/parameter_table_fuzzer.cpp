@@ -5,12 +5,12 @@
 // window as loaded, and must load again without another write.
 #include "fuzz_check.h"
 
-#include "capture/decoder_context.h"
-#include "platform/crt.h"
-#include "platform/headless_window.h"
-#include "platform/memory_registry.h"
+#include "context/decoder_context.h"
+#include "platform/core/crt.h"
+#include "platform/window/headless_window.h"
 #include "settings/parameter_table.h"
 #include "settings/settings_store.h"
+#include "support/memory_registry.h"
 #include "support/service_scopes.h"
 
 #include <cmath>

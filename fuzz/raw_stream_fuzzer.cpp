@@ -9,8 +9,8 @@
 #include "converter_run.h"
 #include "fuzz_check.h"
 
-#include "platform/recording/frame_source.h"
-#include "platform/recording/raw_stream_source.h"
+#include "platform/audio/recording/frame_source.h"
+#include "platform/audio/recording/raw_stream_source.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

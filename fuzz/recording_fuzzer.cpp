@@ -3,8 +3,8 @@
 #include "converter_run.h"
 #include "fuzz_check.h"
 
-#include "platform/recording/frame_source.h"
-#include "platform/recording/sndfile_source.h"
+#include "platform/audio/recording/frame_source.h"
+#include "platform/audio/recording/sndfile_source.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

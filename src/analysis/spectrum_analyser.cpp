@@ -2,7 +2,7 @@
 
 #include "analysis/magnitude_root.h"
 #include "analysis/vector_clones.h"
-#include "platform/memory.h"
+#include "platform/core/memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // are built in floating point once per capture; each block is pure integer arithmetic.
 #pragma once
 
-#include "platform/sync.h"
+#include "platform/core/sync.h"
 
 #include <cstdint>
 

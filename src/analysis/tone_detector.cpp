@@ -1,6 +1,6 @@
 #include "analysis/tone_detector.h"
 
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 
 namespace analysis {
 

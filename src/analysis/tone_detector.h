@@ -3,7 +3,7 @@
 // once to the main window as a KeyMessage.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // reports keys and asks the main window to redraw.
 #pragma once
 
-#include "capture/decoder_context.h"
-#include "platform/wave_input.h"
-#include "platform/window.h"
+#include "context/decoder_context.h"
+#include "platform/audio/wave_input.h"
+#include "platform/window/window.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "capture/capture_ring.h"
 
-#include "platform/clock.h"
-#include "platform/memory.h"
+#include "platform/core/clock.h"
+#include "platform/core/memory.h"
 
 #include <cstring>
 

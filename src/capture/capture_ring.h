@@ -3,8 +3,8 @@
 // with the tick at which it came back from the device.
 #pragma once
 
-#include "platform/sync.h"
-#include "platform/wave_input.h"
+#include "platform/audio/wave_input.h"
+#include "platform/core/sync.h"
 
 #include <cstdint>
 

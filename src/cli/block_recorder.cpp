@@ -1,7 +1,7 @@
 #include "cli/block_recorder.h"
 
 #include "analysis/spectrum_analyser.h"
-#include "platform/crt.h"
+#include "platform/core/crt.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // block: block index, arrival tick, detection level, then the 128 magnitudes.
 #pragma once
 
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 
 #include <atomic>
 #include <cstdint>

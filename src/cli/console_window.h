@@ -2,7 +2,7 @@
 // wait for the program's own loop, and a message box is a line on the error stream.
 #pragma once
 
-#include "platform/headless_window.h"
+#include "platform/window/headless_window.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "cli/decode_options.h"
 
 #include "cli/option_parser.h"
-#include "platform/recording/frame_source.h"
+#include "platform/audio/recording/frame_source.h"
 
 namespace cli {
 

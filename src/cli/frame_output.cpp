@@ -1,7 +1,7 @@
 #include "cli/frame_output.h"
 
-#include "platform/crt.h"
-#include "platform/text_encoding.h"
+#include "platform/core/crt.h"
+#include "platform/core/text_encoding.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // character among them is shown as \xNN (the byte), in JSON as \u00NN.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 
 #include <array>
 #include <cstdint>

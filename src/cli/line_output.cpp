@@ -1,6 +1,6 @@
 #include "cli/line_output.h"
 
-#include "platform/system_error.h"
+#include "platform/core/system_error.h"
 
 #include <cerrno>
 

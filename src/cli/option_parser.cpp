@@ -1,6 +1,6 @@
 #include "cli/option_parser.h"
 
-#include "platform/crt.h"
+#include "platform/core/crt.h"
 
 #include <charconv>
 #include <cmath>

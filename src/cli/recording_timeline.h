@@ -5,7 +5,7 @@
 // has run ahead of the main thread's loop.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,9 +2,9 @@
 
 #include "cli/option_parser.h"
 #include "cli/value_encoding.h"
-#include "platform/crt.h"
-#include "platform/recording/frame_source.h"
-#include "platform/recording/sound_file_writer.h"
+#include "platform/audio/recording/frame_source.h"
+#include "platform/audio/recording/sound_file_writer.h"
+#include "platform/core/crt.h"
 
 #include <cmath>
 

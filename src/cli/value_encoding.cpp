@@ -1,8 +1,8 @@
 #include "cli/value_encoding.h"
 
 #include "cli/option_parser.h"
-#include "platform/crt.h"
-#include "platform/text_encoding.h"
+#include "platform/core/crt.h"
+#include "platform/core/text_encoding.h"
 
 #include <cmath>
 #include <vector>

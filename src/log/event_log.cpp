@@ -1,8 +1,8 @@
 #include "log/event_log.h"
 
-#include "capture/decoder_context.h"
-#include "platform/clock.h"
-#include "platform/crt.h"
+#include "context/decoder_context.h"
+#include "platform/core/clock.h"
+#include "platform/core/crt.h"
 
 namespace eventlog {
 

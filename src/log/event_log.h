@@ -6,8 +6,8 @@
 // message box owned by the main window; the following records are still tried.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/core/clock.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <string>

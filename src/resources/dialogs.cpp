@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <array>
 

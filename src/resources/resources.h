@@ -2,7 +2,7 @@
 // dialog) and its menu, as data. Texts are UTF-8.
 #pragma once
 
-#include "platform/dialog_template.h"
+#include "platform/window/dialog_template.h"
 #include "resources/resource_ids.h"
 
 namespace resources {

@@ -1,7 +1,7 @@
 #include "settings/parameter_table.h"
 
-#include "capture/decoder_context.h"
-#include "platform/crt.h"
+#include "context/decoder_context.h"
+#include "platform/core/crt.h"
 #include "settings/settings_store.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "settings/parameters_dialog.h"
 
-#include "platform/crt.h"
+#include "platform/core/crt.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_store.h"
 #include "settings/telemetry_parameter.h"

@@ -3,8 +3,8 @@
 // caller reloads the table after OK.
 #pragma once
 
-#include "platform/dialog.h"
-#include "platform/window.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "telemetry/telemetry_decoder.h"
 
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 #include "log/event_log.h"
-#include "platform/clock.h"
-#include "platform/crt.h"
+#include "platform/core/clock.h"
+#include "platform/core/crt.h"
 #include "telemetry/line_code.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the front end provides; each frame is also written to the event log.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "settings/telemetry_parameter.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/about_box.h"
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "resources/resource_ids.h"
 #include "ui/app_instance.h"
 

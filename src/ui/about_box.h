@@ -2,7 +2,7 @@
 // the close box.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // templates.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 void KeepAppInstance(platform::InstanceHandle instance);
 platform::InstanceHandle AppInstance();

@@ -4,8 +4,8 @@
 // requests to the spectrum view.
 #pragma once
 
-#include "capture/decoder_context.h"
-#include "platform/window.h"
+#include "context/decoder_context.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "analysis/spectrum_analyser.h"
-#include "capture/decoder_context.h"
-#include "platform/window.h"
+#include "context/decoder_context.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

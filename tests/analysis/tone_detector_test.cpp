@@ -1,7 +1,7 @@
 #include "analysis/tone_detector.h"
 
-#include "capture/decoder_context.h"
-#include "platform/headless_window.h"
+#include "context/decoder_context.h"
+#include "platform/window/headless_window.h"
 
 #include <gtest/gtest.h>
 

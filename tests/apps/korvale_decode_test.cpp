@@ -2,8 +2,8 @@
 
 #include "support/file_text.h"
 #include "support/run_program.h"
-#include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/tone_signals.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
-#include "platform/clock.h"
-#include "platform/fake_wave_input.h"
-#include "platform/headless_window.h"
+#include "platform/core/clock.h"
+#include "platform/window/headless_window.h"
 #include "support/dtmf_block.h"
 #include "support/failing_allocator.h"
+#include "support/fake_wave_input.h"
+#include "support/refused_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
         EXPECT_FALSE(context.WorkerThread.joinable());
         EXPECT_EQ(allocator.held(), 0);
         ExpectEveryDeviceClosedCleanly();
-        platform::Thread::failStartsForTesting(false);
+        FailThreadStarts(false);
         platform::InstallClock(nullptr);
         platform::InstallWaveInSystem(nullptr);
     }
@@ -208,7 +209,7 @@ TEST_F(CaptureTest, EveryStartFailureShowsOneMessageAndLeavesCaptureIdle)
         platform::InstallAllocator(&failing);
         system.failOpens(std::string(c.what) == "device refuses to open");
         system.failPrepareAt(c.failPrepare);
-        platform::Thread::failStartsForTesting(c.failThread);
+        FailThreadStarts(c.failThread);
 
         EXPECT_EQ(StartCapture(context, c.deviceId), 0);
 
@@ -230,7 +231,7 @@ TEST_F(CaptureTest, EveryStartFailureShowsOneMessageAndLeavesCaptureIdle)
 
         system.failOpens(false);
         system.failPrepareAt(-1);
-        platform::Thread::failStartsForTesting(false);
+        FailThreadStarts(false);
         ASSERT_EQ(StartCapture(context, 0), 1); // a later start tries afresh
         StopAndClose();
         EXPECT_EQ(window.messageBoxes().size(), boxesBefore + 1);

@@ -2,13 +2,14 @@
 // the capture ring, the worker, the analyser and the detector, up to the posted keys.
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
-#include "platform/alsa/alsa_capture.h"
-#include "platform/headless_window.h"
-#include "platform/recording/recording_source.h"
+#include "platform/audio/alsa/alsa_capture.h"
+#include "platform/audio/recording/recording_source.h"
+#include "platform/window/headless_window.h"
 
-#include "support/sound_files.h"
+#include "support/alsa_raw_file.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
+#include "support/sound_files.h"
 #include "support/tone_signals.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "capture/capture_ring.h"
 
-#include "platform/clock.h"
-#include "platform/fake_wave_input.h"
+#include "platform/core/clock.h"
 #include "support/failing_allocator.h"
+#include "support/fake_wave_input.h"
 
 #include <gtest/gtest.h>
 

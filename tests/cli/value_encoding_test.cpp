@@ -1,9 +1,9 @@
 #include "cli/value_encoding.h"
 
-#include "capture/decoder_context.h"
-#include "platform/headless_window.h"
-#include "platform/memory_registry.h"
+#include "context/decoder_context.h"
+#include "platform/window/headless_window.h"
 #include "settings/parameter_table.h"
+#include "support/memory_registry.h"
 #include "support/service_scopes.h"
 
 #include <gmock/gmock.h>

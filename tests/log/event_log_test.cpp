@@ -1,7 +1,7 @@
 #include "log/event_log.h"
 
-#include "capture/decoder_context.h"
-#include "platform/headless_window.h"
+#include "context/decoder_context.h"
+#include "platform/window/headless_window.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"

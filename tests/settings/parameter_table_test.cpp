@@ -1,11 +1,11 @@
 #include "settings/parameter_table.h"
 
-#include "capture/decoder_context.h"
-#include "platform/file_registry.h"
-#include "platform/headless_window.h"
-#include "platform/memory_registry.h"
+#include "context/decoder_context.h"
+#include "platform/registry/file_registry.h"
+#include "platform/window/headless_window.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/memory_registry.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 

@@ -1,8 +1,8 @@
 #include "settings/settings_store.h"
 
-#include "platform/file_registry.h"
-#include "platform/memory_registry.h"
+#include "platform/registry/file_registry.h"
 #include "support/child_process.h"
+#include "support/memory_registry.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/tone_detector.h"
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 #include "telemetry/telemetry_decoder.h"
 
 inline void ResetDecoderState()

@@ -1,8 +1,8 @@
 // An allocator that fails one chosen allocation (counting from 0) and counts what is still held.
 #pragma once
 
-#include "platform/installed.h"
-#include "platform/memory.h"
+#include "platform/core/installed.h"
+#include "platform/core/memory.h"
 
 #include <cstddef>
 #include <new>

@@ -2,18 +2,18 @@
 // memory, the log in a scratch directory and the wave-input devices the caller gives.
 #pragma once
 
-#include "platform/memory_registry.h"
-#include "platform/qt/qt_dialog.h"
-#include "platform/qt/qt_window_system.h"
-#include "platform/wave_in_sources.h"
+#include "platform/audio/wave_in_sources.h"
+#include "platform/window/qt/qt_dialog.h"
+#include "platform/window/qt/qt_window_system.h"
 #include "resources/resources.h"
+#include "support/memory_registry.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
 #include "ui/win_main.h"
 
 #include "support/decoder_state.h"
-#include "support/service_scopes.h"
 #include "support/scratch_directory.h"
+#include "support/service_scopes.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 // them until a given number is out.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/wave_input.h"
+#include "platform/audio/wave_input.h"
+#include "platform/core/clock.h"
 
 #include <array>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "telemetry/telemetry_decoder.h"
 
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 #include "log/event_log.h"
-#include "platform/memory_registry.h"
 #include "settings/parameter_table.h"
+#include "support/memory_registry.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 

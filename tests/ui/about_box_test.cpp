@@ -1,6 +1,6 @@
 #include "ui/about_box.h"
 
-#include "platform/headless_window.h"
+#include "platform/window/headless_window.h"
 #include "resources/resources.h"
 #include "ui/app_instance.h"
 

@@ -4,20 +4,20 @@
 #pragma once
 
 #include "analysis/tone_detector.h"
-#include "capture/decoder_context.h"
+#include "context/decoder_context.h"
 #include "log/event_log.h"
-#include "platform/clock.h"
-#include "platform/fake_wave_input.h"
-#include "platform/headless_window.h"
-#include "platform/memory_registry.h"
+#include "platform/core/clock.h"
+#include "platform/window/headless_window.h"
 #include "resources/resources.h"
+#include "support/fake_wave_input.h"
+#include "support/memory_registry.h"
 #include "telemetry/telemetry_decoder.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
 
 #include "support/decoder_state.h"
-#include "support/service_scopes.h"
 #include "support/scratch_directory.h"
+#include "support/service_scopes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "main_window_harness.h"
 
 #include "capture/capture_control.h"
-#include "platform/crt.h"
+#include "platform/core/crt.h"
+#include "support/refused_threads.h"
 #include "ui/win_main.h"
 
 #include <gmock/gmock.h>
@@ -134,11 +135,11 @@ TEST_F(MainWindowTest, AWorkerThatCannotStartLeavesTheWindowIdle)
 {
     waveIn.fake.addDevice("Line in", true);
     Run({[](HeadlessWindow& window) {
-             Thread::failStartsForTesting(true);
+             FailThreadStarts(true);
              window.clickButton(StartStopButton);
          },
          [](HeadlessWindow& window) {
-             Thread::failStartsForTesting(false);
+             FailThreadStarts(false);
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
              ASSERT_EQ(window.messageBoxes().size(), 1u);
              EXPECT_EQ(window.messageBoxes()[0].text, "Could not start thread");

@@ -1,9 +1,9 @@
 #include "settings/parameters_dialog.h"
 
-#include "platform/headless_window.h"
-#include "platform/memory_registry.h"
+#include "platform/window/headless_window.h"
 #include "resources/resources.h"
 #include "settings/settings_store.h"
+#include "support/memory_registry.h"
 
 #include "support/service_scopes.h"
 

@@ -1,6 +1,6 @@
 #include "ui/spectrum_view.h"
 
-#include "platform/headless_window.h"
+#include "platform/window/headless_window.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // ALSA capture through real ALSA: the file plugin plays a raw file as a capture device, so the
 // whole path (open, hardware parameters, reading periods, the end) runs without a sound card.
-#include "platform/alsa/alsa_capture.h"
+#include "platform/audio/alsa/alsa_capture.h"
 
+#include "support/alsa_raw_file.h"
+#include "support/scratch_directory.h"
 #include "support/scripted_alsa_pcm.h"
 #include "support/sound_files.h"
-#include "support/scratch_directory.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The buffer bookkeeping every backend shares, seen through a recording device: header flags
 // and refusals, reset handing back every held buffer, close refusing while buffers are held.
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/recording_source.h"
 
-#include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>

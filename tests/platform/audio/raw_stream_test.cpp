@@ -1,6 +1,6 @@
 // Raw PCM through a pipe, as from `rtl_fm ... | korvale-decode -`.
-#include "platform/recording/raw_stream_source.h"
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/raw_stream_source.h"
+#include "platform/audio/recording/recording_source.h"
 
 #include "support/scratch_directory.h"
 #include "support/tone_signals.h"

@@ -1,10 +1,10 @@
 // Recordings through the file backend: every rate and channel layout decodes to the same keys
 // in both paces, fast pace keeps within the consumer's queue and drives the virtual clock, and
 // the end of the input is padded and made known.
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/recording_source.h"
 
-#include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/tone_signals.h"
 #include "support/wave_consumer.h"
 

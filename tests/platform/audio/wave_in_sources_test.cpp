@@ -1,12 +1,12 @@
 // A wave-input system assembled from sources, reached through the free functions the capture
 // code calls.
-#include "platform/installed.h"
-#include "platform/wave_in_sources.h"
+#include "platform/audio/wave_in_sources.h"
+#include "platform/core/installed.h"
 
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/recording_source.h"
 
-#include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>

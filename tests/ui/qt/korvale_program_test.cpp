@@ -1,6 +1,6 @@
 // The korvale program's command line, run as a child process.
-#include "support/sound_files.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // whole run that decodes a generated recording played in real time.
 #include "analysis/tone_detector.h"
 #include "log/event_log.h"
-#include "platform/clock.h"
-#include "platform/recording/recording_source.h"
+#include "platform/audio/recording/recording_source.h"
+#include "platform/core/clock.h"
 #include "resources/resources.h"
 
 #include "support/qt_main_window.h"

@@ -1,0 +1,74 @@
+// The one record of the receiver's running state, shared by the main thread, the capture
+// worker and the wave-input callback, with the accessors through which the shared members are
+// reached while more than one thread may run.
+#pragma once
+
+#include "analysis/spectrum_analyser.h"
+#include "capture/capture_ring.h"
+#include "platform/audio/wave_input.h"
+#include "platform/core/append_file.h"
+#include "platform/core/sync.h"
+#include "platform/window/window.h"
+#include "settings/telemetry_parameter.h"
+
+#include <cstdint>
+#include <memory>
+
+// Told of every analysed block, on the worker thread, after the key decision: a front end's
+// way to record the spectrum. It must not block.
+class BlockObserver {
+public:
+    virtual ~BlockObserver() = default;
+    virtual void blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick, std::int32_t detectionLevel) = 0;
+};
+
+struct DecoderContext {
+    platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
+    platform::WindowHandle MainWindowHandle = nullptr;
+    platform::FontHandle FixedPitchFont = nullptr; // DecoderWindowEdit's font, from creation to destruction
+    capture::CaptureRing ring;
+    std::unique_ptr<platform::AppendFile> logFile; // the event log, or none
+    bool logWriteFailed = false; // a record of the log opened last could not be written (told once)
+    analysis::SpectrumAnalyser analyser;
+
+    platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level
+    platform::Event WakeEvent;     // auto-reset: wakes the worker when the device returns a buffer
+    platform::Thread WorkerThread; // the one capture worker; joined by StopCapture
+    std::int32_t StartingFlag = 0;
+    std::int32_t RunningFlag = 0;
+    std::int32_t StopRequestFlag = 0;
+    std::int32_t StoppedFlag = 0;
+    std::int32_t SpectrumSnapshot[analysis::BinCount] = {};
+    std::int32_t ThresholdFactor = 0;
+    std::int32_t DetectionLevel = 0;
+
+    // Masks of the previous analysed block; the worker's own while it runs.
+    std::int32_t PrevColumnMask = 0;
+    std::int32_t PrevRowMask = 0;
+
+    std::int32_t NumParameters = 0; // 1 to 5 once the parameters are loaded
+    settings::TelemetryParameter parameters[settings::MaxParameters];
+
+    BlockObserver* blockObserver = nullptr; // set only while no worker exists
+};
+
+// The process's one DecoderContext.
+DecoderContext& TheDecoderContext();
+
+// Each accessor takes ContextLock for its one read or write.
+std::int32_t IsStarting(DecoderContext& context);
+void SetStarting(DecoderContext& context, std::int32_t value);
+std::int32_t IsRunning(DecoderContext& context);
+void SetRunning(DecoderContext& context, std::int32_t value);
+std::int32_t IsStopRequested(DecoderContext& context);
+void SetStopRequested(DecoderContext& context, std::int32_t value);
+std::int32_t IsStopped(DecoderContext& context);
+void SetStopped(DecoderContext& context, std::int32_t value);
+std::int32_t GetThresholdFactor(DecoderContext& context);
+void SetThresholdFactor(DecoderContext& context, std::int32_t value);
+std::int32_t GetDetectionLevel(DecoderContext& context);
+void SetDetectionLevel(DecoderContext& context, std::int32_t value);
+
+// The snapshot has no accessor of its own: these copy all of it in or out under ContextLock.
+void StoreSpectrumSnapshot(DecoderContext& context, const std::int32_t* magnitudes);
+void CopySpectrumSnapshot(DecoderContext& context, std::int32_t* magnitudes);

@@ -1,0 +1,297 @@
+#include "platform/audio/alsa/alsa_capture.h"
+
+#include "platform/audio/recording/frame_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+constexpr int WaitSliceMs = 100;
+constexpr snd_pcm_uframes_t BufferFrames = 16 * AlsaCaptureDevice::PeriodFrames;
+
+struct PcmCloser {
+    void operator()(snd_pcm_t* handle) const { snd_pcm_close(handle); }
+};
+using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
+
+// The library writes its own diagnostics to standard error (on a machine without a sound card,
+// several lines per device probed); every failure is reported here with its own words instead.
+extern "C" void IgnoreAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaDiagnostic); });
+}
+
+std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
+{
+    return InputMessage(what, pcm.pcmName, std::string(": ") + snd_strerror(code));
+}
+
+int OpenPcm(PcmHandle& handle, const AlsaPcm& pcm, std::string& error)
+{
+    QuietAlsaLibrary();
+    snd_pcm_t* raw = nullptr;
+    const int result = pcm.openPcm ? pcm.openPcm(&raw, SND_PCM_NONBLOCK)
+        : pcm.config
+        ? snd_pcm_open_lconf(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, pcm.config.get())
+        : snd_pcm_open(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (result < 0) {
+        error = AlsaError("Cannot open capture device", pcm, result);
+        return MMSYSERR_BADDEVICEID;
+    }
+    handle.reset(raw);
+    return MMSYSERR_NOERROR;
+}
+
+// Sets interleaved S16_LE at the format's channels and exact rate, periods of 256 frames.
+int Configure(snd_pcm_t* handle, const AlsaPcm& pcm, const WaveFormat& format, std::string& error)
+{
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned rate = format.samplesPerSec;
+    snd_pcm_uframes_t period = AlsaCaptureDevice::PeriodFrames;
+    snd_pcm_uframes_t buffer = BufferFrames;
+    int dir = 0;
+    if (snd_pcm_hw_params_any(handle, params) < 0
+        || snd_pcm_hw_params_set_access(handle, params, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
+        || snd_pcm_hw_params_set_format(handle, params, SND_PCM_FORMAT_S16_LE) < 0
+        || snd_pcm_hw_params_set_channels(handle, params, format.channels) < 0
+        || snd_pcm_hw_params_set_rate_near(handle, params, &rate, nullptr) < 0 || rate != format.samplesPerSec) {
+        error = InputMessage("Capture device", pcm.pcmName, " does not record this format");
+        return WAVERR_BADFORMAT;
+    }
+    snd_pcm_hw_params_set_period_size_near(handle, params, &period, &dir);
+    snd_pcm_hw_params_set_buffer_size_near(handle, params, &buffer);
+    if (const int result = snd_pcm_hw_params(handle, params); result < 0) {
+        error = AlsaError("Cannot set up capture device", pcm, result);
+        return WAVERR_BADFORMAT;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+bool IsSupportedFormat(const WaveFormat& format)
+{
+    return format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 16 && format.channels >= 1
+        && format.channels <= 2 && format.blockAlign == 2 * format.channels && format.samplesPerSec > 0;
+}
+
+std::string FirstLine(const char* text)
+{
+    const std::string all = text ? text : "";
+    return all.substr(0, all.find('\n'));
+}
+
+std::string HintValue(const void* hint, const char* id)
+{
+    char* value = snd_device_name_get_hint(hint, id);
+    std::string result = value ? value : "";
+    std::free(value);
+    return result;
+}
+
+} // namespace
+
+AlsaConfig LoadAlsaConfig(const std::string& text, std::string& error)
+{
+    snd_config_t* top = nullptr;
+    if (snd_config_top(&top) < 0) {
+        error = "Cannot make an ALSA configuration";
+        return nullptr;
+    }
+    AlsaConfig config(top, AlsaConfigDeleter{});
+    snd_input_t* input = nullptr;
+    if (snd_input_buffer_open(&input, text.data(), static_cast<ssize_t>(text.size())) < 0) {
+        error = "Cannot read an ALSA configuration";
+        return nullptr;
+    }
+    const int result = snd_config_load(top, input);
+    snd_input_close(input);
+    if (result < 0) {
+        error = std::string("Cannot load the ALSA configuration: ") + snd_strerror(result);
+        return nullptr;
+    }
+    return config;
+}
+
+int AlsaCaptureDevice::open(std::unique_ptr<AlsaCaptureDevice>& device, const AlsaPcm& pcm, const WaveFormat& format,
+                            WaveInCallbackFunction callback, std::uintptr_t instance, std::string& error)
+{
+    if (!IsSupportedFormat(format)) {
+        error = InputMessage("Capture device", pcm.pcmName, " records only 16-bit PCM, one or two channels");
+        return WAVERR_BADFORMAT;
+    }
+    PcmHandle handle;
+    if (const int result = OpenPcm(handle, pcm, error); result != MMSYSERR_NOERROR)
+        return result;
+    if (const int result = Configure(handle.get(), pcm, format, error); result != MMSYSERR_NOERROR)
+        return result;
+    device.reset(new AlsaCaptureDevice(handle.release(), pcm, format.channels, callback, instance));
+    return MMSYSERR_NOERROR;
+}
+
+AlsaCaptureDevice::AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std::uint32_t channels,
+                                     WaveInCallbackFunction callback, std::uintptr_t instance)
+    : BufferedWaveInDevice(callback, instance), handle_(handle), pcm_(pcm), channels_(channels),
+      period_(PeriodFrames * channels)
+{
+    launch();
+}
+
+AlsaCaptureDevice::~AlsaCaptureDevice()
+{
+    shutdown();
+    snd_pcm_close(handle_);
+}
+
+void AlsaCaptureDevice::end(bool failed, const std::string& message)
+{
+    ended_ = true;
+    if (pcm_.endListener)
+        pcm_.endListener->inputEnded(InputEnd{failed, message});
+}
+
+// Only this thread calls ALSA once the device is open. It ends with the input; reset and close
+// need nothing of it.
+void AlsaCaptureDevice::run()
+{
+    bool capturing = false;
+    while (waitUntilStarted()) {
+        if (!capturing) {
+            snd_pcm_prepare(handle_);
+            snd_pcm_start(handle_);
+            capturing = true;
+        }
+        const int ready = snd_pcm_wait(handle_, WaitSliceMs);
+        if (ready < 0 && !recover(ready))
+            return end(true, AlsaError("Capture device stopped", pcm_, ready));
+        if (ready > 0 && isRunning() && !readPeriod())
+            return;
+        if (!isRunning()) { // reset: the PCM stops with the device
+            snd_pcm_drop(handle_);
+            capturing = false;
+        }
+    }
+}
+
+// false once the input has ended.
+bool AlsaCaptureDevice::readPeriod()
+{
+    const snd_pcm_sframes_t got = snd_pcm_readi(handle_, period_.data(), PeriodFrames);
+    if (got == -EAGAIN || got == 0)
+        return true;
+    if (got < 0) {
+        if (recover(got))
+            return true;
+        end(true, AlsaError("Capture device stopped", pcm_, static_cast<int>(got)));
+        return false;
+    }
+    auto frames = static_cast<std::uint64_t>(got);
+    if (pcm_.frameLimit > 0)
+        frames = std::min(frames, pcm_.frameLimit - framesRead_);
+    framesRead_ += frames;
+    if (fillOrDrop(period_.data(), static_cast<std::size_t>(frames * channels_)) > 0)
+        ++droppedPeriods_;
+    if (pcm_.frameLimit == 0 || framesRead_ < pcm_.frameLimit)
+        return true;
+    padPartialBuffer();
+    end(false, std::string());
+    return false;
+}
+
+bool AlsaCaptureDevice::recover(snd_pcm_sframes_t failure)
+{
+    if (failure == -EPIPE)
+        ++overruns_;
+    if (failure != -EPIPE && failure != -ESTRPIPE && failure != -EINTR)
+        return false;
+    if (snd_pcm_recover(handle_, static_cast<int>(failure), 1) < 0)
+        return false;
+    snd_pcm_start(handle_);
+    return true;
+}
+
+AlsaSource::AlsaSource(AlsaPcm pcm) : pcm_(std::move(pcm)) {}
+
+WaveInCaps AlsaSource::caps()
+{
+    std::lock_guard guard(mutex_);
+    if (supported_ < 0) {
+        PcmHandle handle;
+        std::string error;
+        supported_ = OpenPcm(handle, pcm_, error) == MMSYSERR_NOERROR
+            && Configure(handle.get(), pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
+        lastError_ = error; // why the device cannot be used, for whoever asks
+    }
+    return WaveInCaps{pcm_.deviceName, supported_ == 1};
+}
+
+int AlsaSource::openCapture(std::unique_ptr<AlsaCaptureDevice>& device, const WaveFormat& format,
+                            WaveInCallbackFunction callback, std::uintptr_t instance)
+{
+    std::lock_guard guard(mutex_);
+    std::string error;
+    const int result = AlsaCaptureDevice::open(device, pcm_, format, callback, instance, error);
+    lastError_ = error;
+    return result;
+}
+
+int AlsaSource::open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format,
+                     WaveInCallbackFunction callback, std::uintptr_t instance)
+{
+    std::unique_ptr<AlsaCaptureDevice> capture;
+    const int result = openCapture(capture, format, callback, instance);
+    device = std::move(capture);
+    return result;
+}
+
+std::string AlsaSource::lastError()
+{
+    std::lock_guard guard(mutex_);
+    return lastError_;
+}
+
+bool IsListedCapturePcm(const std::string& pcmName)
+{
+    return pcmName == "default" || pcmName.starts_with("plughw:") || pcmName.starts_with("sysdefault:");
+}
+
+std::vector<AlsaPcm> ListAlsaCapturePcms()
+{
+    QuietAlsaLibrary();
+    std::vector<AlsaPcm> list{AlsaPcm{"Default capture device (default)", "default", nullptr, 0, nullptr, {}}};
+    void** hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &hints) < 0)
+        return list;
+    for (void** hint = hints; *hint != nullptr; ++hint) {
+        const std::string name = HintValue(*hint, "NAME");
+        const std::string direction = HintValue(*hint, "IOID");
+        if (!IsListedCapturePcm(name) || (!direction.empty() && direction != "Input"))
+            continue;
+        const std::string description = FirstLine(HintValue(*hint, "DESC").c_str());
+        const std::string shown = description.empty() ? name : description + " (" + name + ")";
+        if (name == "default")
+            list.front().deviceName = shown;
+        else
+            list.push_back(AlsaPcm{shown, name, nullptr, 0, nullptr, {}});
+    }
+    snd_device_name_free_hint(hints);
+    return list;
+}
+
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources()
+{
+    std::vector<std::unique_ptr<WaveInSource>> sources;
+    for (AlsaPcm& pcm : ListAlsaCapturePcms())
+        sources.push_back(std::make_unique<AlsaSource>(std::move(pcm)));
+    return sources;
+}
+
+} // namespace platform

@@ -1,0 +1,284 @@
+#include "platform/audio/buffered_wave_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t SampleBytes = 2;
+
+std::chrono::nanoseconds AudioDuration(std::uint64_t samples, std::uint32_t rate)
+{
+    // Split so that long recordings cannot overflow the nanosecond count's intermediate.
+    const std::uint64_t seconds = samples / rate;
+    const std::uint64_t rest = samples % rate;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1000000000u + rest * 1000000000u / rate));
+}
+
+} // namespace
+
+BufferedWaveInDevice::BufferedWaveInDevice(WaveInCallbackFunction callback, std::uintptr_t instance)
+    : callback_(callback), instance_(instance)
+{
+}
+
+BufferedWaveInDevice::~BufferedWaveInDevice() { shutdown(); }
+
+void BufferedWaveInDevice::launch() { thread_ = std::thread([this] { run(); }); }
+
+void BufferedWaveInDevice::shutdown()
+{
+    {
+        std::lock_guard guard(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void BufferedWaveInDevice::callBack(std::uint32_t message, WaveHeader* header)
+{
+    if (callback_)
+        callback_(this, message, instance_, reinterpret_cast<std::uintptr_t>(header), 0);
+}
+
+void BufferedWaveInDevice::announceOpen() { callBack(WIM_OPEN, nullptr); }
+
+int BufferedWaveInDevice::prepareHeader(WaveHeader& header)
+{
+    if (header.lpData == nullptr || header.dwBufferLength < SampleBytes)
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard guard(mutex_);
+    header.dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+int BufferedWaveInDevice::unprepareHeader(WaveHeader& header)
+{
+    std::lock_guard guard(mutex_);
+    if (header.dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header.dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+int BufferedWaveInDevice::addBuffer(WaveHeader& header)
+{
+    {
+        std::lock_guard guard(mutex_);
+        if (!(header.dwFlags & WHDR_PREPARED))
+            return WAVERR_UNPREPARED;
+        if (header.dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        if (queueCount_ == MaxQueued)
+            return MMSYSERR_NOMEM;
+        if ((header.dwFlags & WHDR_DONE) && outstanding_ > 0)
+            --outstanding_;
+        header.dwFlags = (header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+        header.dwBytesRecorded = 0;
+        queue_[(queueHead_ + queueCount_) % MaxQueued] = &header;
+        ++queueCount_;
+    }
+    changed_.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+int BufferedWaveInDevice::start()
+{
+    {
+        std::lock_guard guard(mutex_);
+        started_ = true;
+        ++starts_;
+    }
+    changed_.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+int BufferedWaveInDevice::reset()
+{
+    std::array<WaveHeader*, MaxQueued> held{};
+    std::size_t count = 0;
+    {
+        std::unique_lock guard(mutex_);
+        started_ = false;
+        changed_.wait(guard, [this] { return !delivering_; });
+        for (; queueCount_ > 0; --queueCount_, queueHead_ = (queueHead_ + 1) % MaxQueued) {
+            WaveHeader* header = queue_[queueHead_];
+            header->dwBytesRecorded = count == 0 ? static_cast<std::uint32_t>(fillBytes_) : 0;
+            header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            held[count++] = header;
+        }
+        fillBytes_ = 0;
+        outstanding_ = 0;
+    }
+    changed_.notify_all();
+    for (std::size_t i = 0; i < count; ++i)
+        callBack(WIM_DATA, held[i]);
+    return MMSYSERR_NOERROR;
+}
+
+int BufferedWaveInDevice::close()
+{
+    if (heldBuffers() > 0)
+        return WAVERR_STILLPLAYING;
+    shutdown();
+    callBack(WIM_CLOSE, nullptr);
+    return MMSYSERR_NOERROR;
+}
+
+std::size_t BufferedWaveInDevice::heldBuffers()
+{
+    std::lock_guard guard(mutex_);
+    return queueCount_;
+}
+
+std::uint64_t BufferedWaveInDevice::buffersDelivered()
+{
+    std::lock_guard guard(mutex_);
+    return delivered_;
+}
+
+std::uint64_t BufferedWaveInDevice::droppedSamples()
+{
+    std::lock_guard guard(mutex_);
+    return dropped_;
+}
+
+bool BufferedWaveInDevice::waitUntilStarted()
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return started_ || closing_; });
+    return !closing_;
+}
+
+BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffer(std::uint32_t maxOutstanding)
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [&] { return !running() || (queueCount_ > 0 && outstanding_ < maxOutstanding); });
+    return closing_ ? Wait::Closing : started_ ? Wait::Ready : Wait::Stopped;
+}
+
+BufferedWaveInDevice::Wait BufferedWaveInDevice::waitUntil(std::chrono::steady_clock::time_point when)
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait_until(guard, when, [this] { return !running(); });
+    return closing_ ? Wait::Closing : started_ ? Wait::Ready : Wait::Stopped;
+}
+
+BufferedWaveInDevice::Wait BufferedWaveInDevice::waitUntilHandedBack(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(mutex_);
+    const bool done = changed_.wait_for(guard, timeout, [this] { return !running() || outstanding_ == 0; });
+    if (!running())
+        return closing_ ? Wait::Closing : Wait::Stopped;
+    return done ? Wait::Ready : Wait::TimedOut;
+}
+
+void BufferedWaveInDevice::waitUntilClosing()
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return closing_; });
+}
+
+bool BufferedWaveInDevice::isRunning()
+{
+    std::lock_guard guard(mutex_);
+    return running();
+}
+
+std::uint64_t BufferedWaveInDevice::startCount()
+{
+    std::lock_guard guard(mutex_);
+    return starts_;
+}
+
+void BufferedWaveInDevice::driveClock(VirtualClock* clock, std::uint32_t sampleRate)
+{
+    std::lock_guard guard(mutex_);
+    clock_ = clock;
+    clockRate_ = sampleRate;
+}
+
+std::size_t BufferedWaveInDevice::fill(const std::int16_t* samples, std::size_t count)
+{
+    std::unique_lock guard(mutex_);
+    if (!running() || queueCount_ == 0 || count == 0)
+        return 0;
+    WaveHeader* header = queue_[queueHead_];
+    delivering_ = true;
+    std::size_t offset = fillBytes_;
+    guard.unlock();
+
+    // Only this thread touches the oldest buffer while delivering_ is set: reset waits for it.
+    const std::size_t space = (header->dwBufferLength - offset) / SampleBytes;
+    const std::size_t taken = std::min(space, count);
+    std::memcpy(header->lpData + offset, samples, taken * SampleBytes);
+    offset += taken * SampleBytes;
+    const bool full = header->dwBufferLength - offset < SampleBytes;
+
+    guard.lock();
+    fillBytes_ = full ? 0 : offset;
+    samplesDelivered_ += taken;
+    if (full) {
+        queueHead_ = (queueHead_ + 1) % MaxQueued;
+        --queueCount_;
+        header->dwBytesRecorded = static_cast<std::uint32_t>(offset);
+        header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        ++outstanding_;
+        ++delivered_;
+    }
+    VirtualClock* clock = clock_;
+    const std::uint64_t samplesSoFar = samplesDelivered_;
+    const std::uint32_t rate = clockRate_;
+    guard.unlock();
+
+    if (full) {
+        if (clock)
+            clock->setElapsed(AudioDuration(samplesSoFar, rate));
+        callBack(WIM_DATA, header);
+    }
+    guard.lock();
+    delivering_ = false;
+    guard.unlock();
+    changed_.notify_all();
+    return taken;
+}
+
+std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::size_t count)
+{
+    while (count > 0) {
+        const std::size_t taken = fill(samples, count);
+        if (taken == 0)
+            break;
+        samples += taken;
+        count -= taken;
+    }
+    if (count == 0)
+        return 0;
+    std::lock_guard guard(mutex_);
+    if (!running())
+        return 0; // stopped: nothing was expected, so nothing counts as dropped
+    dropped_ += count;
+    return count;
+}
+
+bool BufferedWaveInDevice::padPartialBuffer()
+{
+    static constexpr std::array<std::int16_t, 256> silence{};
+    bool padded = false;
+    for (;;) {
+        {
+            std::lock_guard guard(mutex_);
+            if (fillBytes_ == 0 || !running())
+                return padded;
+        }
+        if (fill(silence.data(), silence.size()) == 0)
+            return padded;
+        padded = true;
+    }
+}
+
+} // namespace platform

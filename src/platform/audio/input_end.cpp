@@ -1,0 +1,27 @@
+#include "platform/audio/input_end.h"
+
+namespace platform {
+
+void InputEndSignal::inputEnded(const InputEnd& end)
+{
+    {
+        std::lock_guard guard(mutex_);
+        end_ = end;
+    }
+    changed_.notify_all();
+}
+
+std::optional<InputEnd> InputEndSignal::wait(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait_for(guard, timeout, [this] { return end_.has_value(); });
+    return end_;
+}
+
+std::optional<InputEnd> InputEndSignal::peek()
+{
+    std::lock_guard guard(mutex_);
+    return end_;
+}
+
+} // namespace platform

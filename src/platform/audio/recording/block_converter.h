@@ -1,0 +1,55 @@
+// Turns a FrameSource into the capture format: mixed to mono (the mean of the channels),
+// resampled with soxr to 11025 Hz when the source runs at another rate, rounded to signed
+// 16-bit, and handed out in blocks of 256 samples (the last one may be shorter).
+#pragma once
+
+#include "platform/audio/recording/frame_source.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct soxr;
+
+namespace platform {
+
+inline constexpr std::uint32_t CaptureRate = 11025;
+inline constexpr std::size_t CaptureBlockSamples = 256;
+
+class BlockConverter {
+public:
+    enum class Status { Block, End, Failed, NotYet };
+
+    // nullptr with `error` set when the resampler cannot be made.
+    static std::unique_ptr<BlockConverter> create(std::unique_ptr<FrameSource> source, std::string& error);
+    ~BlockConverter();
+    BlockConverter(const BlockConverter&) = delete;
+    BlockConverter& operator=(const BlockConverter&) = delete;
+
+    // On Block, `samples` points at `count` samples (256, or fewer for the last block) that
+    // stay valid until the next call. Failed: error() says why, naming the input; an input
+    // that ends before any audio has failed as well.
+    Status next(const std::int16_t*& samples, std::size_t& count);
+    const std::string& error() const { return error_; }
+    const std::string& name() const { return source_->name(); }
+
+private:
+    explicit BlockConverter(std::unique_ptr<FrameSource> source);
+    Status refill();
+    void append(const float* mono, std::size_t count);
+
+    std::unique_ptr<FrameSource> source_;
+    soxr* resampler_ = nullptr;
+    std::vector<float> frames_;    // interleaved, one read
+    std::vector<float> mono_;
+    std::vector<float> resampled_;
+    std::vector<std::int16_t> pending_; // converted, not yet handed out
+    std::size_t pendingStart_ = 0;
+    std::vector<std::int16_t> block_;
+    std::uint64_t framesRead_ = 0;
+    bool inputDone_ = false;
+    std::string error_;
+};
+
+} // namespace platform

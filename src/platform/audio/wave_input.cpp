@@ -1,0 +1,47 @@
+#include "platform/audio/wave_input.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<WaveInSystem*> installed{nullptr};
+
+} // namespace
+
+void InstallWaveInSystem(WaveInSystem* system) { installed.store(system); }
+
+std::uint32_t WaveInGetNumDevs()
+{
+    WaveInSystem* system = installed.load();
+    return system ? system->deviceCount() : 0;
+}
+
+int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps)
+{
+    WaveInSystem* system = installed.load();
+    return system ? system->deviceCaps(deviceId, caps) : MMSYSERR_BADDEVICEID;
+}
+
+int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
+               WaveInCallbackFunction callback, std::uintptr_t instance)
+{
+    WaveInSystem* system = installed.load();
+    *device = nullptr;
+    return system ? system->open(device, deviceId, format, callback, instance) : MMSYSERR_BADDEVICEID;
+}
+
+int WaveInPrepareHeader(WaveInHandle device, WaveHeader& header) { return device->prepareHeader(header); }
+int WaveInUnprepareHeader(WaveInHandle device, WaveHeader& header) { return device->unprepareHeader(header); }
+int WaveInAddBuffer(WaveInHandle device, WaveHeader& header) { return device->addBuffer(header); }
+int WaveInStart(WaveInHandle device) { return device->start(); }
+int WaveInReset(WaveInHandle device) { return device->reset(); }
+
+int WaveInClose(WaveInHandle device)
+{
+    WaveInSystem* system = installed.load();
+    return system ? system->close(device) : MMSYSERR_BADDEVICEID;
+}
+
+} // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/core/append_file.h"
+
+#include "platform/core/system_error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string OpenErrorText(int error)
+{
+    if (error == ELOOP)
+        return "it is a symbolic link";
+    if (error == ENXIO) // a FIFO without a reader, or a device without its hardware
+        return "it is not a regular file";
+    return SystemErrorText(error);
+}
+
+// Back to the size the file had before a partly written record.
+void CutOff(int fd, off_t size)
+{
+    while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& error)
+{
+    // Non-blocking, so that a FIFO under this name cannot stall the open; checked before use.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = OpenErrorText(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    return std::unique_ptr<AppendFile>(new AppendFile(fd, path));
+}
+
+AppendFile::AppendFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+AppendFile::~AppendFile()
+{
+    std::string ignored;
+    close(ignored);
+}
+
+bool AppendFile::append(std::string_view record, std::string& error)
+{
+    std::size_t done = 0;
+    int failure = fd_ < 0 ? EBADF : 0;
+    while (failure == 0 && done < record.size()) {
+        const ssize_t written = ::write(fd_, record.data() + done, record.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0 || errno != EINTR)
+            failure = written == 0 ? EIO : errno;
+    }
+    if (failure == 0)
+        return true;
+    error = SystemErrorText(failure);
+    if (done > 0) // the disk filled up, or a size limit was reached, part way through the record
+        if (const off_t end = ::lseek(fd_, 0, SEEK_END); end >= static_cast<off_t>(done))
+            CutOff(fd_, end - static_cast<off_t>(done));
+    return false;
+}
+
+bool AppendFile::close(std::string& error)
+{
+    if (fd_ < 0)
+        return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result == 0)
+        return true;
+    error = SystemErrorText(errno);
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/core/clock.h"
+
+#include <ctime>
+
+namespace platform {
+
+SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
+{
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(utc);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss time{ms - day};
+    SystemTime result;
+    result.year = static_cast<std::uint16_t>(static_cast<int>(date.year()));
+    result.month = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
+    result.day = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
+    result.dayOfWeek = static_cast<std::uint16_t>(weekday{day}.c_encoding());
+    result.hour = static_cast<std::uint16_t>(time.hours().count());
+    result.minute = static_cast<std::uint16_t>(time.minutes().count());
+    result.second = static_cast<std::uint16_t>(time.seconds().count());
+    result.milliseconds = static_cast<std::uint16_t>(time.subseconds().count());
+    return result;
+}
+
+std::uint32_t SystemClock::tickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u
+        + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms); // wraps at 2^32 like the original counter
+}
+
+SystemTime SystemClock::utcNow() { return ToSystemTime(std::chrono::system_clock::now()); }
+
+VirtualClock::VirtualClock(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc)
+    : startTick_(startTick), startUtc_(startUtc), startSteady_(std::chrono::steady_clock::now())
+{
+}
+
+VirtualClock::VirtualClock() : VirtualClock(SystemClock().tickCount(), std::chrono::system_clock::now()) {}
+
+std::uint32_t VirtualClock::tickCount()
+{
+    const auto ms = static_cast<std::uint64_t>(elapsedNs_.load() / 1000000);
+    return static_cast<std::uint32_t>(startTick_ + ms); // unsigned: wraps at 2^32
+}
+
+SystemTime VirtualClock::utcNow()
+{
+    const auto utc = startUtc_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed());
+    return ToSystemTime(utc);
+}
+
+void VirtualClock::setElapsed(std::chrono::nanoseconds elapsed)
+{
+    elapsed += lead_;
+    if (realElapsed_) {
+        const std::chrono::nanoseconds real = realElapsed_();
+        if (real - elapsed > maxLag_) {
+            lead_ += real - elapsed;
+            elapsed = real;
+        }
+    }
+    elapsedNs_.store(elapsed.count());
+}
+
+void VirtualClock::followRealTime(std::chrono::nanoseconds maxLag, RealElapsed realElapsed)
+{
+    maxLag_ = maxLag;
+    realElapsed_ = realElapsed ? std::move(realElapsed) : [start = startSteady_] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    };
+}
+void VirtualClock::advance(std::chrono::nanoseconds step) { elapsedNs_.fetch_add(step.count()); }
+std::chrono::nanoseconds VirtualClock::elapsed() const { return std::chrono::nanoseconds(elapsedNs_.load()); }
+
+namespace {
+SystemClock systemClock;
+std::atomic<Clock*> installedClock{&systemClock};
+}
+
+void InstallClock(Clock* clock) { installedClock.store(clock ? clock : &systemClock); }
+Clock& CurrentClock() { return *installedClock.load(); }
+std::uint32_t GetTickCount() { return CurrentClock().tickCount(); }
+SystemTime GetSystemTime() { return CurrentClock().utcNow(); }
+
+} // namespace platform

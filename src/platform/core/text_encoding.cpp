@@ -1,0 +1,108 @@
+#include "platform/core/text_encoding.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
+constexpr std::array<char32_t, 32> HighControlRange = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Every code point of the code page lies below U+10000: three bytes at most.
+void AppendUtf8(std::string& out, char32_t codePoint)
+{
+    const auto byte = [&out](std::uint32_t value) { out.push_back(static_cast<char>(static_cast<unsigned char>(value))); };
+    const auto value = static_cast<std::uint32_t>(codePoint);
+    if (value < 0x80) {
+        byte(value);
+    } else if (value < 0x800) {
+        byte(0xC0 | (value >> 6));
+        byte(0x80 | (value & 0x3F));
+    } else {
+        byte(0xE0 | (value >> 12));
+        byte(0x80 | ((value >> 6) & 0x3F));
+        byte(0x80 | (value & 0x3F));
+    }
+}
+
+// Decodes one sequence at `at`, advancing past it; 0xFFFD for a malformed one (one byte consumed).
+char32_t DecodeUtf8(std::string_view text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80)
+        return lead;
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 1;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 2;
+        value = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 3;
+        value = lead & 0x07u;
+    } else {
+        return 0xFFFD;
+    }
+    if (text.size() - at < length)
+        return 0xFFFD;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0xFFFD;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0xFFFD;
+    at += length;
+    return static_cast<char32_t>(value);
+}
+
+} // namespace
+
+char32_t Windows1252ToCodePoint(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? HighControlRange[byte - 0x80u] : static_cast<char32_t>(byte);
+}
+
+int CodePointToWindows1252(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<int>(codePoint);
+    for (std::size_t i = 0; i < HighControlRange.size(); ++i) {
+        if (HighControlRange[i] == codePoint)
+            return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes)
+        AppendUtf8(out, Windows1252ToCodePoint(static_cast<unsigned char>(byte)));
+    return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const int byte = CodePointToWindows1252(DecodeUtf8(utf8, at));
+        out.push_back(byte < 0 ? '?' : static_cast<char>(static_cast<unsigned char>(byte)));
+    }
+    return out;
+}
+
+} // namespace platform

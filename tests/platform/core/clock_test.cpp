@@ -1,0 +1,93 @@
+#include "platform/core/clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+using platform::VirtualClock;
+
+namespace {
+system_clock::time_point Utc(int y, unsigned mo, unsigned d, int h, int mi, int s, int ms)
+{
+    return sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+}
+} // namespace
+
+TEST(SystemTime, SplitsUtcIntoFields)
+{
+    const platform::SystemTime t = platform::ToSystemTime(Utc(2005, 3, 14, 9, 26, 53, 589));
+    EXPECT_EQ(t.year, 2005);
+    EXPECT_EQ(t.month, 3);
+    EXPECT_EQ(t.day, 14);
+    EXPECT_EQ(t.dayOfWeek, 1); // a Monday
+    EXPECT_EQ(t.hour, 9);
+    EXPECT_EQ(t.minute, 26);
+    EXPECT_EQ(t.second, 53);
+    EXPECT_EQ(t.milliseconds, 589);
+}
+
+TEST(VirtualClock, TickWrapsAtTwoToTheThirtySecond)
+{
+    VirtualClock clock(0xFFFFFFF0u, Utc(2026, 12, 31, 23, 59, 59, 990));
+    clock.advance(milliseconds(32));
+    EXPECT_EQ(clock.tickCount(), 0x10u);
+    EXPECT_EQ(platform::TickDifference(clock.tickCount(), 0xFFFFFFF0u), 32u);
+    const platform::SystemTime t = clock.utcNow();
+    EXPECT_EQ(t.year, 2027);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 1);
+    EXPECT_EQ(t.milliseconds, 22);
+}
+
+TEST(VirtualClock, BlocksOfARecordingAddUpWithoutDrift)
+{
+    VirtualClock clock(1000, Utc(2026, 1, 1, 0, 0, 0, 0));
+    const nanoseconds block = nanoseconds(256'000'000'000LL) / 11025; // rounded down per block
+    for (int i = 0; i < 11025; ++i)
+        clock.setElapsed(nanoseconds(256'000'000'000LL * (i + 1) / 11025));
+    EXPECT_EQ(clock.tickCount(), 1000u + 256000u);
+    EXPECT_EQ(clock.utcNow().minute, 4);
+    EXPECT_EQ(clock.utcNow().second, 16);
+    EXPECT_LT(block * 11025, seconds(256)); // what per-block rounding would have lost
+}
+
+// A stream's audio time against the real time passed, as a live source would deliver it.
+TEST(VirtualClock, FollowingRealTimeTurnsAStallIntoASilenceAndOtherwiseKeepsTheAudioTime)
+{
+    VirtualClock clock(5000, Utc(2026, 1, 1, 0, 0, 0, 0));
+    nanoseconds real{0};
+    clock.followRealTime(seconds(1), [&] { return real; });
+    const struct {
+        int realMs, audioMs, expectedMs;
+    } steps[] = {
+        {0, 23, 23},          // ahead of real time (a file piped in): the audio's own time
+        {500, 30000, 30000},  // far ahead: still the audio
+        {31000, 30500, 30500}, // half a second behind: within the lag allowed
+        {32000, 30600, 32000}, // stalled: the clock moves on to the real time…
+        {32100, 30700, 32100}, // …and keeps that lead for the audio after it
+        {90000, 40000, 90000}, // a second stall
+        {90010, 40023, 90023},
+    };
+    for (const auto& step : steps) {
+        real = milliseconds(step.realMs);
+        clock.setElapsed(milliseconds(step.audioMs));
+        EXPECT_EQ(clock.elapsed(), milliseconds(step.expectedMs)) << "audio " << step.audioMs << " ms";
+        EXPECT_EQ(clock.tickCount(), 5000u + static_cast<std::uint32_t>(step.expectedMs));
+    }
+}
+
+TEST(VirtualClock, WithoutFollowingTheAudioTimeStandsHoweverFarBehind)
+{
+    VirtualClock clock(0, Utc(2026, 1, 1, 0, 0, 0, 0));
+    clock.setElapsed(milliseconds(10));
+    EXPECT_EQ(clock.elapsed(), milliseconds(10));
+}
+
+TEST(Clock, InstalledClockAnswersForTheProcess)
+{
+    VirtualClock clock(77, Utc(2026, 6, 1, 12, 0, 0, 0));
+    platform::InstallClock(&clock);
+    EXPECT_EQ(platform::GetTickCount(), 77u);
+    EXPECT_EQ(platform::GetSystemTime().month, 6);
+    platform::InstallClock(nullptr);
+    EXPECT_NE(platform::GetSystemTime().year, 0);
+}

@@ -1,0 +1,49 @@
+#include "platform/core/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextEncoding, DegreeSignTravelsBothWays)
+{
+    EXPECT_EQ(platform::Windows1252ToUtf8("\xB0" "C"), "°C");
+    EXPECT_EQ(platform::Utf8ToWindows1252("°C"), "\xB0" "C");
+}
+
+TEST(TextEncoding, TheHighControlRangeIsNotLatin1)
+{
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x80), U'€');
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x9F), U'Ÿ');
+    EXPECT_EQ(platform::Windows1252ToCodePoint(0x81), U'\u0081');
+    EXPECT_EQ(platform::CodePointToWindows1252(U'€'), 0x80);
+    EXPECT_EQ(platform::CodePointToWindows1252(U'\u0080'), -1);
+}
+
+TEST(TextEncoding, EveryByteSurvivesARoundTrip)
+{
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(platform::Utf8ToWindows1252(platform::Windows1252ToUtf8(all)), all);
+}
+
+TEST(TextEncoding, WhatTheCodePageCannotHoldBecomesAQuestionMark)
+{
+    struct Case {
+        const char* utf8;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"声卡设备", "????"},
+        {"名称 1", "?? 1"},
+        {"\xFF" "A", "?A"},          // a byte that starts no sequence
+        {"\xE4\xB8", "??"},          // a sequence cut short
+        {"\xC0\xAF", "??"},          // an overlong form
+        {"\xED\xA0\x80", "???"},     // a surrogate
+        {"\xF0\x9F\x98\x80", "?"},   // beyond the basic plane
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
+}
+
+} // namespace

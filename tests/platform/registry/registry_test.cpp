@@ -1,0 +1,321 @@
+#include "platform/registry/file_registry.h"
+#include "support/child_process.h"
+#include "support/memory_registry.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+constexpr char Subkey[] = "Software\\Brellmoor\\KORVALE";
+constexpr std::uint32_t ReadWrite = KEY_QUERY_VALUE | KEY_SET_VALUE;
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Both backends, behind one face, with what each test needs to look inside.
+struct Backend {
+    virtual ~Backend() = default;
+    virtual Registry& registry() = 0;
+    virtual bool keyExists(std::string_view subkey) = 0;
+    virtual std::size_t openKeys() = 0;
+};
+
+struct MemoryBackend final : Backend {
+    MemoryRegistry store;
+    Registry& registry() override { return store; }
+    bool keyExists(std::string_view subkey) override { return store.keyExists(subkey); }
+    std::size_t openKeys() override { return store.openKeyCount(); }
+};
+
+struct FileBackend final : Backend {
+    ScratchDirectory scratch;
+    FileRegistry store{scratch.path()};
+    Registry& registry() override { return store; }
+    bool keyExists(std::string_view subkey) override
+    {
+        fs::path directory = scratch.path() / "HKEY_LOCAL_MACHINE";
+        const auto levels = SplitKeyPath(subkey);
+        for (const std::string& level : levels.value())
+            directory /= level;
+        return fs::is_directory(directory);
+    }
+    std::size_t openKeys() override { return store.openKeyCount(); }
+};
+
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+
+class RegistryBackends : public testing::TestWithParam<BackendFactory> {
+protected:
+    RegistryKeyHandle open(std::uint32_t access = ReadWrite)
+    {
+        RegistryKeyHandle key = nullptr;
+        EXPECT_EQ(registry().createKey(PredefinedKey::LocalMachine, Subkey, access, &key), ERROR_SUCCESS);
+        return key;
+    }
+    Registry& registry() { return backend->registry(); }
+
+    std::unique_ptr<Backend> backend = GetParam()();
+};
+
+TEST_P(RegistryBackends, CreatingAKeyCreatesEveryLevelAndHandsOutOneHandle)
+{
+    EXPECT_FALSE(backend->keyExists("Software\\Brellmoor"));
+    RegistryKeyHandle key = open();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(backend->keyExists("Software"));
+    EXPECT_TRUE(backend->keyExists("Software\\Brellmoor"));
+    EXPECT_TRUE(backend->keyExists(Subkey));
+    EXPECT_EQ(backend->openKeys(), 1u);
+    registry().closeKey(key);
+    EXPECT_EQ(backend->openKeys(), 0u);
+    registry().closeKey(key);     // a closed handle is not closed twice
+    registry().closeKey(nullptr); // nor is no handle at all
+    char buffer[30];
+    EXPECT_EQ(registry().queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_INVALID_PARAMETER);
+}
+
+TEST_P(RegistryBackends, QueryFailsUnlessTheDataAndItsNulFit)
+{
+    RegistryKeyHandle key = open();
+    const std::string text29(29, 'x');
+    ASSERT_EQ(registry().setStringValue(key, "Fits", text29), ERROR_SUCCESS);
+    ASSERT_EQ(registry().setStringValue(key, "TooLong", text29 + "y"), ERROR_SUCCESS);
+    ASSERT_EQ(registry().setStringValue(key, "Empty", ""), ERROR_SUCCESS);
+
+    char buffer[30];
+    ASSERT_EQ(registry().queryValue(key, "Fits", buffer, sizeof buffer), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(buffer), text29);
+
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(registry().queryValue(key, "TooLong", buffer, sizeof buffer), ERROR_MORE_DATA);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(30, '#')) << "a failed query leaves the buffer";
+    EXPECT_EQ(registry().queryValue(key, "Fits", buffer, 29), ERROR_MORE_DATA);
+    EXPECT_EQ(registry().queryValue(key, "Empty", buffer, 0), ERROR_MORE_DATA);
+
+    ASSERT_EQ(registry().queryValue(key, "Empty", buffer, 1), ERROR_SUCCESS);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(registry().queryValue(key, "Missing", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
+    registry().closeKey(key);
+}
+
+TEST_P(RegistryBackends, SettingReplacesTheValueAndKeepsEightBitBytes)
+{
+    RegistryKeyHandle key = open();
+    ASSERT_EQ(registry().setStringValue(key, "ParameterUnits1", "long old text"), ERROR_SUCCESS);
+    ASSERT_EQ(registry().setStringValue(key, "ParameterUnits1", "\xB0" "C"), ERROR_SUCCESS);
+    char buffer[30];
+    ASSERT_EQ(registry().queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "\xB0" "C");
+    registry().closeKey(key);
+}
+
+TEST_P(RegistryBackends, AKeyGrantsOnlyTheRightsAskedFor)
+{
+    RegistryKeyHandle writer = open(ReadWrite);
+    ASSERT_EQ(registry().setStringValue(writer, "NumParameters", "3"), ERROR_SUCCESS);
+    RegistryKeyHandle reader = open(KEY_QUERY_VALUE);
+    RegistryKeyHandle setter = open(KEY_SET_VALUE);
+    char buffer[30];
+    EXPECT_EQ(registry().queryValue(reader, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
+    EXPECT_EQ(registry().setStringValue(reader, "NumParameters", "4"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(registry().queryValue(setter, "NumParameters", buffer, sizeof buffer), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(registry().setStringValue(setter, "NumParameters", "5"), ERROR_SUCCESS);
+    for (RegistryKeyHandle key : {writer, reader, setter})
+        registry().closeKey(key);
+    EXPECT_EQ(backend->openKeys(), 0u);
+}
+
+TEST_P(RegistryBackends, NamesThatCouldLeaveTheKeyAreRefused)
+{
+    RegistryKeyHandle key = open();
+    char buffer[30];
+    const std::string_view names[] = {"", ".", "..", "../Escape", "a/b", "x..y", std::string_view("a\0b", 3)};
+    for (const std::string_view name : names) {
+        EXPECT_EQ(registry().setStringValue(key, name, "1"), ERROR_INVALID_PARAMETER) << name;
+        EXPECT_EQ(registry().queryValue(key, name, buffer, sizeof buffer), ERROR_INVALID_PARAMETER) << name;
+    }
+    registry().closeKey(key);
+    for (const char* subkey : {"Software\\..\\Escape", "Software\\\\KORVALE", "Soft/ware", "", "Software\\"}) {
+        RegistryKeyHandle bad = key; // any stale value is cleared
+        EXPECT_EQ(registry().createKey(PredefinedKey::LocalMachine, subkey, ReadWrite, &bad), ERROR_INVALID_PARAMETER)
+            << subkey;
+        EXPECT_EQ(bad, nullptr);
+    }
+    EXPECT_EQ(backend->openKeys(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RegistryBackends,
+                         testing::Values(BackendFactory([] { return std::make_unique<MemoryBackend>(); }),
+                                         BackendFactory([] { return std::make_unique<FileBackend>(); })),
+                         [](const auto& test) { return test.index == 0 ? "Memory" : "File"; });
+
+TEST(MemoryRegistry, AReadOnlyKeyOpensOnlyForQueryingAndCannotBeCreated)
+{
+    MemoryRegistry store;
+    RegistryKeyHandle key = nullptr;
+    store.setReadOnly(Subkey, true);
+    EXPECT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, KEY_QUERY_VALUE, &key), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(store.keyExists(Subkey));
+
+    store.storeValue(Subkey, "NumParameters", "4");
+    EXPECT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, ReadWrite, &key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(key, nullptr);
+    ASSERT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    char buffer[30];
+    ASSERT_EQ(store.queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "4");
+    store.closeKey(key);
+
+    store.setReadOnly(Subkey, false);
+    EXPECT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, ReadWrite, &key), ERROR_SUCCESS);
+    store.closeKey(key);
+}
+
+class FileRegistryTest : public testing::Test {
+protected:
+    fs::path keyDirectory() const { return scratch.path() / "HKEY_LOCAL_MACHINE" / "Software" / "Brellmoor" / "KORVALE"; }
+    RegistryKeyHandle open(std::uint32_t access = ReadWrite)
+    {
+        RegistryKeyHandle key = nullptr;
+        EXPECT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, access, &key), ERROR_SUCCESS);
+        return key;
+    }
+
+    ScratchDirectory scratch;
+    FileRegistry store{scratch.path()};
+};
+
+TEST_F(FileRegistryTest, AValueIsAFileHoldingExactlyItsTextAndNothingElseIsLeft)
+{
+    RegistryKeyHandle key = open();
+    ASSERT_EQ(store.setStringValue(key, "NumParameters", "3"), ERROR_SUCCESS);
+    ASSERT_EQ(store.setStringValue(key, "NumParameters", "4"), ERROR_SUCCESS);
+    store.closeKey(key);
+    EXPECT_EQ(ReadFile(keyDirectory() / "NumParameters"), "4");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(keyDirectory()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"NumParameters"}) << "no temporary file stays behind";
+    EXPECT_EQ(fs::status(keyDirectory() / "NumParameters").permissions() & fs::perms::others_read,
+              fs::perms::others_read);
+}
+
+TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesCanBeRead)
+{
+    RegistryKeyHandle key = open();
+    std::ofstream(keyDirectory() / "NumParameters", std::ios::binary) << "5\n";
+    fs::create_directory(keyDirectory() / "ParameterName1"); // not a value
+    ASSERT_EQ(mkfifo((keyDirectory() / "ParameterUnits1").c_str(), 0644), 0); // nor is this, and it must not stall
+    char buffer[30];
+    ASSERT_EQ(store.queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "5\n");
+    // Something is there, so the value is not missing: it cannot be read.
+    EXPECT_EQ(store.queryValue(key, "ParameterName1", buffer, sizeof buffer), ERROR_CANTREAD);
+    EXPECT_EQ(store.queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_CANTREAD);
+    EXPECT_EQ(store.queryValue(key, "ParameterOffset1", buffer, sizeof buffer), ERROR_FILE_NOT_FOUND);
+    store.closeKey(key);
+}
+
+TEST_F(FileRegistryTest, AKeyBelowARegularFileCannotBeCreated)
+{
+    std::ofstream(scratch.path() / "HKEY_LOCAL_MACHINE") << "not a directory";
+    RegistryKeyHandle key = nullptr;
+    EXPECT_EQ(store.createKey(PredefinedKey::LocalMachine, Subkey, KEY_QUERY_VALUE, &key), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    FileRegistry nowhere{fs::path()};
+    EXPECT_EQ(nowhere.createKey(PredefinedKey::LocalMachine, Subkey, KEY_QUERY_VALUE, &key), ERROR_PATH_NOT_FOUND);
+}
+
+// Directory permissions do not bind root, so the check runs in a child that has given up root.
+TEST_F(FileRegistryTest, AKeyDirectoryTheUserMayNotWriteOpensOnlyForQuerying)
+{
+    RegistryKeyHandle key = open();
+    ASSERT_EQ(store.setStringValue(key, "NumParameters", "4"), ERROR_SUCCESS);
+    store.closeKey(key);
+    fs::permissions(keyDirectory(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    const ChildResult child = RunInChild([&] {
+        if (!BecomeUnprivileged())
+            return 10;
+        FileRegistry userStore{scratch.path()};
+        RegistryKeyHandle userKey = nullptr;
+        if (userStore.createKey(PredefinedKey::LocalMachine, Subkey, ReadWrite, &userKey) != ERROR_ACCESS_DENIED)
+            return 11;
+        if (userStore.createKey(PredefinedKey::LocalMachine, Subkey, KEY_QUERY_VALUE, &userKey) != ERROR_SUCCESS)
+            return 12;
+        char buffer[30];
+        if (userStore.queryValue(userKey, "NumParameters", buffer, sizeof buffer) != ERROR_SUCCESS
+            || std::string(buffer) != "4")
+            return 13;
+        userStore.closeKey(userKey);
+        // A key below the read-only one cannot be created either.
+        if (userStore.createKey(PredefinedKey::LocalMachine, "Software\\Brellmoor\\KORVALE\\Sub", KEY_QUERY_VALUE,
+                                &userKey) != ERROR_ACCESS_DENIED)
+            return 14;
+        return 0;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(ReadFile(keyDirectory() / "NumParameters"), "4");
+}
+
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentVariable() { old_.empty() ? unsetenv(name_) : setenv(name_, old_.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+TEST(DefaultRegistryRoot, ComesFromTheFirstVariableThatIsSet)
+{
+    {
+        EnvironmentVariable registry("KORVALE_REGISTRY", "/srv/registry");
+        EnvironmentVariable config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(DefaultRegistryRoot(), fs::path("/srv/registry"));
+    }
+    {
+        EnvironmentVariable registry("KORVALE_REGISTRY", nullptr);
+        EnvironmentVariable config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(DefaultRegistryRoot(), fs::path("/cfg/korvale/registry"));
+    }
+    {
+        EnvironmentVariable registry("KORVALE_REGISTRY", "");
+        EnvironmentVariable config("XDG_CONFIG_HOME", nullptr);
+        EnvironmentVariable home("HOME", "/home/op");
+        EXPECT_EQ(DefaultRegistryRoot(), fs::path("/home/op/.config/korvale/registry"));
+    }
+    {
+        EnvironmentVariable registry("KORVALE_REGISTRY", nullptr);
+        EnvironmentVariable config("XDG_CONFIG_HOME", nullptr);
+        EnvironmentVariable home("HOME", nullptr);
+        EXPECT_EQ(DefaultRegistryRoot(), fs::path());
+    }
+}
+
+} // namespace

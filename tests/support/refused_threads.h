@@ -1,0 +1,16 @@
+// A system without a thread to give: while it is installed, every thread start fails.
+#pragma once
+
+#include "platform/core/sync.h"
+
+class RefusingThreadStarter final : public platform::ThreadStarter {
+public:
+    bool start(std::thread&, platform::ThreadRoutine, void*) override { return false; }
+};
+
+// From now on thread starts fail (true) or succeed again as the system allows (false).
+inline void FailThreadStarts(bool fail)
+{
+    static RefusingThreadStarter refusing;
+    platform::InstallThreadStarter(fail ? &refusing : nullptr);
+}
