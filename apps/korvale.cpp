@@ -1,7 +1,7 @@
 // korvale: the desktop receiver. The main window on Qt, live capture from the ALSA devices, and
 // recordings given with --input played as further devices in real time.
 #include "cli/desktop_options.h"
-#include "log/event_log.h"
+#include "cli/program_messages.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/wave_in_sources.h"
@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int UsageError = 2;
-
 // Each recording, checked before the window opens, as a device named after its file.
 std::string AddRecordings(const std::vector<std::string>& paths, platform::SourceWaveInSystem& system)
 {
@@ -41,12 +39,6 @@ std::string AddRecordings(const std::vector<std::string>& paths, platform::Sourc
     return {};
 }
 
-int UsageFailure(const std::string& error)
-{
-    std::cerr << "korvale: " << error << "\nTry 'korvale --help'.\n";
-    return UsageError;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,27 +47,27 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::DesktopOptionsResult parsed = cli::ParseDesktopOptions(arguments);
     if (!parsed.error.empty())
-        return UsageFailure(parsed.error);
+        return cli::ReportUsageError(cli::DesktopProgram, parsed.error);
     const cli::DesktopOptions& options = parsed.options;
     if (options.help) {
         std::cout << cli::DesktopUsage;
         return 0;
     }
     if (options.version) {
-        std::cout << eventlog::ProductName << ' ' << eventlog::ProductVersion << '\n';
+        std::cout << cli::VersionLine(cli::DesktopProgram) << '\n';
         return 0;
     }
 
     platform::SourceWaveInSystem waveIn;
     waveIn.add(platform::AlsaCaptureSources());
     if (const std::string error = AddRecordings(options.inputs, waveIn); !error.empty()) {
-        std::cerr << "korvale: " << error << '\n';
-        return UsageError;
+        std::cerr << cli::DesktopProgram << ": " << error << '\n';
+        return cli::ExitUsage;
     }
 
     const std::filesystem::path registryRoot = platform::DefaultRegistryRoot();
     if (registryRoot.empty())
-        std::cerr << "korvale: no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
+        std::cerr << cli::DesktopProgram << ": no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
     platform::FileRegistry registry(registryRoot);
 
     const platform::qt::QtApplication application(argc, argv);

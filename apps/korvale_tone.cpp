@@ -1,8 +1,8 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
 #include "cli/console_window.h"
+#include "cli/program_messages.h"
 #include "cli/tone_options.h"
 #include "context/decoder_context.h"
-#include "log/event_log.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
@@ -18,19 +18,12 @@
 namespace {
 
 constexpr int ExitWriteFailed = 1;
-constexpr int ExitUsage = 2;
 constexpr std::int32_t ChunkSamples = 16384;
-
-int UsageError(const std::string& error)
-{
-    std::cerr << "korvale-tone: " << error << "\nTry \"korvale-tone --help\".\n";
-    return ExitUsage;
-}
 
 // The frames of the --values lists, through the stored parameter table.
 std::string EncodeValueFrames(cli::ToneCommand& command)
 {
-    cli::ConsoleWindow window("korvale-tone", stderr); // a setting that cannot be read is told
+    cli::ConsoleWindow window(cli::ToneProgram, stderr); // a setting that cannot be read is told
     DecoderContext& context = TheDecoderContext();
     context.MainWindowHandle = &window;
     settings::LoadParameters(context);
@@ -86,21 +79,21 @@ int main(int argc, char** argv)
     cli::ToneCommandResult parsed = cli::ParseToneOptions(arguments);
     cli::ToneCommand& command = parsed.command;
     if (!parsed.error.empty())
-        return UsageError(parsed.error);
+        return cli::ReportUsageError(cli::ToneProgram, parsed.error);
     if (command.help) {
         std::cout << cli::ToneUsage;
         return 0;
     }
     if (command.version) {
-        std::cout << "korvale-tone " << eventlog::ProductVersion << "\n";
+        std::cout << cli::VersionLine(cli::ToneProgram) << "\n";
         return 0;
     }
     if (!command.valueLists.empty())
         if (const std::string error = EncodeValueFrames(command); !error.empty())
-            return UsageError(error);
+            return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
     if (const std::string error = WriteRecording(command, frames); !error.empty()) {
-        std::cerr << "korvale-tone: " << error << "\n";
+        std::cerr << cli::ToneProgram << ": " << error << "\n";
         return ExitWriteFailed;
     }
     if (command.verbose)

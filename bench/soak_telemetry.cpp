@@ -7,7 +7,7 @@
 // and length of the frames. The same arguments give the same output.
 #include "cli/option_parser.h"
 #include "cli/value_encoding.h"
-#include "settings/telemetry_parameter.h"
+#include "context/telemetry_parameter.h"
 #include "tonegen/tone_generator.h"
 
 #include <array>

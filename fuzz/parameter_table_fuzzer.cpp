@@ -9,6 +9,7 @@
 #include "platform/core/crt.h"
 #include "platform/window/headless_window.h"
 #include "settings/parameter_table.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "support/memory_registry.h"
 #include "support/service_scopes.h"
@@ -29,13 +30,7 @@ using settings::MaxParameters;
 using settings::SettingSize;
 using settings::TelemetryParameter;
 
-const std::vector<std::string> Settings = [] {
-    std::vector<std::string> names = {"NumParameters"};
-    for (int n = 1; n <= MaxParameters; ++n)
-        for (const char* stem : {"ParameterName", "ParameterOffset", "ParameterMultiplier", "ParameterUnits"})
-            names.push_back(stem + std::to_string(n));
-    return names;
-}();
+const std::vector<std::string>& Settings = settings::AllSettingNames();
 
 struct Row {
     int nameLabel, unitsLabel;

@@ -1,19 +1,20 @@
 #include "capture/capture_control.h"
 
+#include "analysis/spectrum_analyser.h"
 #include "capture/capture_ring.h"
+#include "resources/product.h"
 
 namespace capture {
 
 namespace {
 
-constexpr char Caption[] = "KORVALE";
 constexpr std::uint32_t StopPollMs = 100; // how often StopCapture looks whether the worker has ended
 constexpr std::uint32_t DrainPollMs = 5;  // how often a finished input's last blocks are looked for
 
 void ShowWarning(DecoderContext& context, const char* text)
 {
     if (context.MainWindowHandle != nullptr)
-        context.MainWindowHandle->messageBox(text, Caption, platform::MB_OK | platform::MB_ICONWARNING);
+        context.MainWindowHandle->messageBox(text, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 } // namespace

@@ -3,30 +3,12 @@
 // with the tick at which it came back from the device.
 #pragma once
 
+#include "context/capture_ring_data.h"
 #include "platform/audio/wave_input.h"
-#include "platform/core/sync.h"
 
 #include <cstdint>
 
 namespace capture {
-
-inline constexpr std::int32_t RingSlots = 43;       // buffers, and queue positions (42 usable)
-inline constexpr std::uint32_t BufferBytes = 512;   // one block of 256 16-bit mono samples
-
-struct CaptureSlot {
-    platform::WaveHeader header;   // dwUser names the slot when the device returns the header
-    std::uint32_t arrivalTick = 0; // GetTickCount when the block was queued
-    std::int32_t prepared = 0;     // 1 while the header is prepared with the device
-};
-
-// The ring is Ready exactly while its lock exists (from InitRing to ReleaseRing), Down otherwise.
-struct CaptureRing {
-    platform::Lock lock; // guards queue, writePos, readPos and the arrival ticks
-    CaptureSlot slots[RingSlots];
-    std::int32_t queue[RingSlots] = {}; // slot index waiting at each position; -1 after InitRing
-    std::int32_t writePos = 0;          // next position PushBlock fills
-    std::int32_t readPos = 0;           // next position PopBlock takes
-};
 
 // Allocates and prepares the 43 buffers and hands them to the device in slot order. 1 when all
 // are with the device; 0 when an allocation or preparation failed and the ring is Down again.

@@ -57,7 +57,7 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
 {
     DecodeOptionsResult result;
     DecodeOptions& o = result.options;
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRow> table = {
         {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
         FlagOption(0, "realtime", o.realtime),
         {0, "clock", true,
@@ -67,29 +67,17 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
              o.clock = value == "audio" ? ClockChoice::Audio : ClockChoice::System;
              return {};
          }},
-        {'t', "threshold", true, WholeInto(o.threshold, 1, 20, "the threshold factor")},
-        {'l', "log-dir", true,
-         [&](std::string_view value) -> std::string {
-             if (value.empty())
-                 return "the log directory must not be empty";
-             o.logDirectory = value;
-             return {};
-         }},
+        {'t', "threshold", true, WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
+        {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
         FlagOption(0, "no-log", o.noLog),
         FlagOption(0, "keys", o.printKeys),
         FlagOption(0, "json", o.json),
-        {0, "spectrum", true,
-         [&](std::string_view value) -> std::string {
-             if (value.empty())
-                 return "the spectrum file name must not be empty";
-             o.spectrumFile = value;
-             return {};
-         }},
+        {0, "spectrum", true, TextInto(o.spectrumFile, "the spectrum file name")},
         FlagOption(0, "list-devices", o.listDevices),
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };
-    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    const ParsedArguments parsed = ParseArguments(arguments, table);
     result.error = parsed.error;
     if (!result.error.empty() || o.help || o.version || o.listDevices)
         return result;

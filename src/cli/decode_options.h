@@ -1,12 +1,16 @@
 // The options of korvale-decode.
 #pragma once
 
+#include "context/threshold_factor.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cli {
+
+inline constexpr char DecodeProgram[] = "korvale-decode"; // the program's name in its messages
 
 enum class InputKind { Recording, StandardInput, Alsa };
 
@@ -22,7 +26,7 @@ struct DecodeOptions {
     std::uint32_t rate = 11025;  // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
-    std::int32_t threshold = 8;
+    std::int32_t threshold = InitialThresholdFactor;
     std::string logDirectory;    // empty: the current directory
     bool noLog = false;
     bool printKeys = false;

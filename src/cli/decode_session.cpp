@@ -9,6 +9,8 @@
 #include "cli/recording_timeline.h"
 #include "log/event_log.h"
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/audio/audio_duration.h"
+#include "platform/audio/recording/block_converter.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/core/console.h"
 #include "platform/core/installed.h"
@@ -24,7 +26,7 @@ namespace cli {
 
 namespace {
 
-constexpr char Program[] = "korvale-decode";
+constexpr const char* Program = DecodeProgram;
 constexpr auto LoopWait = std::chrono::milliseconds(100);
 
 constexpr auto StreamMaxLag = std::chrono::seconds(1);
@@ -95,10 +97,13 @@ Input OpenInput(const DecodeOptions& options, const platform::RecordingOptions& 
     return input;
 }
 
+// "12:05": minutes and seconds of the audio in these blocks.
 std::string AudioTime(std::uint64_t blocks)
 {
-    const std::uint64_t seconds = blocks * analysis::BlockSize / 11025;
-    std::string minutes = std::to_string(seconds / 60), rest = std::to_string(seconds % 60);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             platform::AudioDuration(blocks * analysis::BlockSize, platform::CaptureRate))
+                             .count();
+    const std::string minutes = std::to_string(seconds / 60), rest = std::to_string(seconds % 60);
     return minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
 }
 

@@ -23,7 +23,7 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
 {
     DesktopOptionsResult result;
     DesktopOptions& o = result.options;
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRow> table = {
         {'i', "input", true,
          [&](std::string_view value) -> std::string {
              if (value.empty())
@@ -31,17 +31,11 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
              o.inputs.emplace_back(value);
              return {};
          }},
-        {'l', "log-dir", true,
-         [&](std::string_view value) -> std::string {
-             if (value.empty())
-                 return "the log directory must not be empty";
-             o.logDirectory = value;
-             return {};
-         }},
+        {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };
-    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    const ParsedArguments parsed = ParseArguments(arguments, table);
     result.error = parsed.error;
     if (result.error.empty() && !parsed.operands.empty())
         result.error = "unexpected argument \"" + parsed.operands.front() + "\" (recordings are given with --input)";

@@ -7,6 +7,8 @@
 
 namespace cli {
 
+inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its messages
+
 struct DesktopOptions {
     std::vector<std::string> inputs; // recordings offered as input devices, in the order given
     std::string logDirectory;        // empty: the current directory

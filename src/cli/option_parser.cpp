@@ -9,31 +9,31 @@ namespace cli {
 
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, std::string_view name)
+const OptionRow* FindLong(const std::vector<OptionRow>& table, std::string_view name)
 {
-    for (const OptionSpec& spec : specs)
-        if (!spec.longName.empty() && spec.longName == name)
-            return &spec;
+    for (const OptionRow& row : table)
+        if (!row.longName.empty() && row.longName == name)
+            return &row;
     return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name)
+const OptionRow* FindShort(const std::vector<OptionRow>& table, char name)
 {
-    for (const OptionSpec& spec : specs)
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+    for (const OptionRow& row : table)
+        if (row.shortName != 0 && row.shortName == name)
+            return &row;
     return nullptr;
 }
 
-std::string Apply(const OptionSpec& spec, std::string_view shownName, std::string_view value)
+std::string Apply(const OptionRow& row, std::string_view shownName, std::string_view value)
 {
-    std::string error = spec.apply(value);
+    std::string error = row.apply(value);
     return error.empty() ? error : "option " + std::string(shownName) + ": " + error;
 }
 
 } // namespace
 
-OptionSpec FlagOption(char shortName, std::string_view longName, bool& target)
+OptionRow FlagOption(char shortName, std::string_view longName, bool& target)
 {
     return {shortName, longName, false, [&target](std::string_view) {
                 target = true;
@@ -41,7 +41,7 @@ OptionSpec FlagOption(char shortName, std::string_view longName, bool& target)
             }};
 }
 
-ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionSpec>& specs)
+ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionRow>& table)
 {
     ParsedArguments result;
     bool optionsEnded = false;
@@ -55,33 +55,33 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, c
             const std::string_view body = argument.substr(2);
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
-            const OptionSpec* spec = FindLong(specs, name);
-            if (spec == nullptr) {
+            const OptionRow* row = FindLong(table, name);
+            if (row == nullptr) {
                 result.error = "unknown option --" + std::string(name);
-            } else if (!spec->takesValue && equals != std::string_view::npos) {
+            } else if (!row->takesValue && equals != std::string_view::npos) {
                 result.error = "option --" + std::string(name) + " takes no value";
-            } else if (spec->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
+            } else if (row->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
                 result.error = "option --" + std::string(name) + " needs a value";
             } else {
-                const std::string_view value = !spec->takesValue                   ? std::string_view()
+                const std::string_view value = !row->takesValue                   ? std::string_view()
                                                : equals != std::string_view::npos ? body.substr(equals + 1)
                                                                                   : arguments[++i];
-                result.error = Apply(*spec, argument.substr(0, 2 + name.size()), value);
+                result.error = Apply(*row, argument.substr(0, 2 + name.size()), value);
             }
         } else {
             // A cluster of short flags, the last of which may take a value: -kv, -r22050, -r 22050.
             for (std::size_t c = 1; c < argument.size() && result.error.empty(); ++c) {
                 const std::string shown = std::string("-") + argument[c];
-                const OptionSpec* spec = FindShort(specs, argument[c]);
-                if (spec == nullptr) {
+                const OptionRow* row = FindShort(table, argument[c]);
+                if (row == nullptr) {
                     result.error = "unknown option " + shown;
-                } else if (!spec->takesValue) {
-                    result.error = Apply(*spec, shown, {});
+                } else if (!row->takesValue) {
+                    result.error = Apply(*row, shown, {});
                 } else if (c + 1 < argument.size()) {
-                    result.error = Apply(*spec, shown, argument.substr(c + 1));
+                    result.error = Apply(*row, shown, argument.substr(c + 1));
                     break;
                 } else if (i + 1 < arguments.size()) {
-                    result.error = Apply(*spec, shown, arguments[++i]);
+                    result.error = Apply(*row, shown, arguments[++i]);
                 } else {
                     result.error = "option " + shown + " needs a value";
                 }
@@ -112,6 +112,16 @@ std::optional<double> ParseWholeNumber(std::string_view text)
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::function<std::string(std::string_view)> TextInto(std::string& target, const char* what)
+{
+    return [&target, what](std::string_view value) -> std::string {
+        if (value.empty())
+            return std::string(what) + " must not be empty";
+        target = value;
+        return {};
+    };
+}
 
 std::function<std::string(std::string_view)> NumberInto(double& target, double min, double max, const char* what)
 {

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-struct OptionSpec {
+struct OptionRow {
     char shortName = 0;         // 0 for none
     std::string_view longName;  // without the leading "--"
     bool takesValue = false;
@@ -20,14 +20,14 @@ struct OptionSpec {
 };
 
 // An option without a value that sets `target` when given.
-OptionSpec FlagOption(char shortName, std::string_view longName, bool& target);
+OptionRow FlagOption(char shortName, std::string_view longName, bool& target);
 
 struct ParsedArguments {
     std::vector<std::string> operands;
     std::string error; // empty on success
 };
 
-ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionSpec>& specs);
+ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionRow>& table);
 
 // A whole text that is a decimal integer within [min, max]; nothing otherwise.
 std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max);
@@ -52,6 +52,9 @@ std::function<std::string(std::string_view)> WholeInto(Integer& target, long lon
         return {};
     };
 }
+
+// An option's value, which must not be empty, into target ("WHAT must not be empty" otherwise).
+std::function<std::string(std::string_view)> TextInto(std::string& target, const char* what);
 
 // An option's value as a decimal number from min to max into target.
 std::function<std::string(std::string_view)> NumberInto(double& target, double min, double max, const char* what);

@@ -129,7 +129,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
     ToneCommandResult result;
     ToneCommand& c = result.command;
     tonegen::ToneOptions& t = c.tone;
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRow> table = {
         {'r', "rate", true, WholeInto(t.sampleRate, platform::MinSourceRate, platform::MaxSourceRate, "the rate")},
         {0, "tone", true, WholeInto(t.toneMs, 1, MaximumMs, "the tone length in milliseconds")},
         {0, "pause", true, WholeInto(t.pauseMs, 0, MaximumMs, "the pause length in milliseconds")},
@@ -167,7 +167,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
         FlagOption('h', "help", c.help),
         FlagOption('V', "version", c.version),
     };
-    const ParsedArguments parsed = ParseArguments(arguments, specs);
+    const ParsedArguments parsed = ParseArguments(arguments, table);
     result.error = parsed.error;
     if (!result.error.empty() || c.help || c.version)
         return result;

@@ -1,7 +1,7 @@
 // The options of korvale-tone.
 #pragma once
 
-#include "settings/telemetry_parameter.h"
+#include "context/telemetry_parameter.h"
 #include "tonegen/tone_generator.h"
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace cli {
+
+inline constexpr char ToneProgram[] = "korvale-tone"; // the program's name in its messages
 
 struct ToneCommand {
     tonegen::ToneOptions tone;

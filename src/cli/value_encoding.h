@@ -2,7 +2,7 @@
 // (value = byte * multiplier + offset), for sending known readings.
 #pragma once
 
-#include "settings/telemetry_parameter.h"
+#include "context/telemetry_parameter.h"
 
 #include <cstdint>
 #include <string>

@@ -3,13 +3,14 @@
 // reached while more than one thread may run.
 #pragma once
 
-#include "analysis/spectrum_analyser.h"
-#include "capture/capture_ring.h"
+#include "context/capture_ring_data.h"
+#include "context/spectrum_analyser_data.h"
+#include "context/telemetry_parameter.h"
+#include "context/threshold_factor.h"
 #include "platform/audio/wave_input.h"
 #include "platform/core/append_file.h"
 #include "platform/core/sync.h"
 #include "platform/window/window.h"
-#include "settings/telemetry_parameter.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "context/decoder_context.h"
 #include "platform/core/clock.h"
 #include "platform/core/crt.h"
+#include "resources/product.h"
 
 namespace eventlog {
 
@@ -24,7 +25,7 @@ std::string Date(std::uint16_t year, std::uint16_t month, std::uint16_t day)
 // The fields every record starts with, up to and including the kind word and its blanks.
 std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
 {
-    std::string line = std::string(ProductName) + " " + ProductVersion + ",";
+    std::string line = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
     line += Date(time.year, time.month, time.day) + " ";
     line += ZeroFilled(time.hour, 2) + ":" + ZeroFilled(time.minute, 2) + ":" + ZeroFilled(time.second, 2) + "."
         + ZeroFilled(time.milliseconds, 3);
@@ -36,7 +37,7 @@ std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
 void Warn(platform::WindowHandle window, const std::string& text)
 {
     if (window)
-        window->messageBox(text, ProductName, platform::MB_OK | platform::MB_ICONWARNING);
+        window->messageBox(text, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // The first failure of a log is told; later ones would only repeat it. Records after a
@@ -67,7 +68,7 @@ void WriteRecord(DecoderContext& context, std::string_view kind)
 
 std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t day)
 {
-    return std::string(ProductName) + Date(year, month, day) + ".csv";
+    return std::string(resources::ProductName) + Date(year, month, day) + ".csv";
 }
 
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory)

@@ -17,9 +17,6 @@ struct DecoderContext;
 
 namespace eventlog {
 
-inline constexpr char ProductName[] = "KORVALE";
-inline constexpr char ProductVersion[] = "v1.1";
-
 // "KORVALE" + the date's year, month and day + ".csv", e.g. KORVALE20050314.csv.
 std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 

@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
 #include "platform/window/window.h"
+#include "resources/product.h"
 
 #include <array>
 
@@ -67,7 +68,7 @@ constexpr std::array<ControlTemplate, 31> MainControls = BuildMainControls();
 
 constexpr MenuItemTemplate FileItems[] = {{ExitCommand, "退出(&x)"}};
 constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}};
-constexpr MenuItemTemplate HelpItems[] = {{AboutCommand, "关于(&A) KORVALE"}};
+constexpr MenuItemTemplate HelpItems[] = {{AboutCommand, "关于(&A) " KORVALE_PRODUCT}};
 constexpr MenuPopupTemplate MainMenuPopups[] = {
     {"文件(&F)", FileItems},
     {"工具(&T)", ToolsItems},
@@ -79,9 +80,9 @@ constexpr MenuPopupTemplate MainMenuPopups[] = {
 constexpr ControlTemplate AboutControls[] = {
     {IDOK, ControlClass::Button, {129, 109, 50, 14}, Child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"},
     {IDC_STATIC, ControlClass::Static, {7, 7, 172, 27}, Child | SS_CENTER | WS_GROUP, 0,
-     "KORVALE v1.1\nDecodes DTMF telemetry from a sound-card input"},
+     KORVALE_PRODUCT " v" KORVALE_VERSION "\nDecodes DTMF telemetry from a sound-card input"},
     {IDC_STATIC, ControlClass::Static, {7, 39, 172, 68}, Child | SS_CENTER | WS_GROUP, 0,
-     "Version 1.1\n\nShows the live spectrum, the keys heard and the telemetry values, and logs every frame to a "
+     "Version " KORVALE_VERSION "\n\nShows the live spectrum, the keys heard and the telemetry values, and logs every frame to a "
      "daily CSV file in UTC.\n\nCopyright © 2026 Brellmoor"},
 };
 
@@ -149,13 +150,13 @@ constexpr std::array<ControlTemplate, 49> ParametersControls = BuildParametersCo
 } // namespace
 
 const DialogTemplate MainDialogTemplate = {MainDialog, true, DialogStyle, 0, {0, 0, 383, 169}, DialogFontFace,
-                                           DialogFontPoints, MainMenu, "KORVALE", MainControls};
+                                           DialogFontPoints, MainMenu, KORVALE_PRODUCT, MainControls};
 
 const DialogTemplate AboutDialogTemplate = {AboutDialog, false, DialogStyle, 0, {0, 0, 186, 130}, DialogFontFace,
-                                            DialogFontPoints, 0, "关于 KORVALE", AboutControls};
+                                            DialogFontPoints, 0, "关于 " KORVALE_PRODUCT, AboutControls};
 
 const DialogTemplate ParametersDialogTemplate = {ParametersDialog, false, DialogStyle, 0, {0, 0, 381, 178},
-                                                 DialogFontFace, DialogFontPoints, 0, "KORVALE 参数",
+                                                 DialogFontFace, DialogFontPoints, 0, KORVALE_PRODUCT " 参数",
                                                  ParametersControls};
 
 const MenuTemplate MainMenuTemplate = {MainMenu, MainMenuPopups};

@@ -2,6 +2,8 @@
 
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"
+#include "resources/product.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
 #include <string>
@@ -31,8 +33,6 @@ constexpr ParameterDefaults Defaults[MaxParameters] = {
     {1034, 1036, 1035, "Parameter 5", 0.0, 1.0, "Units 5"},
 };
 
-std::string SettingName(const char* stem, std::int32_t n) { return stem + platform::FormatInt(n); }
-
 void CopyText(std::string_view source, char (&destination)[SettingSize])
 {
     const std::size_t length = source.copy(destination, SettingSize - 1);
@@ -56,7 +56,7 @@ public:
         window->messageBox(std::string("Could not read the setting") + (one ? " " : "s ") + list_ + "; "
                                + (one ? "its default applies for this run, and the stored value is kept"
                                       : "their defaults apply for this run, and the stored values are kept"),
-                           "KORVALE", platform::MB_OK | platform::MB_ICONWARNING);
+                           resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
     }
 
 private:
@@ -81,10 +81,10 @@ std::int32_t LoadNumParameters(UnreadableSettings& unreadable)
 {
     const std::string fallback = platform::FormatInt(DefaultNumParameters);
     char buffer[SettingSize];
-    if (ReadOrRestore("NumParameters", fallback, buffer, unreadable)) {
+    if (ReadOrRestore(NumParametersSetting, fallback, buffer, unreadable)) {
         if (const std::int32_t stored = platform::ParseInt(buffer); stored >= 1 && stored <= MaxParameters)
             return stored;
-        WriteSetting("NumParameters", fallback.c_str()); // out of range: the default takes its place
+        WriteSetting(NumParametersSetting, fallback.c_str()); // out of range: the default takes its place
     }
     return DefaultNumParameters;
 }
@@ -110,12 +110,12 @@ void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::Wind
     parameter.nameLabelId = defaults.nameLabelId;
     parameter.valueEditId = defaults.valueEditId;
     parameter.unitsLabelId = defaults.unitsLabelId;
-    LoadText(SettingName("ParameterName", n), defaults.name, parameter.name, unreadable);
+    LoadText(ParameterSetting(ParameterField::Name, n), defaults.name, parameter.name, unreadable);
     if (window)
         window->setItemText(parameter.nameLabelId, parameter.name);
-    parameter.offset = LoadNumber(SettingName("ParameterOffset", n), defaults.offset, unreadable);
-    parameter.multiplier = LoadNumber(SettingName("ParameterMultiplier", n), defaults.multiplier, unreadable);
-    LoadText(SettingName("ParameterUnits", n), defaults.units, parameter.units, unreadable);
+    parameter.offset = LoadNumber(ParameterSetting(ParameterField::Offset, n), defaults.offset, unreadable);
+    parameter.multiplier = LoadNumber(ParameterSetting(ParameterField::Multiplier, n), defaults.multiplier, unreadable);
+    LoadText(ParameterSetting(ParameterField::Units, n), defaults.units, parameter.units, unreadable);
     if (window)
         window->setItemText(parameter.unitsLabelId, parameter.units);
 }

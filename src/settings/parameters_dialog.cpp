@@ -1,9 +1,11 @@
 #include "settings/parameters_dialog.h"
 
+#include "context/telemetry_parameter.h"
 #include "platform/core/crt.h"
+#include "resources/product.h"
 #include "resources/resource_ids.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
-#include "settings/telemetry_parameter.h"
 
 #include <string>
 #include <vector>
@@ -12,24 +14,21 @@ namespace settings {
 
 namespace {
 
-constexpr char Caption[] = "KORVALE";
-
 struct SettingEdit {
     std::string setting;
     int editId;
 };
 
 // The fixed pairing, in the order used both for filling and for storing: NumParameters, then
-// the name, offset, multiplier and units of parameters 1 to 5.
+// the name, offset, multiplier and units of parameters 1 to 5, in the edits that follow
+// FirstParameterEdit one by one.
 const std::vector<SettingEdit>& SettingEdits()
 {
     static const std::vector<SettingEdit> pairs = [] {
-        constexpr const char* fields[] = {"ParameterName", "ParameterOffset", "ParameterMultiplier", "ParameterUnits"};
-        std::vector<SettingEdit> made = {{"NumParameters", resources::NumParametersEdit}};
-        for (int n = 1; n <= MaxParameters; ++n) {
-            for (int field = 0; field < 4; ++field)
-                made.push_back({fields[field] + platform::FormatInt(n), resources::FirstParameterEdit + 4 * (n - 1) + field});
-        }
+        const std::vector<std::string>& names = AllSettingNames();
+        std::vector<SettingEdit> made = {{names[0], resources::NumParametersEdit}};
+        for (std::size_t i = 1; i < names.size(); ++i)
+            made.push_back({names[i], resources::FirstParameterEdit + static_cast<int>(i - 1)});
         return made;
     }();
     return pairs;
@@ -56,7 +55,7 @@ void Accept(platform::WindowHandle dialog)
 {
     const int count = platform::ParseInt(dialog->itemText(resources::NumParametersEdit, SettingSize));
     if (count < 1 || count > MaxParameters) {
-        dialog->messageBox(NumParametersMessageText(), Caption, platform::MB_OK | platform::MB_ICONWARNING);
+        dialog->messageBox(NumParametersMessageText(), resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
     for (const SettingEdit& pair : SettingEdits())

@@ -2,12 +2,13 @@
 // key, doing its one query or update and closing it again.
 #pragma once
 
+#include "context/telemetry_parameter.h" // SettingSize
+
 #include <cstddef>
 
 namespace settings {
 
 inline constexpr char SettingsKey[] = "Software\\Brellmoor\\KORVALE"; // below HKEY_LOCAL_MACHINE
-inline constexpr std::size_t SettingSize = 30; // every caller's buffer: 29 bytes of text and the NUL
 
 // Reads the value into buffer with its terminating NUL; 0 when it is missing, does not fit
 // with its NUL, or the key cannot be opened. The key is created where it does not exist yet;

@@ -4,8 +4,8 @@
 // the front end provides; each frame is also written to the event log.
 #pragma once
 
+#include "context/telemetry_parameter.h"
 #include "platform/core/clock.h"
-#include "settings/telemetry_parameter.h"
 
 #include <cstdint>
 #include <string_view>

@@ -13,9 +13,6 @@
 
 inline constexpr char StartCaption[] = "&Start";
 inline constexpr char StopCaption[] = "&Stop";
-inline constexpr std::int32_t MinThresholdFactor = 1;
-inline constexpr std::int32_t MaxThresholdFactor = 20;
-inline constexpr std::int32_t InitialThresholdFactor = 8;
 
 // Where the event log is opened at creation; empty (the default) for the current directory.
 void KeepLogDirectory(std::string_view directory);

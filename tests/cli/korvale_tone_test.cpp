@@ -223,7 +223,7 @@ TEST_F(KorvaleTone, HelpVersionAndVerbose)
     EXPECT_THAT(help.out, HasSubstr("--values LIST"));
     const ProgramRun version = run({"-V"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "korvale-tone v1.1\n");
+    EXPECT_EQ(version.out, "korvale-tone (KORVALE) v1.1\n");
     const ProgramRun verbose = run({"-v", dir.file("v.wav"), "0A2D96"});
     EXPECT_EQ(verbose.exitCode, 0);
     EXPECT_EQ(verbose.out, "Wrote " + dir.file("v.wav") + ": 1 frame (0A2D96), 79374 samples at 11025 Hz, 7.19946 s\n");

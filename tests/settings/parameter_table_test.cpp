@@ -7,6 +7,7 @@
 #include "support/file_text.h"
 #include "support/memory_registry.h"
 #include "support/scratch_directory.h"
+#include "settings/settings_store.h"
 #include "support/service_scopes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "platform/audio/buffered_wave_device.h"
 
+#include "platform/audio/audio_duration.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,14 +10,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t SampleBytes = 2;
-
-std::chrono::nanoseconds AudioDuration(std::uint64_t samples, std::uint32_t rate)
-{
-    // Split so that long recordings cannot overflow the nanosecond count's intermediate.
-    const std::uint64_t seconds = samples / rate;
-    const std::uint64_t rest = samples % rate;
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1000000000u + rest * 1000000000u / rate));
-}
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// Wave input: the sound-card capture service the capture code calls, in the manner of the
-// wave-input functions it was designed around. A WaveInSystem lists the capture devices and
-// opens one; an open WaveInDevice records into buffers handed to it and returns each filled
-// buffer through the callback, on a thread of its own.
+// Wave input: the sound-card capture service the capture code calls, with the names, codes and
+// buffer headers of the wave-input interface the Windows build serves it with. A WaveInSystem
+// lists the capture devices and opens one; an open WaveInDevice records into buffers handed
+// to it and returns each filled buffer through the callback, on a thread of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Number parsing and formatting as the stored settings and the log expect them: in the manner
 // of the C runtime's atoi, atof, "%d" and "%G", but independent of the process locale (the
 // decimal point is always a full stop) and with the exponent of "%G" padded to at least three
-// digits (2.55E+004), the form the original runtime wrote and stored files rely on.
+// digits (2.55E+004), the three-digit exponent that stored logs and settings carry.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The settings store the receiver keeps its configuration in, in the manner of the registry
-// functions it was designed around: keys below a predefined root, opened or created with the
+// The settings store the receiver keeps its configuration in, with the result codes and access
+// rights of the registry that the Windows build serves it with: keys below a predefined root, opened or created with the
 // rights the caller needs, holding named values of 8-bit text. The key's handle is closed
 // again after each use.
 #pragma once

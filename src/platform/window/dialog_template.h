@@ -15,7 +15,7 @@
 namespace platform {
 
 // Window styles (high word) and control styles (low word) that change how a control behaves or
-// looks. The values are those of the classic dialog-template format.
+// looks. The values are the bits of the dialog-template format the templates are written in.
 inline constexpr std::uint32_t WS_POPUP = 0x80000000;
 inline constexpr std::uint32_t WS_CHILD = 0x40000000;
 inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;

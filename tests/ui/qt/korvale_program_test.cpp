@@ -43,7 +43,7 @@ TEST(KorvaleProgram, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(RunKorvale("-h").out, help.out);
     const Outcome version = RunKorvale("-V");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "KORVALE v1.1\n");
+    EXPECT_EQ(version.out, "korvale (KORVALE) v1.1\n");
     EXPECT_EQ(RunKorvale("--version").out, version.out);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/audio/recording/recording_source.h"
 
+#include "platform/audio/audio_duration.h"
 #include "platform/audio/recording/block_converter.h"
 #include "platform/audio/recording/raw_stream_source.h"
 #include "platform/audio/recording/sndfile_source.h"
@@ -10,12 +11,6 @@ namespace {
 
 constexpr std::chrono::milliseconds RealTimeEndGrace{1000};
 constexpr std::chrono::milliseconds HandBackSlice{100};
-
-std::chrono::nanoseconds AudioTime(std::uint64_t samples)
-{
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(samples / CaptureRate * 1000000000u
-                                                              + samples % CaptureRate * 1000000000u / CaptureRate));
-}
 
 bool IsCaptureFormat(const WaveFormat& format)
 {
@@ -80,7 +75,7 @@ private:
     void deliverPaced()
     {
         const auto due = pacedFrom_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          AudioTime(pacedSamples_ + left_));
+                                          AudioDuration(pacedSamples_ + left_, CaptureRate));
         if (waitUntil(due) != Wait::Ready)
             return;
         pacedSamples_ += left_;

@@ -2,11 +2,12 @@
 // main-window controls that show its name, value and units.
 #pragma once
 
-#include "settings/settings_store.h"
-
+#include <cstddef>
 #include <cstdint>
 
 namespace settings {
+
+inline constexpr std::size_t SettingSize = 30; // every setting's buffer: 29 bytes of text and the NUL
 
 inline constexpr std::int32_t MaxParameters = 5;
 inline constexpr std::int32_t DefaultNumParameters = 3;

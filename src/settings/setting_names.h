@@ -1,0 +1,22 @@
+// The names of the settings the receiver keeps: NumParameters, then four for each of the five
+// parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+inline constexpr char NumParametersSetting[] = "NumParameters";
+
+// A parameter's settings, in the order they are read and edited.
+enum class ParameterField { Name, Offset, Multiplier, Units };
+
+// "ParameterOffset3" for parameter 3's offset (n from 1 to 5).
+std::string ParameterSetting(ParameterField field, std::int32_t n);
+
+// All 21: NumParameters, then the name, offset, multiplier and units of parameters 1 to 5.
+const std::vector<std::string>& AllSettingNames();
+
+} // namespace settings
