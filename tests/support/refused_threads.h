@@ -5,7 +5,7 @@
 
 class RefusingThreadStarter final : public platform::ThreadStarter {
 public:
-    bool start(std::thread&, platform::ThreadRoutine, void*) override { return false; }
+    std::unique_ptr<platform::RunningThread> start(platform::ThreadRoutine, void*) override { return nullptr; }
 };
 
 // From now on thread starts fail (true) or succeed again as the system allows (false).

@@ -6,6 +6,7 @@
 // with half a line.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,9 +29,9 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    AppendFile(int fd, std::string path);
+    AppendFile(std::intptr_t handle, std::string path);
 
-    int fd_;
+    std::intptr_t handle_; // the system's file descriptor or handle; -1 once closed
     std::string path_;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/core/clock.h"
 
-#include <ctime>
-
 namespace platform {
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
@@ -22,17 +20,6 @@ SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
     result.milliseconds = static_cast<std::uint16_t>(time.subseconds().count());
     return result;
 }
-
-std::uint32_t SystemClock::tickCount()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u
-        + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms); // wraps at 2^32: every tick difference is taken modulo 2^32
-}
-
-SystemTime SystemClock::utcNow() { return ToSystemTime(std::chrono::system_clock::now()); }
 
 VirtualClock::VirtualClock(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc)
     : startTick_(startTick), startUtc_(startUtc), startSteady_(std::chrono::steady_clock::now())

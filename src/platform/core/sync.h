@@ -1,13 +1,11 @@
-// Locks, events, threads and sleeping: the synchronisation the receiver needs, on the
-// standard library.
+// Locks, events, threads and sleeping: the synchronisation the receiver needs. The standard
+// library serves them on Linux, critical sections, events and threads of the Windows kernel on
+// Windows (core/std/ and core/win32/).
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -15,14 +13,20 @@ namespace platform {
 // initialised and deleted; entering a lock that does not exist is a caller's error.
 class Lock {
 public:
+    Lock();
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
     void create();
     void destroy();
-    bool exists() const { return mutex_ != nullptr; }
+    bool exists() const { return state_ != nullptr; }
     void enter();
     void leave();
 
 private:
-    std::unique_ptr<std::mutex> mutex_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Holds a Lock for one scope.
@@ -40,6 +44,11 @@ private:
 // An auto-reset event: set() releases one wait (or the next one), reset() clears it.
 class Event {
 public:
+    Event();
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
     void create();
     void close();
     bool exists() const { return state_ != nullptr; }
@@ -49,15 +58,19 @@ public:
     bool wait(std::chrono::milliseconds timeout);
 
 private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable signalled;
-        bool set = false;
-    };
+    struct State;
     std::unique_ptr<State> state_;
 };
 
 using ThreadRoutine = std::uint32_t (*)(void* argument);
+
+// A thread that a ThreadStarter has started, until it is joined.
+class RunningThread {
+public:
+    virtual ~RunningThread() = default;
+    // Waits until the routine has returned.
+    virtual void join() = 0;
+};
 
 // One thread running a routine. start() fails (returns false) when the thread cannot be made.
 class Thread {
@@ -68,24 +81,26 @@ public:
     ~Thread();
 
     bool start(ThreadRoutine routine, void* argument);
-    bool joinable() const { return thread_.joinable(); }
+    bool joinable() const { return running_ != nullptr; }
     void join();
 
 private:
-    std::thread thread_;
+    std::unique_ptr<RunningThread> running_;
 };
 
 // What gives a Thread its system thread.
 class ThreadStarter {
 public:
     virtual ~ThreadStarter() = default;
-    // Runs routine(argument) on a new thread held by `thread`; false when none can be had.
-    virtual bool start(std::thread& thread, ThreadRoutine routine, void* argument) = 0;
+    // Runs routine(argument) on a new thread; nullptr when none can be had.
+    virtual std::unique_ptr<RunningThread> start(ThreadRoutine routine, void* argument) = 0;
 };
 
 // The starter in use: the system's threads unless another has been installed; nullptr brings
 // the system's back. Installing is done while no thread is being started.
 void InstallThreadStarter(ThreadStarter* starter);
+// The system's own starter.
+ThreadStarter& SystemThreadStarter();
 
 void SleepMs(std::uint32_t milliseconds);
 

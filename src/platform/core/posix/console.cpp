@@ -1,5 +1,7 @@
+// The console on Linux: terminals, signals.
 #include "platform/core/console.h"
 
+#include <csignal>
 #include <unistd.h>
 
 namespace platform {
@@ -7,12 +9,17 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t stopSignalled = 0;
+struct sigaction previousInterrupt {};
+struct sigaction previousTerminate {};
+struct sigaction previousHangUp {};
 
 extern "C" void OnStopSignal(int) { stopSignalled = 1; }
 
 } // namespace
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void UseBinaryStandardStreams() {} // no stream translates line ends here
 
 void TurnWriteSignalsIntoErrors()
 {
@@ -26,16 +33,16 @@ StopSignals::StopSignals()
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt_);
-    sigaction(SIGTERM, &action, &previousTerminate_);
-    sigaction(SIGHUP, &action, &previousHangUp_);
+    sigaction(SIGINT, &action, &previousInterrupt);
+    sigaction(SIGTERM, &action, &previousTerminate);
+    sigaction(SIGHUP, &action, &previousHangUp);
 }
 
 StopSignals::~StopSignals()
 {
-    sigaction(SIGINT, &previousInterrupt_, nullptr);
-    sigaction(SIGTERM, &previousTerminate_, nullptr);
-    sigaction(SIGHUP, &previousHangUp_, nullptr);
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGTERM, &previousTerminate, nullptr);
+    sigaction(SIGHUP, &previousHangUp, nullptr);
 }
 
 bool StopSignals::stopRequested() { return stopSignalled != 0; }

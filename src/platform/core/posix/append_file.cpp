@@ -1,3 +1,4 @@
+// Append-only files on Linux.
 #include "platform/core/append_file.h"
 
 #include "platform/core/system_error.h"
@@ -47,7 +48,7 @@ std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::strin
     return std::unique_ptr<AppendFile>(new AppendFile(fd, path));
 }
 
-AppendFile::AppendFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+AppendFile::AppendFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
 AppendFile::~AppendFile()
 {
@@ -57,10 +58,11 @@ AppendFile::~AppendFile()
 
 bool AppendFile::append(std::string_view record, std::string& error)
 {
+    const int fd = static_cast<int>(handle_);
     std::size_t done = 0;
-    int failure = fd_ < 0 ? EBADF : 0;
+    int failure = fd < 0 ? EBADF : 0;
     while (failure == 0 && done < record.size()) {
-        const ssize_t written = ::write(fd_, record.data() + done, record.size() - done);
+        const ssize_t written = ::write(fd, record.data() + done, record.size() - done);
         if (written > 0)
             done += static_cast<std::size_t>(written);
         else if (written == 0 || errno != EINTR)
@@ -70,17 +72,17 @@ bool AppendFile::append(std::string_view record, std::string& error)
         return true;
     error = SystemErrorText(failure);
     if (done > 0) // the disk filled up, or a size limit was reached, part way through the record
-        if (const off_t end = ::lseek(fd_, 0, SEEK_END); end >= static_cast<off_t>(done))
-            CutOff(fd_, end - static_cast<off_t>(done));
+        if (const off_t end = ::lseek(fd, 0, SEEK_END); end >= static_cast<off_t>(done))
+            CutOff(fd, end - static_cast<off_t>(done));
     return false;
 }
 
 bool AppendFile::close(std::string& error)
 {
-    if (fd_ < 0)
+    if (handle_ < 0)
         return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
+    const int result = ::close(static_cast<int>(handle_));
+    handle_ = -1;
     if (result == 0)
         return true;
     error = SystemErrorText(errno);
