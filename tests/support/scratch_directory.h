@@ -2,17 +2,21 @@
 // end of the scope.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 class ScratchDirectory {
 public:
     ScratchDirectory()
     {
-        std::string name = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
-        if (mkdtemp(name.data()))
-            path_ = name;
+        std::random_device random;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path name = temporary / ("korvale-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(name))
+                path_ = name;
+        }
         // Reachable by the unprivileged user that some tests switch to.
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
                                                  | std::filesystem::perms::group_exec

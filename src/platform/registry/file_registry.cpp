@@ -172,4 +172,10 @@ int FileRegistry::setStringValue(RegistryKeyHandle handle, std::string_view name
 
 void FileRegistry::closeKey(RegistryKeyHandle handle) { keys_.close(handle); }
 
+Registry& SystemRegistry()
+{
+    static FileRegistry store(DefaultRegistryRoot());
+    return store;
+}
+
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/registry/registry.h"
 
-#include "platform/registry/file_registry.h"
 #include "platform/registry/registry_keys.h"
 
 #include <atomic>
@@ -32,12 +31,6 @@ namespace {
 
 std::atomic<Registry*> installedRegistry{nullptr};
 
-Registry& FileStore()
-{
-    static FileRegistry store(DefaultRegistryRoot());
-    return store;
-}
-
 } // namespace
 
 void InstallRegistry(Registry* registry) { installedRegistry.store(registry); }
@@ -45,7 +38,7 @@ void InstallRegistry(Registry* registry) { installedRegistry.store(registry); }
 Registry& CurrentRegistry()
 {
     Registry* installed = installedRegistry.load();
-    return installed ? *installed : FileStore();
+    return installed ? *installed : SystemRegistry();
 }
 
 } // namespace platform

@@ -52,8 +52,12 @@ public:
     virtual void closeKey(RegistryKeyHandle key) = 0;
 };
 
-// The registry in use: the file-backed store at DefaultRegistryRoot() unless another has been
-// installed; nullptr brings the file store back. Installing is done while no other thread
+// The system's own store: the file-backed store at DefaultRegistryRoot() on Linux, the
+// registry on Windows.
+Registry& SystemRegistry();
+
+// The registry in use: the system's store unless another has been installed; nullptr brings
+// it back. Installing is done while no other thread
 // uses the registry.
 void InstallRegistry(Registry* registry);
 Registry& CurrentRegistry();

@@ -1,7 +1,6 @@
 #include "platform/core/crt.h"
 
-#include "support/run_program.h"
-#include "support/scratch_directory.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -83,38 +82,10 @@ TEST(FormatG, FourDigitsAsShownAndLogged)
         EXPECT_EQ(FormatG(c.value, 4), c.text) << c.value;
 }
 
-// German conventions (decimal comma), built by the test itself so that it does not rest on the
-// locales the machine happens to have generated. It stays the process locale until destroyed.
-class CommaDecimalLocale {
-public:
-    CommaDecimalLocale()
-    {
-        built_ = RunProgram("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", scratch_.file(Name)});
-        setenv("LOCPATH", scratch_.path().c_str(), 1);
-        active_ = built_.exitCode == 0 && std::setlocale(LC_ALL, Name) != nullptr;
-    }
-    ~CommaDecimalLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
-    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
-
-    bool active() const { return active_; }
-    const std::string& localedefErrors() const { return built_.err; }
-
-private:
-    static constexpr char Name[] = "de_DE.UTF-8";
-    ScratchDirectory scratch_;
-    ProgramResult built_;
-    bool active_ = false;
-};
-
 TEST(FormatG, IgnoresTheProcessLocale)
 {
     const CommaDecimalLocale locale;
-    ASSERT_TRUE(locale.active()) << locale.localedefErrors();
+    ASSERT_TRUE(locale.active()) << locale.errors();
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(FormatG(72.73292), "72.7329");
     EXPECT_EQ(FormatG(25500.0, 4), "2.55E+004");

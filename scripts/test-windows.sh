@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles with mingw-w64 (32-bit, static) and runs the suite under
+# Wine, in a prefix of the build's own. Called by scripts/test.sh windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# wine32 is an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386
+
+cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
+cmake --build --preset windows
+
+export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
+# The prefix is booted first, and one wineserver serves the whole suite; both with their
+# streams away from ctest's, which would otherwise wait for them for ever.
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+
+status=0
+guard=$(scripts/wine-run build/windows/tests/windows/wine_guard.exe) || status=$?
+guard=${guard%$'\r'} # a line of a Windows text stream
+if [ "$guard" != "KORVALE runs under Wine" ] || [ "$status" -ne 42 ]; then
+  echo "Wine does not run the Windows programs (printed \"$guard\", exit $status): is wine32:i386 installed?" >&2
+  exit 1
+fi
+ctest --preset windows -j "$(nproc)"

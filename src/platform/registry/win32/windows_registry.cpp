@@ -1,0 +1,123 @@
+#include "platform/registry/win32/windows_registry.h"
+
+#include "platform/core/text_encoding.h"
+
+#include <vector>
+// After our headers: the system's macros share the names (and the values) of our constants,
+// so from here on the system's spelling is the one in use.
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+std::wstring Wide(std::string_view windows1252)
+{
+    std::wstring wide;
+    for (const char c : windows1252)
+        wide += static_cast<wchar_t>(Windows1252ToCodePoint(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, std::size_t length)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int byte = CodePointToWindows1252(static_cast<char32_t>(text[i]));
+        bytes += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return bytes;
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// A value's data as the receiver's bytes: texts in Windows-1252 without their terminating
+// NUL, anything else as it is stored.
+std::string ValueBytes(DWORD type, const std::vector<BYTE>& data)
+{
+    if (!IsText(type))
+        return std::string(data.begin(), data.end());
+    const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+    std::size_t length = data.size() / sizeof(wchar_t);
+    if (length > 0 && text[length - 1] == L'\0')
+        --length;
+    return Narrow(text, length);
+}
+
+} // namespace
+
+struct WindowsRegistry::Key final : RegistryKey {
+    HKEY handle = nullptr;
+    ~Key() override
+    {
+        if (handle)
+            ::RegCloseKey(handle);
+    }
+};
+
+WindowsRegistry::WindowsRegistry(std::string under) : under_(std::move(under)) {}
+WindowsRegistry::~WindowsRegistry() = default;
+
+int WindowsRegistry::createKey(PredefinedKey, std::string_view subkey, std::uint32_t access, RegistryKeyHandle* key)
+{
+    *key = nullptr;
+    if (!SplitKeyPath(subkey))
+        return ERROR_INVALID_PARAMETER;
+    auto opened = std::make_unique<Key>();
+    const std::string path = under_.empty() ? std::string(subkey) : under_ + "\\" + std::string(subkey);
+    // Our access rights have the numbers of the system's KEY_QUERY_VALUE and KEY_SET_VALUE.
+    const LONG result = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, nullptr,
+                                          REG_OPTION_NON_VOLATILE, static_cast<REGSAM>(access), nullptr,
+                                          &opened->handle, nullptr);
+    if (result != ERROR_SUCCESS) {
+        opened->handle = nullptr;
+        return static_cast<int>(result);
+    }
+    *key = keys_.add(std::move(opened));
+    return ERROR_SUCCESS;
+}
+
+int WindowsRegistry::queryValue(RegistryKeyHandle handle, std::string_view name, char* buffer, std::size_t size)
+{
+    const Key* key = keys_.find(handle);
+    if (!key || !IsStorableName(name))
+        return ERROR_INVALID_PARAMETER;
+    const std::wstring wideName = Wide(name);
+    DWORD type = 0;
+    DWORD bytes = 0;
+    LONG result = ::RegQueryValueExW(key->handle, wideName.c_str(), nullptr, &type, nullptr, &bytes);
+    if (result != ERROR_SUCCESS)
+        return static_cast<int>(result);
+    std::vector<BYTE> data(bytes);
+    result = ::RegQueryValueExW(key->handle, wideName.c_str(), nullptr, &type, data.data(), &bytes);
+    if (result != ERROR_SUCCESS)
+        return static_cast<int>(result);
+    data.resize(bytes);
+    const std::string value = ValueBytes(type, data);
+    if (value.size() >= size)
+        return ERROR_MORE_DATA;
+    value.copy(buffer, value.size());
+    buffer[value.size()] = '\0';
+    return ERROR_SUCCESS;
+}
+
+int WindowsRegistry::setStringValue(RegistryKeyHandle handle, std::string_view name, std::string_view text)
+{
+    const Key* key = keys_.find(handle);
+    if (!key || !IsStorableName(name))
+        return ERROR_INVALID_PARAMETER;
+    const std::wstring data = Wide(text);
+    const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+    return static_cast<int>(::RegSetValueExW(key->handle, Wide(name).c_str(), 0, REG_SZ,
+                                             reinterpret_cast<const BYTE*>(data.c_str()), bytes));
+}
+
+void WindowsRegistry::closeKey(RegistryKeyHandle handle) { keys_.close(handle); }
+
+Registry& SystemRegistry()
+{
+    static WindowsRegistry registry;
+    return registry;
+}
+
+} // namespace platform
