@@ -25,7 +25,8 @@ prints every frame and appends it to the daily CSV log.
       --no-log        write no log
       --keys          also print every key as it is confirmed
       --json          one JSON object per line instead of text
-      --spectrum FILE write one CSV row per analysed block: block index, arrival tick,
+      --spectrum FILE
+                      write one CSV row per analysed block: block index, arrival tick,
                       detection level, then the 128 magnitudes
       --list-devices  list the capture devices that support 11025 Hz mono 16-bit, and exit
   -h, --help          show this help and exit

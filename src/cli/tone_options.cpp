@@ -11,7 +11,7 @@
 namespace cli {
 
 const char ToneUsage[] = R"(Usage: korvale-tone [options] OUTPUT FRAME...
-       korvale-tone [options] --values LIST [--values LIST]... OUTPUT
+   or: korvale-tone [options] --values LIST [--values LIST]... OUTPUT
 Writes DTMF telemetry frames as a recording: each frame follows a silence (the gap), and
 each of its hexadecimal digits is sent as one key, a tone pair followed by a pause.
 

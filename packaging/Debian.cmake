@@ -1,0 +1,32 @@
+# The .deb (cpack -G DEB in the build directory; scripts/package.sh builds, checks and installs
+# it). Its dependencies are what dpkg-shlibdeps (dpkg-dev) finds the installed binaries need.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvale)
+set(CPACK_PACKAGE_VENDOR Brellmoor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DTMF telemetry receiver")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+KORVALE receives the telemetry that a remote radio station, such as a repeater
+or a transmitter site, sends as DTMF tones. It detects the keys in a sound-card
+input, turns bursts of keys into frames, scales each byte into an engineering
+value, shows the live spectrum, keys, frames and values, and appends every
+frame to a daily CSV log stamped in UTC.
+
+The package holds the desktop application (korvale), the same receiver without
+a window for recordings, raw PCM from a software-defined radio or a live device
+(korvale-decode), and a signal generator that writes telemetry frames as a DTMF
+recording (korvale-tone).]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVALE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dialogs' captions, and their layout, are those of WenQuanYi Micro Hei.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
+# rtl_fm feeds korvale-decode from a software-defined radio.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS rtl-sdr)
+
+include(CPack)
