@@ -105,4 +105,20 @@ std::string Utf8ToWindows1252(std::string_view utf8)
     return out;
 }
 
+std::string Utf16ToWindows1252(std::u16string_view utf16)
+{
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t at = 0; at < utf16.size(); ++at) {
+        const char16_t unit = utf16[at];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00
+                          && utf16[at + 1] <= 0xDFFF;
+        at += pair ? 1 : 0;
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        const int byte = surrogate ? -1 : CodePointToWindows1252(unit);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(static_cast<unsigned char>(byte)));
+    }
+    return out;
+}
+
 } // namespace platform

@@ -16,5 +16,8 @@ int CodePointToWindows1252(char32_t codePoint);
 std::string Windows1252ToUtf8(std::string_view bytes);
 // Malformed UTF-8 sequences become '?', one for each byte that cannot start a sequence.
 std::string Utf8ToWindows1252(std::string_view utf8);
+// UTF-16 as the Windows W functions give it: a surrogate pair is one character (a '?', since
+// the code page holds nothing beyond U+FFFF), and so is an unpaired surrogate.
+std::string Utf16ToWindows1252(std::u16string_view utf16);
 
 } // namespace platform

@@ -46,4 +46,23 @@ TEST(TextEncoding, WhatTheCodePageCannotHoldBecomesAQuestionMark)
         EXPECT_EQ(platform::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
 }
 
+TEST(TextEncoding, Utf16BecomesOneByteForEachCharacter)
+{
+    struct Case {
+        std::u16string utf16;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {u"Mikrofon (USB)", "Mikrofon (USB)"},
+        {u"Entr\u00E9e ligne \u20AC", "Entr\xE9" "e ligne \x80"},
+        {u"\u58F0\u5361", "??"},
+        {u"\U0001F600!", "?!"},        // a surrogate pair is one character
+        {u"\xD800" u"A", "?A"},        // an unpaired high surrogate
+        {std::u16string(1, u'\xDC00'), "?"}, // an unpaired low surrogate
+        {u"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Utf16ToWindows1252(c.utf16), c.expected) << c.expected;
+}
+
 } // namespace

@@ -1,33 +1,23 @@
 #include "platform/audio/recording/raw_stream_source.h"
 
 #include "platform/core/crt.h"
+#include "platform/core/input_stream.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-constexpr int PollSliceMs = 100;
+constexpr std::chrono::milliseconds ReadWait{100};
 
 class RawStreamSource final : public FrameSource {
 public:
-    RawStreamSource(int fd, bool ownsFd, std::string name, std::uint32_t rate)
-        : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)), rate_(rate)
+    RawStreamSource(std::unique_ptr<InputStream> stream, std::string name, std::uint32_t rate)
+        : stream_(std::move(stream)), name_(std::move(name)), rate_(rate)
     {
     }
-    ~RawStreamSource() override
-    {
-        if (ownsFd_)
-            ::close(fd_);
-    }
-    RawStreamSource(const RawStreamSource&) = delete;
-    RawStreamSource& operator=(const RawStreamSource&) = delete;
 
     const std::string& name() const override { return name_; }
     std::uint32_t channels() const override { return 1; }
@@ -38,17 +28,15 @@ public:
     {
         if (maxFrames < 1)
             return NotYet; // no room: nothing is taken from the stream
-        pollfd waitFor{fd_, POLLIN, 0};
-        const int ready = ::poll(&waitFor, 1, PollSliceMs);
-        if (ready == 0 || (ready < 0 && errno == EINTR))
-            return NotYet;
-        if (ready < 0)
-            return fail(errno);
         const auto room = std::min(bytes_.size() / 2, static_cast<std::size_t>(maxFrames));
         const std::size_t wanted = room * 2 - carried_;
-        const ssize_t got = ::read(fd_, bytes_.data() + carried_, wanted);
-        if (got < 0)
-            return errno == EINTR || errno == EAGAIN ? NotYet : fail(errno);
+        const std::int64_t got = stream_->read(bytes_.data() + carried_, wanted, ReadWait);
+        if (got == InputStream::NotYet)
+            return NotYet;
+        if (got < 0) {
+            error_ = InputMessage("Cannot read", name_, ": " + stream_->error());
+            return Failed;
+        }
         if (got == 0)
             return 0; // a last odd byte is half a sample: nothing to deliver
         const std::size_t total = carried_ + static_cast<std::size_t>(got);
@@ -65,14 +53,7 @@ public:
     }
 
 private:
-    std::int64_t fail(int code)
-    {
-        error_ = InputMessage("Cannot read", name_, std::string(": ") + std::strerror(code));
-        return Failed;
-    }
-
-    int fd_;
-    bool ownsFd_;
+    std::unique_ptr<InputStream> stream_;
     std::string name_;
     std::uint32_t rate_;
     std::string error_;
@@ -95,26 +76,24 @@ bool RateUsable(std::uint32_t rate, const std::string& name, std::string& error)
 std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
                                                  std::string& error)
 {
-    if (!RateUsable(rate, name, error)) {
-        if (ownsFd)
-            ::close(fd);
+    std::unique_ptr<InputStream> stream = DescriptorInputStream(fd, ownsFd); // closes an owned fd if refused
+    if (!RateUsable(rate, name, error))
         return nullptr;
-    }
-    return std::make_unique<RawStreamSource>(fd, ownsFd, name, rate);
+    return std::make_unique<RawStreamSource>(std::move(stream), name, rate);
 }
 
 std::unique_ptr<FrameSource> OpenRawStreamSource(const std::string& path, std::uint32_t rate, std::string& error)
 {
-    if (path == "-")
-        return OpenRawStreamSource(STDIN_FILENO, false, "standard input", rate, error);
-    if (!RateUsable(rate, path, error))
+    const std::string name = path == "-" ? "standard input" : path;
+    if (!RateUsable(rate, name, error))
         return nullptr;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = InputMessage("Cannot open", path, std::string(": ") + std::strerror(errno));
+    std::string why;
+    std::unique_ptr<InputStream> stream = path == "-" ? StandardInputStream() : OpenInputStream(path, why);
+    if (!stream) {
+        error = InputMessage("Cannot open", path, ": " + why);
         return nullptr;
     }
-    return OpenRawStreamSource(fd, true, path, rate, error);
+    return std::make_unique<RawStreamSource>(std::move(stream), name, rate);
 }
 
 } // namespace platform

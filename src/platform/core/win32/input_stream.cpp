@@ -1,0 +1,144 @@
+// Input streams on Windows. No one way of waiting serves every kind of handle: a console, a
+// file and a pipe wait differently, and under Wine a pipe from the Unix side cannot even be
+// peeked at. So a thread of the stream's own reads with plain blocking ReadFile calls into a
+// buffer, and read() waits on that buffer for as long as it is asked to.
+//
+// A thread blocked in ReadFile cannot be woken in a way every system honours, so a stream that
+// goes away leaves it behind: it owns what it shares with the stream (and the descriptor, when
+// that is the stream's), and ends at its next read or with the process.
+#include "platform/core/input_stream.h"
+
+#include "platform/core/system_error.h"
+#include "platform/core/win32/windows_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The system's headers last: their macros would rename our code.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t ChunkBytes = 8192;
+constexpr std::size_t BufferLimit = 16 * ChunkBytes; // read ahead no further than this
+
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<unsigned char> bytes; // read, not yet taken
+    bool ended = false;
+    DWORD failure = 0;                // set with ended when the stream could not be read
+    bool abandoned = false;           // the stream has gone: read no further
+};
+
+// The reading thread's body.
+void ReadAhead(const std::shared_ptr<Shared>& shared, int descriptor, bool owned)
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+    std::vector<unsigned char> chunk(ChunkBytes);
+    for (;;) {
+        DWORD got = 0;
+        const BOOL done = handle != INVALID_HANDLE_VALUE
+                          && ::ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+        const DWORD failure = done ? 0 : handle == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : ::GetLastError();
+        std::unique_lock guard(shared->mutex);
+        if (failure == 0 && got > 0) {
+            shared->bytes.insert(shared->bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+            shared->changed.notify_all();
+            shared->changed.wait(guard, [&] { return shared->abandoned || shared->bytes.size() < BufferLimit; });
+            if (!shared->abandoned)
+                continue;
+        } else {
+            shared->ended = true;
+            // A pipe whose writer has closed it has simply ended.
+            shared->failure = failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF ? 0 : failure;
+            shared->changed.notify_all();
+        }
+        break;
+    }
+    if (owned)
+        ::_close(descriptor);
+}
+
+class ThreadedStream final : public InputStream {
+public:
+    ThreadedStream(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+    ~ThreadedStream() override
+    {
+        if (!started_) {
+            if (owned_)
+                ::_close(descriptor_);
+            return;
+        }
+        {
+            std::lock_guard guard(shared_->mutex);
+            shared_->abandoned = true;
+        }
+        shared_->changed.notify_all();
+    }
+    ThreadedStream(const ThreadedStream&) = delete;
+    ThreadedStream& operator=(const ThreadedStream&) = delete;
+
+    std::int64_t read(unsigned char* buffer, std::size_t size, std::chrono::milliseconds wait) override
+    {
+        if (!started_) {
+            std::thread(ReadAhead, shared_, descriptor_, owned_).detach();
+            started_ = true;
+        }
+        std::unique_lock guard(shared_->mutex);
+        shared_->changed.wait_for(guard, wait, [this] { return !shared_->bytes.empty() || shared_->ended; });
+        if (!shared_->bytes.empty()) {
+            const std::size_t taken = std::min(size, shared_->bytes.size());
+            std::memcpy(buffer, shared_->bytes.data(), taken);
+            shared_->bytes.erase(shared_->bytes.begin(), shared_->bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            shared_->changed.notify_all();
+            return static_cast<std::int64_t>(taken);
+        }
+        if (!shared_->ended)
+            return NotYet;
+        if (shared_->failure == 0)
+            return 0;
+        error_ = WindowsErrorText(shared_->failure);
+        return Failed;
+    }
+
+    const std::string& error() const override { return error_; }
+
+private:
+    int descriptor_;
+    bool owned_;
+    bool started_ = false;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::string error_;
+};
+
+} // namespace
+
+std::unique_ptr<InputStream> DescriptorInputStream(int descriptor, bool owned)
+{
+    return std::make_unique<ThreadedStream>(descriptor, owned);
+}
+
+std::unique_ptr<InputStream> StandardInputStream() { return DescriptorInputStream(::_fileno(stdin), false); }
+
+std::unique_ptr<InputStream> OpenInputStream(const std::string& path, std::string& error)
+{
+    const int descriptor = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        error = SystemErrorText(errno);
+        return nullptr;
+    }
+    return DescriptorInputStream(descriptor, true);
+}
+
+} // namespace platform
