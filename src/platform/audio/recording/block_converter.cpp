@@ -1,7 +1,5 @@
 #include "platform/audio/recording/block_converter.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,11 +21,7 @@ std::int16_t ToSample(float value)
 
 BlockConverter::BlockConverter(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 
-BlockConverter::~BlockConverter()
-{
-    if (resampler_)
-        soxr_delete(resampler_);
-}
+BlockConverter::~BlockConverter() = default;
 
 std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSource> source, std::string& error)
 {
@@ -35,12 +29,10 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     FrameSource& input = *converter->source_;
     const double ratio = static_cast<double>(CaptureRate) / input.rate();
     if (input.rate() != CaptureRate) {
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        soxr_error_t failure = nullptr;
-        converter->resampler_ = soxr_create(input.rate(), CaptureRate, 1, &failure, &io, &quality, nullptr);
-        if (failure) {
-            error = InputMessage("Cannot resample", input.name(), std::string(": ") + failure);
+        std::string why;
+        converter->resampler_ = CreateResampler(input.rate(), CaptureRate, why);
+        if (!converter->resampler_) {
+            error = InputMessage("Cannot resample", input.name(), ": " + why);
             return nullptr;
         }
     }
@@ -90,8 +82,8 @@ BlockConverter::Status BlockConverter::refill()
     std::size_t left = frames;
     do {
         std::size_t used = 0, made = 0;
-        if (soxr_error_t failure = soxr_process(resampler_, in, left, &used, resampled_.data(), resampled_.size(), &made)) {
-            error_ = InputMessage("Cannot resample", source_->name(), std::string(": ") + failure);
+        if (std::string why; !resampler_->process(in, left, used, resampled_.data(), resampled_.size(), made, why)) {
+            error_ = InputMessage("Cannot resample", source_->name(), ": " + why);
             return Status::Failed;
         }
         append(resampled_.data(), made);

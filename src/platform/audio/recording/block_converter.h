@@ -1,16 +1,16 @@
 // Turns a FrameSource into the capture format: mixed to mono (the mean of the channels),
-// resampled with soxr to 11025 Hz when the source runs at another rate, rounded to signed
-// 16-bit, and handed out in blocks of 256 samples (the last one may be shorter).
+// resampled to 11025 Hz when the source runs at another rate (where the build has a
+// resampler), rounded to signed 16-bit, and handed out in blocks of 256 samples (the last one
+// may be shorter).
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
+#include "platform/audio/recording/resampler.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct soxr;
 
 namespace platform {
 
@@ -21,7 +21,7 @@ class BlockConverter {
 public:
     enum class Status { Block, End, Failed, NotYet };
 
-    // nullptr with `error` set when the resampler cannot be made.
+    // nullptr with `error` set when the source's rate cannot be converted.
     static std::unique_ptr<BlockConverter> create(std::unique_ptr<FrameSource> source, std::string& error);
     ~BlockConverter();
     BlockConverter(const BlockConverter&) = delete;
@@ -40,7 +40,7 @@ private:
     void append(const float* mono, std::size_t count);
 
     std::unique_ptr<FrameSource> source_;
-    soxr* resampler_ = nullptr;
+    std::unique_ptr<Resampler> resampler_;
     std::vector<float> frames_;    // interleaved, one read
     std::vector<float> mono_;
     std::vector<float> resampled_;

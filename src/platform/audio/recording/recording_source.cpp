@@ -3,7 +3,6 @@
 #include "platform/audio/audio_duration.h"
 #include "platform/audio/recording/block_converter.h"
 #include "platform/audio/recording/raw_stream_source.h"
-#include "platform/audio/recording/sndfile_source.h"
 
 namespace platform {
 
@@ -122,16 +121,6 @@ RecordingSource::Opener FirstThenReopen(std::unique_ptr<FrameSource> first, Reco
     };
 }
 
-std::unique_ptr<RecordingSource> MakeSource(const std::string& name, RecordingSource::Opener reopen,
-                                            const RecordingOptions& options, std::string& error)
-{
-    std::unique_ptr<FrameSource> first = reopen(error);
-    if (!first)
-        return nullptr;
-    return std::make_unique<RecordingSource>(options.deviceName.empty() ? name : options.deviceName,
-                                             FirstThenReopen(std::move(first), std::move(reopen)), options);
-}
-
 } // namespace
 
 RecordingSource::RecordingSource(std::string deviceName, Opener opener, RecordingOptions options)
@@ -167,25 +156,30 @@ std::string RecordingSource::lastError()
     return lastError_;
 }
 
-std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
-                                                   std::string& error)
+std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, RecordingSource::Opener opener,
+                                                   const RecordingOptions& options, std::string& error)
 {
-    return MakeSource(path, [path](std::string& e) { return OpenSndfileSource(path, e); }, options, error);
+    std::unique_ptr<FrameSource> first = opener(error);
+    if (!first)
+        return nullptr;
+    return std::make_unique<RecordingSource>(options.deviceName.empty() ? name : options.deviceName,
+                                             FirstThenReopen(std::move(first), std::move(opener)), options);
 }
 
 std::unique_ptr<RecordingSource> OpenRawStream(const std::string& path, std::uint32_t rate,
                                                const RecordingOptions& options, std::string& error)
 {
     const std::string name = path == "-" ? "standard input" : path;
-    return MakeSource(name, [path, rate](std::string& e) { return OpenRawStreamSource(path, rate, e); }, options,
-                      error);
+    return OpenCheckedSource(
+        name, [path, rate](std::string& e) { return OpenRawStreamSource(path, rate, e); }, options, error);
 }
 
 std::unique_ptr<RecordingSource> OpenRawStreamFd(int fd, const std::string& name, std::uint32_t rate,
                                                  const RecordingOptions& options, std::string& error)
 {
-    return MakeSource(name, [fd, name, rate](std::string& e) { return OpenRawStreamSource(fd, false, name, rate, e); },
-                      options, error);
+    return OpenCheckedSource(
+        name, [fd, name, rate](std::string& e) { return OpenRawStreamSource(fd, false, name, rate, e); }, options,
+        error);
 }
 
 } // namespace platform

@@ -59,8 +59,14 @@ private:
     std::string lastError_;
 };
 
-// A recording in any format libsndfile reads. nullptr with `error` set when it cannot be
-// used; it is checked here, so that a front end can say so before capture starts.
+// A source of the input `opener` opens. The input is opened once here, so that a front end can
+// say what is wrong with it before capture starts: nullptr with `error` set when it cannot be
+// used. The first device gets what was opened here; later ones open the input afresh.
+std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, RecordingSource::Opener opener,
+                                                   const RecordingOptions& options, std::string& error);
+
+// A recording in any format libsndfile reads, checked as OpenCheckedSource does (Linux only:
+// the Windows build has no libsndfile).
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
                                                    std::string& error);
 

@@ -1,15 +1,11 @@
 #include "platform/audio/recording/sndfile_source.h"
 
+#include "platform/audio/recording/recording_source.h"
 #include "platform/core/crt.h"
 
 #include <sndfile.h>
 
 namespace platform {
-
-std::string InputMessage(const char* what, const std::string& name, const std::string& detail)
-{
-    return std::string(what) + " \"" + name + "\"" + detail;
-}
 
 namespace {
 
@@ -73,6 +69,12 @@ std::unique_ptr<FrameSource> OpenSndfileSource(const std::string& path, std::str
         return nullptr;
     }
     return std::make_unique<SndfileSource>(path, owner.release(), info);
+}
+
+std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
+                                                   std::string& error)
+{
+    return OpenCheckedSource(path, [path](std::string& e) { return OpenSndfileSource(path, e); }, options, error);
 }
 
 } // namespace platform
