@@ -93,6 +93,10 @@ public:
 // installed there are no devices and every open fails.
 void InstallWaveInSystem(WaveInSystem* system);
 
+// The machine's own capture devices: on Linux the ALSA devices, "default" first; on Windows
+// the waveIn devices. Listed at the first call; the same object for the rest of the program.
+WaveInSystem& SystemWaveInSystem();
+
 std::uint32_t WaveInGetNumDevs();
 int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps);
 int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
