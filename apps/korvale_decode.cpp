@@ -11,13 +11,14 @@
 int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
+    platform::UseBinaryStandardStreams(); // raw PCM in, JSON lines out, byte for byte
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::DecodeOptionsResult parsed = cli::ParseDecodeOptions(arguments);
     if (!parsed.error.empty())
         return cli::ReportUsageError(cli::DecodeProgram, parsed.error);
     const cli::DecodeOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(cli::DecodeUsage, stdout);
+        std::fputs(cli::DecodeUsage().c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     if (!parsed.error.empty())
         return cli::ReportUsageError(cli::ToneProgram, parsed.error);
     if (command.help) {
-        std::cout << cli::ToneUsage;
+        std::cout << cli::ToneUsage();
         return 0;
     }
     if (command.version) {

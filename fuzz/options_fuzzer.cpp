@@ -47,8 +47,8 @@ void CheckDecode(const std::vector<std::string_view>& arguments)
         return;
     if (o.inputKind == cli::InputKind::StandardInput)
         Require(o.input.empty(), "korvale-decode: standard input has no path");
-    if (o.inputKind == cli::InputKind::Alsa)
-        Require(!o.input.empty(), "korvale-decode: an ALSA input names its device");
+    if (cli::IsLiveInput(o.inputKind))
+        Require(!o.input.empty(), "korvale-decode: a live input names its device");
 }
 
 // The parameter table of a fresh machine, as korvale-tone would load it.

@@ -5,16 +5,15 @@
 
 namespace cli {
 
-const char DecodeUsage[] = R"(Usage: korvale-decode [options] INPUT
-Decodes DTMF telemetry from a recording, raw PCM on standard input or a live ALSA device,
+namespace {
+
+constexpr char UsageHead[] = R"(Usage: korvale-decode [options] INPUT
+Decodes DTMF telemetry from a recording, raw PCM on standard input or a live capture device,
 prints every frame and appends it to the daily CSV log.
 
-  INPUT               a recording in any format libsndfile reads; "-" for raw PCM on standard
-                      input (signed 16-bit little-endian mono); alsa:NAME for a live ALSA
-                      device ("alsa:default")
-  -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
-                      resampled)
-      --realtime      pace a recording at its own speed (default: as fast as possible)
+)";
+
+constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its own speed (default: as fast as possible)
       --clock audio|system
                       time keys and log records by the audio's own timeline or by the
                       system clock (default: the audio for recordings and standard input,
@@ -28,7 +27,8 @@ prints every frame and appends it to the daily CSV log.
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,
                       detection level, then the 128 magnitudes
-      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, and exit
+      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
+                      numbers that wavein:N takes, and exit
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -36,16 +36,18 @@ Exit status: 0 on success, 1 when the run could not be done or a log record or o
 could not be written, 2 for a usage error.
 )";
 
-namespace {
-
 void SetInput(DecodeOptions& options, const std::string& operand)
 {
     constexpr std::string_view alsaPrefix = "alsa:";
+    constexpr std::string_view waveInPrefix = "wavein:";
     if (operand == "-") {
         options.inputKind = InputKind::StandardInput;
-    } else if (operand.compare(0, alsaPrefix.size(), alsaPrefix) == 0) {
+    } else if (operand.starts_with(alsaPrefix)) {
         options.inputKind = InputKind::Alsa;
         options.input = operand.substr(alsaPrefix.size());
+    } else if (operand.starts_with(waveInPrefix)) {
+        options.inputKind = InputKind::WaveIn;
+        options.input = operand.substr(waveInPrefix.size());
     } else {
         options.inputKind = InputKind::Recording;
         options.input = operand;
@@ -53,6 +55,10 @@ void SetInput(DecodeOptions& options, const std::string& operand)
 }
 
 } // namespace
+
+std::string DecodeUsage() { return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions; }
+
+bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
 
 DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments)
 {
@@ -91,8 +97,10 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
         result.error = "the INPUT must not be empty";
     else if (o.inputKind == InputKind::Alsa && o.input.empty())
         result.error = "alsa: needs a device name, e.g. alsa:default";
-    else if (o.inputKind == InputKind::Alsa && o.clock == ClockChoice::Audio)
-        result.error = "a live ALSA device runs on the system clock: --clock audio needs a recording or standard input";
+    else if (o.inputKind == InputKind::WaveIn && o.input.empty())
+        result.error = "wavein: needs a device number or name, e.g. wavein:0";
+    else if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
+        result.error = "a live device runs on the system clock: --clock audio needs a recording or standard input";
     return result;
 }
 
@@ -106,7 +114,7 @@ bool RunsOnAudioTimeline(const DecodeOptions& options)
     case ClockChoice::Automatic:
         break;
     }
-    return !options.realtime && options.inputKind != InputKind::Alsa;
+    return !options.realtime && !IsLiveInput(options.inputKind);
 }
 
 } // namespace cli

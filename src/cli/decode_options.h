@@ -2,6 +2,7 @@
 #pragma once
 
 #include "context/threshold_factor.h"
+#include "platform/audio/decoder_input.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,12 @@ namespace cli {
 
 inline constexpr char DecodeProgram[] = "korvale-decode"; // the program's name in its messages
 
-enum class InputKind { Recording, StandardInput, Alsa };
+// A recording's path, "-", alsa:NAME or wavein:N / wavein:NAME; which of them this system can
+// read is the platform's to say (platform::OpenDecoderInput).
+using platform::InputKind;
+
+// ALSA and wave-input devices: live, on the system clock, never at an end of their own.
+bool IsLiveInput(InputKind kind);
 
 // What times a run: ticks and UTC from the audio's own timeline (its sample count), or the
 // system's clocks. Automatic: the audio for a recording or a stream decoded as fast as it
@@ -22,7 +28,7 @@ enum class ClockChoice { Automatic, Audio, System };
 
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
-    std::string input;           // the recording's path, or the ALSA device name without "alsa:"
+    std::string input;           // the recording's path, or the device without "alsa:" or "wavein:"
     std::uint32_t rate = 11025;  // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
@@ -47,6 +53,7 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
 // Whether the run is timed by the audio's own timeline rather than the system's clocks.
 bool RunsOnAudioTimeline(const DecodeOptions& options);
 
-extern const char DecodeUsage[];
+// The usage text, with the inputs this system reads.
+std::string DecodeUsage();
 
 } // namespace cli

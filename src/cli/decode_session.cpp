@@ -8,10 +8,9 @@
 #include "cli/line_output.h"
 #include "cli/recording_timeline.h"
 #include "log/event_log.h"
-#include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/audio_duration.h"
+#include "platform/audio/decoder_input.h"
 #include "platform/audio/recording/block_converter.h"
-#include "platform/audio/recording/recording_source.h"
 #include "platform/core/console.h"
 #include "platform/core/installed.h"
 #include "settings/parameter_table.h"
@@ -65,38 +64,6 @@ private:
     bool json_;
 };
 
-struct Input {
-    std::unique_ptr<platform::WaveInSource> source;
-    std::function<std::string()> lastError; // why the latest open failed
-};
-
-Input OpenInput(const DecodeOptions& options, const platform::RecordingOptions& recording,
-                platform::InputEndListener& end, std::string& error)
-{
-    Input input;
-    if (options.inputKind == InputKind::Alsa) {
-        platform::AlsaPcm pcm;
-        pcm.deviceName = pcm.pcmName = options.input;
-        pcm.endListener = &end;
-        auto alsa = std::make_unique<platform::AlsaSource>(pcm);
-        if (!alsa->caps().supports11025Mono16) {
-            error = "ALSA device \"" + options.input + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->lastError();
-            return input;
-        }
-        input.lastError = [source = alsa.get()] { return source->lastError(); };
-        input.source = std::move(alsa);
-        return input;
-    }
-    std::unique_ptr<platform::RecordingSource> file =
-        options.inputKind == InputKind::StandardInput ? platform::OpenRawStream("-", options.rate, recording, error)
-                                                      : platform::OpenRecordingFile(options.input, recording, error);
-    if (file) {
-        input.lastError = [source = file.get()] { return source->lastError(); };
-        input.source = std::move(file);
-    }
-    return input;
-}
-
 // "12:05": minutes and seconds of the audio in these blocks.
 std::string AudioTime(std::uint64_t blocks)
 {
@@ -116,7 +83,7 @@ public:
     {
     }
 
-    int run(platform::InputEndSignal& end, const std::function<std::string()>& lastError, BlockRecorder& recorder)
+    int run(platform::InputEndSignal& end, platform::DecoderInput& input, BlockRecorder& recorder)
     {
         context_.MainWindowHandle = &window_;
         if (!options_.noLog) {
@@ -131,7 +98,8 @@ public:
         context_.ThresholdFactor = options_.threshold;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
-        const int status = capture::StartCapture(context_, 0) == 1 ? decode(end, recorder) : StartFailed(lastError);
+        const int status =
+            capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder) : StartFailed(input);
         capture::ReleaseCaptureContext(context_);
         context_.blockObserver = nullptr;
         eventlog::CloseEventLog(context_);
@@ -141,9 +109,9 @@ public:
     }
 
 private:
-    int StartFailed(const std::function<std::string()>& lastError)
+    int StartFailed(platform::DecoderInput& input)
     {
-        const std::string why = lastError ? lastError() : std::string();
+        const std::string why = input.lastError();
         if (!why.empty())
             PrintError(errors_, why);
         return 1;
@@ -196,7 +164,7 @@ private:
     // A progress line on a terminal while a recording is decoded.
     void showProgress(const BlockRecorder& recorder)
     {
-        if (!progressShown_ && (options_.inputKind == InputKind::Alsa || !platform::IsTerminal(errors_)))
+        if (!progressShown_ && (IsLiveInput(options_.inputKind) || !platform::IsTerminal(errors_)))
             return;
         std::fprintf(errors_, "\r%s: %s of audio decoded", Program, AudioTime(recorder.blocks()).c_str());
         std::fflush(errors_);
@@ -223,19 +191,19 @@ private:
 
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
-    const bool fast = !options.realtime && options.inputKind != InputKind::Alsa;
+    const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
     const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline;
     if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
         timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
-    platform::RecordingOptions recording;
-    recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
-    recording.clock = onTimeline ? &timeline.delivery() : nullptr;
-    recording.endListener = &end;
+    platform::InputRequest request{options.inputKind, options.input, options.rate, {}};
+    request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
+    request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
+    request.recording.endListener = &end;
     std::string error;
-    Input input = OpenInput(options, recording, end, error);
-    if (!input.source) {
+    const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
+    if (!input) {
         PrintError(errors, error);
         return 1;
     }
@@ -248,11 +216,9 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
         }
     }
     BlockRecorder recorder(spectrum.get());
-    platform::SourceWaveInSystem system;
-    system.add(std::move(input.source));
-    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(&system);
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
-    int status = Session(options, onTimeline ? &timeline : nullptr, out, errors).run(end, input.lastError, recorder);
+    int status = Session(options, onTimeline ? &timeline : nullptr, out, errors).run(end, *input, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
         status = 1;
@@ -262,11 +228,12 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 
 int ListCaptureDevices(std::FILE* out, std::FILE* errors)
 {
+    platform::WaveInSystem& system = platform::SystemWaveInSystem();
     int listed = 0;
-    for (const auto& source : platform::AlsaCaptureSources()) {
-        const platform::WaveInCaps caps = source->caps();
-        if (caps.supports11025Mono16) {
-            std::fprintf(out, "%s\n", caps.name.c_str());
+    for (std::uint32_t device = 0; device < system.deviceCount(); ++device) {
+        platform::WaveInCaps caps;
+        if (system.deviceCaps(device, caps) == platform::MMSYSERR_NOERROR && caps.supports11025Mono16) {
+            std::fprintf(out, "%u: %s\n", static_cast<unsigned>(device), caps.name.c_str());
             ++listed;
         }
     }

@@ -12,7 +12,8 @@ namespace cli {
 // Decodes the input until it ends (or SIGINT/SIGTERM for live input); the exit status.
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors);
 
-// Lists the capture devices that can record 11025 Hz mono 16-bit; the exit status.
+// Lists the system's capture devices that can record 11025 Hz mono 16-bit, each as
+// "N: NAME" with the number that wavein:N takes; the exit status.
 int ListCaptureDevices(std::FILE* out, std::FILE* errors);
 
 } // namespace cli

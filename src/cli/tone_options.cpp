@@ -10,14 +10,16 @@
 
 namespace cli {
 
-const char ToneUsage[] = R"(Usage: korvale-tone [options] OUTPUT FRAME...
+namespace {
+
+constexpr char UsageHead[] = R"(Usage: korvale-tone [options] OUTPUT FRAME...
    or: korvale-tone [options] --values LIST [--values LIST]... OUTPUT
 Writes DTMF telemetry frames as a recording: each frame follows a silence (the gap), and
 each of its hexadecimal digits is sent as one key, a tone pair followed by a pause.
 
-  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
-                      au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis)
-  FRAME               one frame as the receiver shows it: two hexadecimal digits per byte,
+)";
+
+constexpr char UsageOptions[] = R"(  FRAME               one frame as the receiver shows it: two hexadecimal digits per byte,
                       the low digit first ("0A2D96" is the bytes 160, 210, 105)
       --values LIST   instead of FRAMEs, one frame of engineering values separated by commas,
                       one per parameter in use ("23.04,5.091,-102.5"); each becomes the byte
@@ -41,8 +43,6 @@ each of its hexadecimal digits is sent as one key, a tone pair followed by a pau
 
 Exit status: 0 on success, 1 when the output could not be written, 2 for a usage error.
 )";
-
-namespace {
 
 constexpr long long MaximumMs = 3600000;
 
@@ -87,6 +87,8 @@ std::string OperandsError(ToneCommand& command, const std::vector<std::string>& 
 }
 
 } // namespace
+
+std::string ToneUsage() { return std::string(UsageHead) + platform::SoundFileOutputHelp + UsageOptions; }
 
 std::string FrameTextError(std::string_view frame)
 {

@@ -41,6 +41,7 @@ std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryPara
 // The frames as one text for the tone generator.
 std::string JoinFrames(const std::vector<std::string>& frames);
 
-extern const char ToneUsage[];
+// The usage text, with the formats this system writes.
+std::string ToneUsage();
 
 } // namespace cli

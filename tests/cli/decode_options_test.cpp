@@ -41,6 +41,12 @@ TEST(DecodeOptions, EveryFormOfEveryOption)
     const auto alsa = Parse({"alsa:plughw:1,0"});
     EXPECT_EQ(alsa.options.inputKind, InputKind::Alsa);
     EXPECT_EQ(alsa.options.input, "plughw:1,0");
+
+    for (const char* device : {"0", "Line In (USB Audio)"}) {
+        const auto waveIn = Parse({std::string("wavein:") + device});
+        EXPECT_EQ(waveIn.options.inputKind, InputKind::WaveIn);
+        EXPECT_EQ(waveIn.options.input, device);
+    }
 }
 
 TEST(DecodeOptions, UsageErrors)
@@ -65,6 +71,8 @@ TEST(DecodeOptions, UsageErrors)
         {{"a.wav", "--log-dir"}, "option --log-dir needs a value"},
         {{"--json=yes", "a.wav"}, "--json takes no value"},
         {{"alsa:"}, "needs a device name"},
+        {{"wavein:"}, "needs a device number or name"},
+        {{"--clock", "audio", "wavein:0"}, "--clock audio needs a recording or standard input"},
         {{""}, "the INPUT must not be empty"},
         {{"--log-dir=", "a.wav"}, "must not be empty"},
     };
@@ -111,6 +119,7 @@ TEST(DecodeOptions, TheClockIsTheAudiosUnlessTheInputIsLiveOrPacedOrTheUserSaysO
         {{"--clock", "audio", "--realtime", "a.wav"}, true},
         {{"--clock=audio", "-"}, true},
         {{"--clock", "system", "alsa:default"}, false},
+        {{"wavein:1"}, false},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseDecodeOptions(c.arguments);

@@ -12,6 +12,9 @@
 namespace platform {
 
 const char SoundFileExtensions[] = "wav, flac, ogg, aiff, aif, au, raw";
+const char SoundFileOutputHelp[] = R"(  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
+                      au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis)
+)";
 
 namespace {
 

@@ -11,6 +11,8 @@ namespace platform {
 
 // The extensions that name a format, lower case, for messages: "wav, flac, ...".
 extern const char SoundFileExtensions[];
+// The lines of a usage text that describe OUTPUT: the formats and the extensions choosing them.
+extern const char SoundFileOutputHelp[];
 
 // Empty when the name's extension (in any case) is one of SoundFileExtensions; otherwise
 // what is wrong with it.

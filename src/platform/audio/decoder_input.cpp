@@ -1,0 +1,105 @@
+#include "platform/audio/decoder_input.h"
+
+#include "platform/core/crt.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+class SourceInput final : public DecoderInput {
+public:
+    SourceInput(std::unique_ptr<WaveInSource> source, std::function<std::string()> lastError)
+        : lastError_(std::move(lastError))
+    {
+        system_.add(std::move(source));
+    }
+    WaveInSystem& system() override { return system_; }
+    std::uint32_t deviceId() const override { return 0; }
+    std::string lastError() override { return lastError_ ? lastError_() : std::string(); }
+
+private:
+    SourceWaveInSystem system_;
+    std::function<std::string()> lastError_;
+};
+
+class DeviceInput final : public DecoderInput {
+public:
+    DeviceInput(WaveInSystem& system, std::uint32_t deviceId, std::function<std::string()> lastError)
+        : system_(system), deviceId_(deviceId), lastError_(std::move(lastError))
+    {
+    }
+    WaveInSystem& system() override { return system_; }
+    std::uint32_t deviceId() const override { return deviceId_; }
+    std::string lastError() override { return lastError_ ? lastError_() : std::string(); }
+
+private:
+    WaveInSystem& system_;
+    std::uint32_t deviceId_;
+    std::function<std::string()> lastError_;
+};
+
+bool ParseDeviceNumber(const std::string& text, std::uint32_t& number)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return failure == std::errc() && end == text.data() + text.size();
+}
+
+// The device by number or name, with its capabilities.
+std::optional<std::uint32_t> FindDevice(WaveInSystem& system, const std::string& numberOrName, WaveInCaps& caps,
+                                        std::string& error)
+{
+    const std::uint32_t count = system.deviceCount();
+    std::uint32_t number = 0;
+    if (ParseDeviceNumber(numberOrName, number)) {
+        if (number < count && system.deviceCaps(number, caps) == MMSYSERR_NOERROR)
+            return number;
+        error = "there is no wave-input device " + numberOrName + " (" + FormatInt(static_cast<int>(count))
+                + " here; --list-devices lists them)";
+        return std::nullopt;
+    }
+    for (number = 0; number < count; ++number)
+        if (system.deviceCaps(number, caps) == MMSYSERR_NOERROR && caps.name == numberOrName)
+            return number;
+    error = "no wave-input device is named \"" + numberOrName + "\" (--list-devices lists them)";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
+                                                std::function<std::string()> lastError)
+{
+    return std::make_unique<SourceInput>(std::move(source), std::move(lastError));
+}
+
+std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error)
+{
+    std::unique_ptr<RecordingSource> stream = OpenRawStream("-", request.rate, request.recording, error);
+    if (!stream)
+        return nullptr;
+    RecordingSource* source = stream.get();
+    return SingleSourceInput(std::move(stream), [source] { return source->lastError(); });
+}
+
+std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
+                                               std::function<std::string()> lastError, std::string& error)
+{
+    WaveInCaps caps;
+    const std::optional<std::uint32_t> found = FindDevice(system, numberOrName, caps, error);
+    if (!found)
+        return nullptr;
+    if (!caps.supports11025Mono16) {
+        error = "wave-input device " + FormatInt(static_cast<int>(*found)) + " (\"" + caps.name
+                + "\") cannot record 11025 Hz mono 16-bit";
+        return nullptr;
+    }
+    return std::make_unique<DeviceInput>(system, *found, std::move(lastError));
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+// The inputs a command-line decoder names — a recording, raw PCM on standard input, an ALSA
+// device, one of the system's wave-input devices — opened with this system's backends, or
+// refused with what the system reads instead. Linux reads all four; Windows reads its
+// wave-input devices and raw PCM at 11025 Hz on standard input (it has neither libsndfile nor
+// a resampler nor ALSA).
+#pragma once
+
+#include "platform/audio/recording/recording_source.h"
+#include "platform/audio/wave_in_sources.h"
+#include "platform/audio/wave_input.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class InputKind { Recording, StandardInput, Alsa, WaveIn };
+
+struct InputRequest {
+    InputKind kind = InputKind::Recording;
+    std::string name;           // the path, the ALSA device, or the wave-input device's number or name
+    std::uint32_t rate = 11025; // of raw PCM
+    RecordingOptions recording; // how a recording or stream is paced and timed; its end listener
+                                // also hears of an ALSA device that goes away
+};
+
+// An input ready for capture: the wave-input system to install and the device to start in it.
+class DecoderInput {
+public:
+    virtual ~DecoderInput() = default;
+    virtual WaveInSystem& system() = 0;
+    virtual std::uint32_t deviceId() const = 0;
+    // Why the latest open of the device failed; empty when the system does not say.
+    virtual std::string lastError() = 0;
+};
+
+// nullptr with `error` set when the input cannot be had on this system.
+std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error);
+
+// The lines of the decoder's usage text that describe INPUT and --rate on this system.
+extern const char DecoderInputHelp[];
+
+// What follows is shared by the systems' OpenDecoderInput.
+
+// A system of one source, device 0.
+std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
+                                                std::function<std::string()> lastError);
+
+// Raw PCM on standard input at the request's rate.
+std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error);
+
+// The device of `system` that `numberOrName` names: its number (as --list-devices shows it) or
+// its whole name. nullptr with `error` set when there is none, or when it cannot record
+// 11025 Hz mono 16-bit.
+std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
+                                               std::function<std::string()> lastError, std::string& error);
+
+} // namespace platform

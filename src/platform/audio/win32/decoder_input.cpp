@@ -1,0 +1,52 @@
+// The decoder's inputs on Windows: the system's wave-input devices (winmm) and raw PCM at the
+// capture rate on standard input. Recordings (no libsndfile), other rates (no resampler) and
+// ALSA devices are refused, saying what this build reads instead.
+#include "platform/audio/decoder_input.h"
+
+#include "platform/audio/recording/block_converter.h"
+#include "platform/audio/win32/winmm_wave_input.h"
+#include "platform/core/crt.h"
+
+namespace platform {
+
+const char DecoderInputHelp[] = R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono at
+                      11025 Hz); wavein:N or wavein:NAME for a live wave-input device by its
+                      number or name in --list-devices ("wavein:0"). This build reads no
+                      recordings and no ALSA devices
+  -r, --rate HZ       sample rate of raw input: 11025 only (this build has no resampler)
+)";
+
+namespace {
+
+constexpr char WhatThisBuildReads[] =
+    "raw 16-bit little-endian mono PCM at 11025 Hz on standard input (\"-\") and live wave-input devices "
+    "(wavein:N or wavein:NAME; --list-devices lists them)";
+
+} // namespace
+
+std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
+{
+    switch (request.kind) {
+    case InputKind::WaveIn: {
+        WinmmWaveInSystem& system = SystemWinmmWaveInSystem();
+        return OpenWaveInDevice(system, request.name, [&system] { return system.lastError(); }, error);
+    }
+    case InputKind::StandardInput:
+        if (request.rate == CaptureRate)
+            return OpenStandardInput(request, error);
+        error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
+                + " Hz: the Windows build has no resampler; it reads only " + WhatThisBuildReads;
+        return nullptr;
+    case InputKind::Alsa:
+        error = "cannot read alsa:" + request.name + ": ALSA devices exist only on Linux; the Windows build reads only "
+                + WhatThisBuildReads;
+        return nullptr;
+    case InputKind::Recording:
+        break;
+    }
+    error = "cannot read \"" + request.name + "\" as a recording: the Windows build reads no recordings (WAV, FLAC, "
+            "...); it reads only " + std::string(WhatThisBuildReads);
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,107 @@
+// Raw and WAV files written without libsndfile, checked byte by byte.
+#include "platform/audio/recording/pcm_file_writer.h"
+
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::uint32_t LittleEndianAt(const std::string& bytes, std::size_t at, std::size_t size)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// Samples past 4096 cross a piece of the writer; the extremes show the byte order.
+std::vector<std::int16_t> Samples()
+{
+    std::vector<std::int16_t> samples(5000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768);
+    samples[1] = 32767;
+    samples[2] = -32768;
+    samples[3] = 0x0102;
+    return samples;
+}
+
+void ExpectSamples(const std::string& bytes, std::size_t from, const std::vector<std::int16_t>& samples)
+{
+    ASSERT_EQ(bytes.size(), from + 2 * samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(static_cast<std::int16_t>(LittleEndianAt(bytes, from + 2 * i, 2)), samples[i]) << "sample " << i;
+}
+
+bool WriteInPieces(SoundFileWriter& writer, const std::vector<std::int16_t>& samples)
+{
+    const std::size_t first = 3;
+    return writer.write(samples.data(), first)
+           && writer.write(samples.data() + first, static_cast<std::int64_t>(samples.size() - first))
+           && writer.write(samples.data(), 0) && writer.finish();
+}
+
+TEST(PcmFileWriter, RawHoldsTheSamplesLittleEndianAndNothingElse)
+{
+    ScratchDirectory dir;
+    std::string error;
+    const auto writer = PcmFileWriter::create(dir.file("out.raw"), PcmContainer::Raw, 8000, error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<std::int16_t> samples = Samples();
+    ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
+    ExpectSamples(ReadFileText(dir.file("out.raw")), 0, samples);
+}
+
+TEST(PcmFileWriter, WavHasAPcmHeaderWithTheRateAndTheSizes)
+{
+    ScratchDirectory dir;
+    std::string error;
+    const auto writer = PcmFileWriter::create(dir.file("out.wav"), PcmContainer::Wav, 22050, error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<std::int16_t> samples = Samples();
+    ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
+    const std::string bytes = ReadFileText(dir.file("out.wav"));
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(LittleEndianAt(bytes, 4, 4), 36 + 2 * samples.size());
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(LittleEndianAt(bytes, 16, 4), 16u);    // the format chunk's size
+    EXPECT_EQ(LittleEndianAt(bytes, 20, 2), 1u);     // PCM
+    EXPECT_EQ(LittleEndianAt(bytes, 22, 2), 1u);     // one channel
+    EXPECT_EQ(LittleEndianAt(bytes, 24, 4), 22050u); // frames per second
+    EXPECT_EQ(LittleEndianAt(bytes, 28, 4), 44100u); // bytes per second
+    EXPECT_EQ(LittleEndianAt(bytes, 32, 2), 2u);     // bytes per frame
+    EXPECT_EQ(LittleEndianAt(bytes, 34, 2), 16u);    // bits per sample
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(LittleEndianAt(bytes, 40, 4), 2 * samples.size());
+    ExpectSamples(bytes, 44, samples);
+}
+
+TEST(PcmFileWriter, AnEmptyWavIsStillWhole)
+{
+    ScratchDirectory dir;
+    std::string error;
+    const auto writer = PcmFileWriter::create(dir.file("empty.wav"), PcmContainer::Wav, 11025, error);
+    ASSERT_TRUE(writer && writer->finish()) << error;
+    const std::string bytes = ReadFileText(dir.file("empty.wav"));
+    ASSERT_EQ(bytes.size(), 44u);
+    EXPECT_EQ(LittleEndianAt(bytes, 4, 4), 36u);
+    EXPECT_EQ(LittleEndianAt(bytes, 40, 4), 0u);
+}
+
+TEST(PcmFileWriter, AFileThatCannotBeCreatedIsNamedInTheError)
+{
+    ScratchDirectory dir;
+    std::string error;
+    const std::string path = dir.file("no-such-directory/out.wav");
+    EXPECT_FALSE(PcmFileWriter::create(path, PcmContainer::Wav, 11025, error));
+    EXPECT_NE(error.find("cannot write \"" + path + "\": "), std::string::npos) << error;
+}
+
+} // namespace
