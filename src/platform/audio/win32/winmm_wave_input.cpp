@@ -113,6 +113,10 @@ public:
 
     MMRESULT close()
     {
+        // Not every winmm refuses this itself (Wine's does not always), and the buffers would
+        // then stay with the system while their headers go.
+        if (queued_.load() > 0)
+            return WAVERR_STILLPLAYING;
         const MMRESULT result = ::waveInClose(handle_);
         if (result != MMSYSERR_NOERROR)
             return result;
