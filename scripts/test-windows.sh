@@ -10,7 +10,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386
+# PulseAudio gives Wine's winmm its capture devices (scripts/pulse-sink.sh, started by the suite).
+scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386 pulseaudio pulseaudio-utils
 
 cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset windows

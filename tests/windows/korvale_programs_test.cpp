@@ -1,0 +1,199 @@
+// korvale-decode.exe and korvale-tone.exe as a user runs them on Windows: raw PCM through a
+// pipe, what the Windows build refuses, and the recordings korvale-tone.exe writes.
+#include "running_program.h"
+
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
+#include "support/tone_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The system's headers last, after every header of ours.
+#include <windows.h>
+#include <mmsystem.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string Decoder = KORVALE_DECODE;
+const std::string Tone = KORVALE_TONE;
+
+// The first frame's text and values with the parameter table a fresh machine stores.
+const std::string FirstFrame = " 0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm";
+
+std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(containing) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Bytes(const std::vector<std::int16_t>& samples)
+{
+    std::string bytes;
+    for (const std::int16_t sample : samples) {
+        const auto value = static_cast<std::uint16_t>(sample);
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
+    return bytes;
+}
+
+tonegen::ToneOptions Tones(bool noise)
+{
+    tonegen::ToneOptions options;
+    options.sampleRate = 11025;
+    options.frameGapMs = 5600;
+    options.addNoise = noise ? 1 : 0;
+    options.snrDb = 12;
+    return options;
+}
+
+// The programs read and write the settings in the system's registry: each test starts from a
+// machine that has none, so the default parameter table applies.
+class WindowsPrograms : public ::testing::Test {
+protected:
+    void SetUp() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE"); }
+
+    std::string logFile() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().extension() == ".csv")
+                return ReadFileText(entry.path().string());
+        return {};
+    }
+
+    ScratchDirectory dir;
+};
+
+TEST_F(WindowsPrograms, RawPcmThroughAPipeIsDecodedByteForByteAndLogged)
+{
+    // Noise makes every byte value occur, CR, LF and Ctrl+Z among them: text mode would lose them.
+    const std::string input = Bytes(MakeTones(Tones(true), "0A2D96 112233"));
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--json", "-"});
+    ASSERT_TRUE(program.started());
+    const std::size_t half = input.size() / 2;
+    ASSERT_TRUE(program.write(input.data(), half));
+    ASSERT_TRUE(program.waitForOutput("\"frame\":\"0A2D96\"", 60s)) << "the first frame before the input ends";
+    ASSERT_TRUE(program.write(input.data() + half, input.size() - half));
+    const ProgramResult& run = program.finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_NE(lines[1].find("\"frame\":\"112233\",\"bytes\":[17,34,51]"), std::string::npos) << lines[1];
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << "standard output is binary";
+    const std::string log = logFile();
+    const std::vector<std::string> data = Lines(log, ",UTC,Data   ,");
+    ASSERT_EQ(data.size(), 2u) << log;
+    EXPECT_NE(data[0].find(",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r"), std::string::npos);
+    EXPECT_EQ(log.find("\r\r"), std::string::npos) << "the log's records end in CR LF, not CR CR LF";
+}
+
+TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"recording.wav"}, "cannot read \"recording.wav\" as a recording: the Windows build reads no recordings"},
+        {{"recording.flac"}, "as a recording"},
+        {{"alsa:default"}, "cannot read alsa:default: ALSA devices exist only on Linux"},
+        {{"-r", "22050", "-"}, "cannot read raw PCM at 22050 Hz: the Windows build has no resampler"},
+        {{"wavein:99"}, "there is no wave-input device 99"},
+        {{"wavein:No Such Device"}, "no wave-input device is named \"No Such Device\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--no-log"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramResult run = RunProgram(Decoder, arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const ProgramResult refused = RunProgram(Decoder, {"--no-log", "alsa:default"});
+    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz on standard "
+                               "input (\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
+              std::string::npos)
+        << refused.err;
+}
+
+TEST_F(WindowsPrograms, AnEmptyStandardInputIsAFailureNamingIt)
+{
+    const ProgramResult run = RunProgram(Decoder, {"--no-log", "-"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("\"standard input\""), std::string::npos) << run.err;
+}
+
+TEST_F(WindowsPrograms, HelpTellsWhatThisBuildReadsAndWrites)
+{
+    const ProgramResult decode = RunProgram(Decoder, {"--help"});
+    EXPECT_EQ(decode.exitCode, 0);
+    EXPECT_NE(decode.out.find("This build reads no\n                      recordings and no ALSA devices"),
+              std::string::npos)
+        << decode.out;
+    EXPECT_EQ(decode.out.find("libsndfile"), std::string::npos);
+    const ProgramResult tone = RunProgram(Tone, {"--help"});
+    EXPECT_EQ(tone.exitCode, 0);
+    EXPECT_NE(tone.out.find("wav (16-bit PCM) or raw"), std::string::npos) << tone.out;
+    EXPECT_EQ(tone.out.find("flac"), std::string::npos);
+}
+
+// The suite runs with a PulseAudio server, so that Wine has capture devices to list.
+TEST_F(WindowsPrograms, TheDeviceListIsTheSystemsNumberedAsWaveInTakesThem)
+{
+    const ProgramResult run = RunProgram(Decoder, {"--list-devices"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string expected;
+    for (UINT id = 0; id < ::waveInGetNumDevs(); ++id) {
+        WAVEINCAPSA caps{};
+        if (::waveInGetDevCapsA(id, &caps, sizeof caps) == MMSYSERR_NOERROR && (caps.dwFormats & WAVE_FORMAT_1M16))
+            expected += std::to_string(id) + ": " + caps.szPname + "\n";
+    }
+    EXPECT_FALSE(expected.empty()) << "no capture device: is PULSE_SERVER set?";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(WindowsPrograms, ToneWritesRawAndWavThatHoldTheFrames)
+{
+    const std::string raw = dir.file("frames.raw");
+    const std::string wav = dir.file("frames.wav");
+    for (const std::string& output : {raw, wav}) {
+        const ProgramResult run = RunProgram(Tone, {"--gap", "300", output, "0A2D96"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    tonegen::ToneOptions options = Tones(false);
+    options.frameGapMs = 300;
+    const std::string samples = Bytes(MakeTones(options, "0A2D96"));
+    EXPECT_EQ(ReadFileText(raw), samples);
+    const std::string wave = ReadFileText(wav);
+    ASSERT_EQ(wave.size(), 44 + samples.size());
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_EQ(wave.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(wave.substr(44), samples);
+
+    const ProgramResult decoded = RunProgram(Decoder, {"--no-log", "-"}, ReadFileText(raw));
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    ASSERT_EQ(Lines(decoded.out).size(), 1u) << decoded.out;
+    EXPECT_NE(decoded.out.find(FirstFrame), std::string::npos) << decoded.out;
+}
+
+TEST_F(WindowsPrograms, ToneRefusesTheFormatsOnlyLibsndfileWrites)
+{
+    for (const char* name : {"out.flac", "out.ogg", "out.aiff", "out.au"}) {
+        const ProgramResult run = RunProgram(Tone, {dir.file(name), "00"});
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_NE(run.err.find("the Windows build writes no other formats"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+    }
+}
+
+} // namespace
