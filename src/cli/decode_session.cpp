@@ -17,7 +17,6 @@
 #include "telemetry/telemetry_decoder.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 
