@@ -8,8 +8,8 @@ namespace cli {
 namespace {
 
 constexpr char UsageHead[] = R"(Usage: korvale-decode [options] INPUT
-Decodes DTMF telemetry from a recording, raw PCM on standard input or a live capture device,
-prints every frame and appends it to the daily CSV log.
+Decodes DTMF telemetry from INPUT (a recording, raw PCM or a live capture device, as this
+build reads them), prints every frame and appends it to the daily CSV log.
 
 )";
 
