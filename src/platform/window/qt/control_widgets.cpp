@@ -38,11 +38,11 @@ protected:
 
 } // namespace
 
-QWidget* MakeControlWidget(const ControlTemplate& source, QWidget& parent, BaseUnits units, Notify notify)
+QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, QWidget& parent, BaseUnits units,
+                           Notify notify)
 {
     const int id = source.id;
     QWidget* const client = &parent;
-    const QString text = FromUtf8(source.text);
     switch (source.controlClass) {
     case ControlClass::Static: {
         if ((source.style & SS_TYPEMASK) == SS_BLACKFRAME) {
