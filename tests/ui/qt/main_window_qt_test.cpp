@@ -4,6 +4,7 @@
 #include "log/event_log.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/core/clock.h"
+#include "platform/window/qt/translation.h"
 #include "resources/resources.h"
 
 #include "support/qt_main_window.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -172,20 +174,33 @@ TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
     EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
 }
 
-// The picture of the window in the documentation: two frames decoded from a recording, the
-// values of the second shown and the spectrum of its last key. Written where
-// KORVALE_SCREENSHOT says, else beside the test.
-TEST(MainWindowQt, Screenshot)
+// The pictures of the window in the documentation, one per language: two frames decoded from a
+// recording, the values of the second shown and the spectrum of its last key. Written to
+// korvale-main-window-en.png and -zh.png in KORVALE_SCREENSHOT_DIR, else beside the test.
+class Screenshot : public ::testing::TestWithParam<Language> {};
+
+TEST_P(Screenshot, OfTheWindowDecoding)
 {
+    const bool english = GetParam() == Language::English;
+    const platform::qt::TemplateTranslation translation(GetParam());
     ScratchDirectory recordings;
     QtMainWindowSession session(RecordingDevice(recordings, "0A2D96 6B3C9E", 5200));
-    const char* target = std::getenv("KORVALE_SCREENSHOT");
-    const std::string path = target != nullptr ? target : "korvale-main-window.png";
+    const char* directory = std::getenv("KORVALE_SCREENSHOT_DIR");
+    const std::string path = std::string(directory != nullptr ? directory : ".") + "/korvale-main-window-"
+        + (english ? "en" : "zh") + ".png";
     DecodeInWindow(session, 2, [&](QtDialog& dialog) {
         EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "6B3C9E"}));
+        const auto* bar = dialog.widget().findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->actions().front()->text(), english ? QStringLiteral("&File") : QStringLiteral("文件(&F)"));
         EXPECT_TRUE(dialog.widget().grab().save(QString::fromStdString(path), "PNG"));
     });
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowQt, Screenshot, ::testing::Values(Language::English, Language::Chinese),
+                         [](const ::testing::TestParamInfo<Language>& param) {
+                             return param.param == Language::English ? "English" : "Chinese";
+                         });
 
 } // namespace
