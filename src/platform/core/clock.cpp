@@ -1,5 +1,7 @@
 #include "platform/core/clock.h"
 
+#include "platform/core/crt.h"
+
 #include <ctime>
 
 namespace platform {
@@ -21,6 +23,13 @@ SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
     result.second = static_cast<std::uint16_t>(time.seconds().count());
     result.milliseconds = static_cast<std::uint16_t>(time.subseconds().count());
     return result;
+}
+
+std::string FormatIsoUtc(const SystemTime& utc)
+{
+    return FormatZeroFilled(utc.year, 4) + "-" + FormatZeroFilled(utc.month, 2) + "-" + FormatZeroFilled(utc.day, 2)
+        + "T" + FormatZeroFilled(utc.hour, 2) + ":" + FormatZeroFilled(utc.minute, 2) + ":"
+        + FormatZeroFilled(utc.second, 2) + "." + FormatZeroFilled(utc.milliseconds, 3) + "Z";
 }
 
 std::uint32_t SystemClock::tickCount()

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,9 @@ struct SystemTime {
 };
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc);
+
+// ISO 8601 to the millisecond: 2026-12-22T09:26:53.589Z
+std::string FormatIsoUtc(const SystemTime& utc);
 
 // Differences between ticks are taken modulo 2^32, so they stay right across the wrap.
 constexpr std::uint32_t TickDifference(std::uint32_t later, std::uint32_t earlier)

@@ -25,6 +25,13 @@ TEST(SystemTime, SplitsUtcIntoFields)
     EXPECT_EQ(t.milliseconds, 589);
 }
 
+TEST(SystemTime, FormatsAsIso8601ToTheMillisecond)
+{
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(Utc(2005, 3, 14, 9, 26, 53, 589))),
+              "2005-03-14T09:26:53.589Z");
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(Utc(2026, 1, 2, 3, 4, 5, 6))), "2026-01-02T03:04:05.006Z");
+}
+
 TEST(VirtualClock, TickWrapsAtTwoToTheThirtySecond)
 {
     VirtualClock clock(0xFFFFFFF0u, Utc(2026, 12, 31, 23, 59, 59, 990));
