@@ -21,7 +21,8 @@ void KeepOnlyErrors(QtMsgType type, const QMessageLogContext&, const QString& me
 
 GuiApplication::GuiApplication(const char* programName)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(KeepOnlyErrors);
     argv_[0] = const_cast<char*>(programName);
     application_ = std::make_unique<QGuiApplication>(argc_, argv_);

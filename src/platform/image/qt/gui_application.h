@@ -1,5 +1,5 @@
 // The Qt GUI application a program needs before it draws text into images. It opens no window:
-// unless QT_QPA_PLATFORM says otherwise it runs on the offscreen platform, so it works the same
+// unless QT_QPA_PLATFORM names another it runs on the offscreen platform, so it works the same
 // with or without a display. Only Qt's errors are shown, not its warnings.
 #pragma once
 
