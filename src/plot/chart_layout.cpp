@@ -23,7 +23,7 @@ constexpr double RightMargin = 24.0;
 constexpr double Inset = 8.0;          // keeps points off the frame
 constexpr double DefaultPanelHeight = 190.0;
 constexpr double MinimumPanelHeight = 70.0;
-constexpr double ValueTickSpacing = 36.0;
+constexpr double ValueTickSpacing = 30.0;
 constexpr double MarkerSpacing = 10.0; // pixels per point below which every point gets a dot
 
 double Crisp(double pixel) { return std::floor(pixel) + 0.5; } // on a pixel's centre: sharp 1 px lines
