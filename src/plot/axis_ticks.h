@@ -23,22 +23,25 @@ struct ValueScale {
 };
 
 // The finest round step whose whole-step bounds around [min, max] need at most maxTicks ticks
-// (at least 2). A range without width is widened around its value; no
-// finite range at all gives 0 to 1.
+// (at least 2). A range without width is widened around its value, no finite range at all
+// gives 0 to 1, and values beyond ±1e307 count as ±1e307.
 ValueScale NiceValueScale(double min, double max, int maxTicks);
 
 struct TimeTick {
     UtcTime time;
-    std::string label; // "01:24:20" (steps under a minute), "01:25", or "12-23" (month and day)
-                       // for steps of days and at midnight
+    std::string label; // "01:24:20" (steps under a minute), "01:25", "12-23" (month and day)
+                       // for steps of days and at midnight, "2026-12" or "2026" for steps of
+                       // months or years
 };
 
 struct TimeScale {
-    std::chrono::milliseconds step{0};
-    std::vector<TimeTick> ticks; // at whole multiples of the step since 1970-01-01 00:00 UTC
+    std::chrono::milliseconds step{0}; // for steps of months, their average length
+    // At whole multiples of the step since 1970-01-01 00:00 UTC; for steps of months, on the
+    // first of every so many months counted from year 0.
+    std::vector<TimeTick> ticks;
 };
 
-// The finest step (1 s ... 30 days) at which ticks across [low, high] drawn over `widthPx`
+// The finest step (1 s to 14 days, then 1 month to 100 years) at which ticks across [low, high] drawn over `widthPx`
 // pixels stand at least one label (of characters `charWidthPx` wide) plus two characters apart.
 TimeScale NiceTimeScale(UtcTime low, UtcTime high, double widthPx, double charWidthPx);
 

@@ -61,7 +61,11 @@ public:
           span_(static_cast<double>(std::max(to - from, milliseconds{1}).count()))
     {
     }
-    double x(UtcTime time) const { return left_ + static_cast<double>((time - from_).count()) / span_ * width_; }
+    // Clamped to the frame: a time outside from..to is drawn at its edge.
+    double x(UtcTime time) const
+    {
+        return left_ + std::clamp(static_cast<double>((time - from_).count()) / span_, 0.0, 1.0) * width_;
+    }
 
 private:
     double left_;
@@ -78,9 +82,11 @@ public:
     {
     }
     double x(UtcTime time) const { return time_.x(time); }
+    // Clamped to the frame: only values beyond ±1e307 lie outside their scale.
     double y(double value) const
     {
-        return frame_.bottom() - Inset - (value - scale_.low) / (scale_.high - scale_.low) * (frame_.height - 2 * Inset);
+        const double share = std::clamp((value - scale_.low) / (scale_.high - scale_.low), 0.0, 1.0);
+        return frame_.bottom() - Inset - share * (frame_.height - 2 * Inset);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace std::chrono;
@@ -67,6 +68,36 @@ TEST(NiceValueScale, WithoutValuesIsZeroToOne)
     const plot::ValueScale scale = plot::NiceValueScale(infinity, -infinity, 6);
     EXPECT_EQ(scale.low, 0.0);
     EXPECT_EQ(scale.high, 1.0);
+}
+
+TEST(NiceValueScale, StaysFiniteForTheLargestValues)
+{
+    const double largest = std::numeric_limits<double>::max();
+    for (const auto& [min, max] : {std::pair{-largest, largest}, std::pair{largest, largest}, std::pair{0.0, largest}}) {
+        const plot::ValueScale scale = plot::NiceValueScale(min, max, 6);
+        EXPECT_TRUE(std::isfinite(scale.high - scale.low)) << min << " to " << max;
+        EXPECT_GT(scale.high, scale.low);
+        EXPECT_LE(scale.ticks.size(), 6u);
+    }
+}
+
+TEST(NiceTimeScale, StepsOfMonthsAndYearsFallOnTheFirstOfTheMonth)
+{
+    const plot::TimeScale halfYears = plot::NiceTimeScale(Utc(2020, 1, 1, 0, 0, 0), Utc(2026, 1, 1, 0, 0, 0), 1000, 8.0);
+    EXPECT_EQ(halfYears.step, duration_cast<milliseconds>(months{6}));
+    EXPECT_THAT(Labels(halfYears), ElementsAreArray({"2020-01", "2020-07", "2021-01", "2021-07", "2022-01", "2022-07",
+                                                     "2023-01", "2023-07", "2024-01", "2024-07", "2025-01", "2025-07",
+                                                     "2026-01"}));
+    EXPECT_EQ(halfYears.ticks[1].time, Utc(2020, 7, 1, 0, 0, 0));
+
+    const plot::TimeScale fiveYears = plot::NiceTimeScale(Utc(1990, 6, 1, 0, 0, 0), Utc(2040, 6, 1, 0, 0, 0), 600, 8.0);
+    EXPECT_EQ(fiveYears.step, duration_cast<milliseconds>(years{5}));
+    EXPECT_THAT(Labels(fiveYears),
+                ElementsAreArray({"1995", "2000", "2005", "2010", "2015", "2020", "2025", "2030", "2035", "2040"}));
+    EXPECT_EQ(fiveYears.ticks[0].time, Utc(1995, 1, 1, 0, 0, 0));
+
+    const plot::TimeScale ages = plot::NiceTimeScale(Utc(0, 1, 1, 0, 0, 0), Utc(9999, 12, 31, 23, 59, 59), 300, 8.0);
+    EXPECT_LE(ages.ticks.size(), 100u);
 }
 
 TEST(NiceTimeScale, PicksTheFinestStepWhoseLabelsDoNotCollide)

@@ -112,6 +112,21 @@ TEST(LayOutChart, GivesEveryPointADotWhenTheyAreFew)
     EXPECT_EQ(layout.panels[0].dots.size(), 3u);
 }
 
+TEST(LayOutChart, KeepsEvenTheLargestValuesAndStrayTimesInsideTheFrame)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const plot::ChartLayout layout =
+        plot::LayOutChart(Request({Series({{-60, -largest}, {0, largest}, {30, 0}, {900, largest}})}));
+    const plot::PanelLayout& panel = layout.panels[0];
+    ASSERT_EQ(panel.dots.size(), 4u);
+    for (const platform::PointF& dot : panel.dots) {
+        EXPECT_GE(dot.x, panel.frame.left);
+        EXPECT_LE(dot.x, panel.frame.right());
+        EXPECT_GE(dot.y, panel.frame.top);
+        EXPECT_LE(dot.y, panel.frame.bottom());
+    }
+}
+
 TEST(LayOutChart, ASeriesWithoutValuesSaysSo)
 {
     const plot::ChartLayout layout = plot::LayOutChart(Request({Series({})}));

@@ -8,8 +8,12 @@ namespace platform {
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
 {
+    return ToSystemTime(std::chrono::floor<std::chrono::milliseconds>(utc));
+}
+
+SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> ms)
+{
     using namespace std::chrono;
-    const auto ms = floor<milliseconds>(utc);
     const auto day = floor<days>(ms);
     const year_month_day date{day};
     const hh_mm_ss time{ms - day};

@@ -22,6 +22,9 @@ struct SystemTime {
 };
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc);
+// The same for any moment of the years 0 to 9999, beyond the reach of the system clock's
+// nanoseconds (1678 to 2262).
+SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> utc);
 
 // ISO 8601 to the millisecond: 2026-12-22T09:26:53.589Z
 std::string FormatIsoUtc(const SystemTime& utc);
