@@ -35,7 +35,8 @@ int main(int argc, char** argv)
                                             int height) -> std::unique_ptr<platform::ImageCanvas> {
         if (format == cli::ChartFormat::Svg)
             return std::make_unique<platform::SvgCanvas>(width, height);
-        gui.emplace(cli::PlotProgram);
+        if (!gui)
+            gui.emplace(cli::PlotProgram);
         return std::make_unique<platform::qt::PngCanvas>(width, height);
     };
     return cli::RunPlot(options, makeCanvas, stdout, stderr);

@@ -51,6 +51,18 @@ std::string NoRecordsError(const PlotOptions& options, const std::vector<std::st
     return "no Data records in " + where + (options.from || options.to ? " in the chosen time" : "");
 }
 
+plot::ValueSource SourceOf(const PlotOptions& options)
+{
+    return options.rescale ? plot::ValueSource::Rescaled : plot::ValueSource::Logged;
+}
+
+std::string TooSmallError(std::size_t panels)
+{
+    const int count = static_cast<int>(panels);
+    return "a chart of " + platform::FormatInt(count) + (count == 1 ? " parameter" : " parameters")
+           + " needs a height of at least " + platform::FormatInt(plot::MinimumChartHeight(panels)) + " pixels";
+}
+
 plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
 {
     plot::ChartOptions chart;
@@ -59,7 +71,7 @@ plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
     chart.from = options.from;
     chart.to = options.to;
     chart.gap = std::chrono::milliseconds(std::llround(options.gapSeconds * 1000.0));
-    chart.source = options.rescale ? plot::ValueSource::Rescaled : plot::ValueSource::Logged;
+    chart.source = SourceOf(options);
     return chart;
 }
 
@@ -80,11 +92,7 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
     const DecoderContext& context = LoadStoredParameters(PlotProgram, errors);
     const std::vector<plot::ParameterColumn> columns = plot::ParameterColumns(context.parameters, context.NumParameters);
     if (!options.output.empty() && options.height > 0 && options.height < plot::MinimumChartHeight(columns.size()))
-        return ReportUsageError(PlotProgram,
-                                "a chart of " + platform::FormatInt(static_cast<int>(columns.size()))
-                                    + " parameters needs a height of at least "
-                                    + platform::FormatInt(plot::MinimumChartHeight(columns.size())) + " pixels",
-                                errors);
+        return ReportUsageError(PlotProgram, TooSmallError(columns.size()), errors);
 
     const plot::LogPaths logs = plot::FindLogs(options.inputs);
     if (!logs.error.empty())
@@ -96,9 +104,8 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
     if (loaded.records.empty())
         return Fail(errors, NoRecordsError(options, logs.paths));
 
-    const plot::ValueSource source = options.rescale ? plot::ValueSource::Rescaled : plot::ValueSource::Logged;
     if (!options.csv.empty())
-        if (const std::string error = WriteOutput(options.csv, plot::TidyCsv(loaded.records, columns, source), out);
+        if (const std::string error = WriteOutput(options.csv, plot::TidyCsv(loaded.records, columns, SourceOf(options)), out);
             !error.empty())
             return Fail(errors, error);
     if (options.output.empty())

@@ -20,6 +20,7 @@ constexpr double PanelsTop = 50.0;
 constexpr double PanelSpacing = 18.0;
 constexpr double BottomMargin = 58.0;  // time labels and the time axis title
 constexpr double RightMargin = 24.0;
+constexpr double TitleGap = 14.0;      // between a panel's upright title and its value labels
 constexpr double Inset = 8.0;          // keeps points off the frame
 constexpr double DefaultPanelHeight = 190.0;
 constexpr double MinimumPanelHeight = 70.0;
@@ -119,6 +120,22 @@ void PlaceSeries(const ChartSeries& series, const PanelMapping& map, millisecond
     endRun();
 }
 
+PanelLayout PanelOf(const ChartSeries& series, const RectF& frame, const TimeMapping& time, const ValueScale& scale,
+                    milliseconds gap)
+{
+    PanelLayout panel;
+    panel.frame = frame;
+    panel.title = series.title;
+    panel.titleAt = {Edge + AxisTitleSize, frame.top + frame.height / 2.0};
+    const PanelMapping map(frame, time, scale);
+    for (const ValueTick& tick : scale.ticks)
+        panel.valueMarks.push_back({Crisp(map.y(tick.value)), tick.label});
+    PlaceSeries(series, map, gap, panel);
+    if (series.points.empty())
+        panel.note = "no values";
+    return panel;
+}
+
 std::string DateText(UtcTime time) { return IsoText(time).substr(0, 10); }
 
 std::string TimeTitle(UtcTime from, UtcTime to)
@@ -159,23 +176,14 @@ ChartLayout LayOutChart(const ChartRequest& request)
         scales.push_back(ScaleOf(series, panelHeight));
         longest = std::max(longest, LongestLabel(scales.back()));
     }
-    const double left = Crisp(Edge + AxisTitleSize + 14.0 + static_cast<double>(longest) * TickCharWidth);
+    const double left = Crisp(Edge + AxisTitleSize + TitleGap + static_cast<double>(longest) * TickCharWidth);
     const double width = std::floor(request.width - left - RightMargin);
     const TimeMapping timeMap(left, width, request.from, request.to);
 
     for (std::size_t i = 0; i < request.series.size(); ++i) {
-        PanelLayout panel;
         const double top = PanelsTop + static_cast<double>(i) * (panelHeight + PanelSpacing);
-        panel.frame = {left, Crisp(top), width, std::floor(panelHeight)};
-        panel.title = request.series[i].title;
-        panel.titleAt = {Edge + AxisTitleSize, top + panelHeight / 2.0};
-        const PanelMapping map(panel.frame, timeMap, scales[i]);
-        for (const ValueTick& tick : scales[i].ticks)
-            panel.valueMarks.push_back({Crisp(map.y(tick.value)), tick.label});
-        PlaceSeries(request.series[i], map, request.gap, panel);
-        if (request.series[i].points.empty())
-            panel.note = "no values";
-        layout.panels.push_back(std::move(panel));
+        const RectF frame{left, Crisp(top), width, std::floor(panelHeight)};
+        layout.panels.push_back(PanelOf(request.series[i], frame, timeMap, scales[i], request.gap));
     }
 
     const TimeScale time = NiceTimeScale(request.from, request.to, width - 2 * Inset, TickCharWidth);

@@ -120,9 +120,8 @@ ParsedLine ParseData(const std::vector<std::string_view>& fields, UtcTime time)
         if (record.bytes[i] < 0)
             return Invalid("raw byte " + Number(i + 1) + " " + Shown(field) + " is not 0 to 255 in three columns");
         if (record.bytes[i] != expected[i])
-            return Invalid("raw byte " + Number(i + 1) + " is " + Number(static_cast<std::size_t>(record.bytes[i]))
-                           + ", but the frame " + Shown(record.frame) + " gives "
-                           + Number(static_cast<std::size_t>(expected[i])));
+            return Invalid("raw byte " + Number(i + 1) + " is " + platform::FormatInt(record.bytes[i])
+                           + ", but the frame " + Shown(record.frame) + " gives " + platform::FormatInt(expected[i]));
     }
     for (std::size_t i = 0; i < LoggedParameters; ++i)
         if (!LoggedValue(fields[10 + i], record.values[i]))
@@ -150,9 +149,9 @@ std::string LineError(std::string_view name, std::size_t lineNumber, const std::
 
 ParsedLine ParseLogLine(std::string_view line)
 {
-    const std::string product = std::string(resources::ProductName) + " " + resources::ProductVersion;
-    if (line.substr(0, product.size() + 1) != product + ",")
-        return Invalid("it does not start with \"" + product + ",\"");
+    static const std::string start = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
+    if (line.substr(0, start.size()) != start)
+        return Invalid("it does not start with \"" + start + "\"");
     const std::vector<std::string_view> fields = SplitFields(line);
     if (fields.size() < EventFields)
         return Invalid("it ends after " + Number(fields.size()) + " fields");
