@@ -1,12 +1,11 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
-#include "cli/console_window.h"
 #include "cli/program_messages.h"
+#include "cli/stored_parameters.h"
 #include "cli/tone_options.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
-#include "settings/parameter_table.h"
 #include "tonegen/tone_generator.h"
 
 #include <filesystem>
@@ -23,11 +22,7 @@ constexpr std::int32_t ChunkSamples = 16384;
 // The frames of the --values lists, through the stored parameter table.
 std::string EncodeValueFrames(cli::ToneCommand& command)
 {
-    cli::ConsoleWindow window(cli::ToneProgram, stderr); // a setting that cannot be read is told
-    DecoderContext& context = TheDecoderContext();
-    context.MainWindowHandle = &window;
-    settings::LoadParameters(context);
-    context.MainWindowHandle = nullptr;
+    const DecoderContext& context = cli::LoadStoredParameters(cli::ToneProgram, stderr);
     return cli::EncodeValueLists(command, context.parameters, context.NumParameters);
 }
 

@@ -112,6 +112,15 @@ std::string FormatInt(int value, int width)
     return text;
 }
 
+std::string FormatZeroFilled(int value, int width)
+{
+    std::string text = FormatInt(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    if (static_cast<int>(text.size()) < width)
+        text.insert(sign, static_cast<std::size_t>(width) - text.size(), '0');
+    return text;
+}
+
 std::string FormatG(double value, int precision)
 {
     if (std::isnan(value))

@@ -22,6 +22,9 @@ double ParseDouble(std::string_view text);
 // "%d", or "%*d" right-aligned in a field of the given width.
 std::string FormatInt(int value, int width = 0);
 
+// "%0*d": zeros before the digits (after a minus sign) up to the field width ("07", "2026").
+std::string FormatZeroFilled(int value, int width);
+
 // "%.*G": at most `precision` significant digits, trailing zeros and point removed, exponent
 // form (upper-case E, sign, at least three digits) when the exponent is below -4 or at least
 // the precision. "%G" is precision 6, the telemetry values use 4.
