@@ -36,17 +36,6 @@ std::string Shown(std::string_view field)
     return text + (field.size() > ShownLength ? "...\"" : "\"");
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (std::size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',')) {
-        fields.push_back(line.substr(0, comma));
-        line.remove_prefix(comma + 1);
-    }
-    fields.push_back(line);
-    return fields;
-}
-
 ParsedLine Invalid(std::string reason)
 {
     ParsedLine parsed;
@@ -152,7 +141,7 @@ ParsedLine ParseLogLine(std::string_view line)
     static const std::string start = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
     if (line.substr(0, start.size()) != start)
         return Invalid("it does not start with \"" + start + "\"");
-    const std::vector<std::string_view> fields = SplitFields(line);
+    const std::vector<std::string_view> fields = platform::SplitAtCommas(line);
     if (fields.size() < EventFields)
         return Invalid("it ends after " + Number(fields.size()) + " fields");
     const std::optional<UtcTime> time = ParseLogTime(fields[1]);
