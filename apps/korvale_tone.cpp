@@ -2,6 +2,7 @@
 #include "cli/console_window.h"
 #include "cli/program_messages.h"
 #include "cli/tone_options.h"
+#include "cli/tone_timing.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
         if (const std::string error = EncodeValueFrames(command); !error.empty())
             return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
+    for (const std::string& warning : cli::ToneTimingWarnings(command.tone, command.frames))
+        std::cerr << cli::ToneProgram << ": warning: " << warning << "\n";
     if (const std::string error = WriteRecording(command, frames); !error.empty()) {
         std::cerr << cli::ToneProgram << ": " << error << "\n";
         return ExitWriteFailed;

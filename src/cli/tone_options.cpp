@@ -43,6 +43,11 @@ each of its hexadecimal digits is sent as one key, a tone pair followed by a pau
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
+Timings the receiver may not decode as sent are warned of on standard error (a gap that
+leaves less than its 5 s frame silence, a tone shorter than two whole analysis blocks, a key
+sent twice with too short a pause between, a frame longer than 5 s); the recording is still
+written.
+
 Exit status: 0 on success, 1 when the output could not be written, 2 for a usage error.
 )";
 

@@ -229,6 +229,32 @@ TEST_F(KorvaleTone, VerboseGoesToStandardErrorWhenTheRecordingGoesToStandardOutp
     EXPECT_EQ(r.err, "Wrote standard output: 1 frame (0A2D96), 79374 samples at 11025 Hz, 7.19946 s\n");
 }
 
+TEST_F(KorvaleTone, TimingsTheReceiverMayNotDecodeAreWarnedOfAndStillWritten)
+{
+    tonegen::ToneOptions tone;
+    tone.toneMs = 50;
+    tone.pauseMs = 20;
+    tone.frameGapMs = 4000;
+    const std::vector<std::int16_t> expected = MakeTones(tone, "1123");
+    const std::vector<std::string> options = {"--tone", "50", "--pause", "20", "--gap", "4s"};
+    std::vector<std::string> toFile = options, toOutput = options;
+    toFile.insert(toFile.end(), {dir.file("short.wav"), "1123"});
+    toOutput.insert(toOutput.end(), {"-", "1123"});
+    for (const ProgramRun& r : {run(toFile), run(toOutput)}) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::istringstream lines(r.err);
+        std::vector<std::string> warnings;
+        for (std::string line; std::getline(lines, line);)
+            warnings.push_back(line);
+        ASSERT_EQ(warnings.size(), 3u) << r.err;
+        EXPECT_THAT(warnings[0], testing::StartsWith("korvale-tone: warning: with a gap of 4000 ms"));
+        EXPECT_THAT(warnings[1], testing::StartsWith("korvale-tone: warning: a tone of 50 ms may be missed"));
+        EXPECT_THAT(warnings[2], testing::StartsWith("korvale-tone: warning: with a pause of 20 ms a key sent twice"));
+    }
+    EXPECT_EQ(ReadRecording(dir.file("short.wav")).samples, expected);
+    EXPECT_EQ(run(toOutput).out.size(), 2 * expected.size()) << "standard output holds only the recording";
+}
+
 TEST_F(KorvaleTone, ValuesAreEncodedThroughTheStoredParameterTable)
 {
     // The first run stores the default table, the second reads it back from the store.
