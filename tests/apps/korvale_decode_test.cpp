@@ -23,6 +23,7 @@
 namespace {
 
 const std::string Decoder = KORVALE_DECODE;
+const std::string Tone = KORVALE_TONE;
 
 // Frames with more than 5 s of silence before each, as a station sends them.
 tonegen::ToneOptions Tones(int rate, bool noise)
@@ -228,6 +229,60 @@ TEST_F(DecoderRun, RawPcmOnAPipe)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
     EXPECT_NE(run.out.find(" 0A2D96 PA Temp=23.04"), std::string::npos) << run.out;
+}
+
+// korvale-tone - … | korvale-decode -, whatever the format on the pipe.
+TEST_F(DecoderRun, TheGeneratorsStandardOutputPipesIntoTheDecoder)
+{
+    for (const std::string format : {"", "wav", "flac", "au", "ogg"}) {
+        const std::string options = format.empty() ? "" : "-f " + format;
+        const ProgramResult run = RunProgram(
+            "/bin/sh", {"-c", "\"$0\" " + options + " - 0A2D96 112233 | \"$1\" --no-log -", Tone, Decoder}, environment());
+        ASSERT_EQ(run.exitCode, 0) << format << ": " << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << format << ": " << run.out;
+        EXPECT_NE(lines[0].find(" 0A2D96 PA Temp=23.04"), std::string::npos) << format;
+        EXPECT_NE(lines[1].find(" 112233 PA Temp=67.45"), std::string::npos) << format;
+    }
+}
+
+TEST_F(DecoderRun, ARecordingOnStandardInputIsDecodedAsARecording)
+{
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
+        const std::string path = dir.file("stereo");
+        ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(Tones(22050, true), "0A2D96 112233"), 2), 2, 22050,
+                                   format));
+        const std::string bytes = ReadFileText(path);
+        ScratchDirectory logs;
+        RunningProgram program(Decoder, {"--log-dir", logs.path().string(), "-"}, environment(), true);
+        ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+        const ProgramResult& run = program.finish();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
+        EXPECT_EQ(DataRecords(logs.path().string()),
+                  (std::vector<std::string>{"Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r",
+                                            "Data   ,112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0\r"}));
+    }
+}
+
+// A recording arriving from a program that stalls: ^C still ends the run in order.
+TEST_F(DecoderRun, ARecordingStreamThatStallsEndsOnSigintWithStopAndClose)
+{
+    tonegen::ToneOptions options = Tones(11025, false);
+    options.frameGapMs = 300;
+    std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
+    samples.resize(samples.size() + 11025, 0); // a second of silence, then nothing more
+    const std::string path = dir.file("start.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+    const std::string bytes = ReadFileText(path);
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "-"}, environment(), true);
+    ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
+    program.sendSignal(SIGINT);
+    ASSERT_TRUE(program.waitForEnd(30000)) << "the program went on waiting for its input";
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Close"}));
 }
 
 TEST_F(DecoderRun, RealTimeGivesTheSameFramesAsFast)

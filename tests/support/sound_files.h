@@ -42,3 +42,15 @@ inline std::vector<std::int16_t> SpreadToChannels(const std::vector<std::int16_t
         out.insert(out.end(), static_cast<std::size_t>(channels), s);
     return out;
 }
+
+// Raw signed 16-bit little-endian PCM, as a pipe carries it.
+inline std::vector<unsigned char> LittleEndianBytes(const std::vector<std::int16_t>& samples)
+{
+    std::vector<unsigned char> bytes;
+    for (std::int16_t s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+}
