@@ -1,6 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "support/file_text.h"
+#include "support/pulse_server.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 #include "support/sound_files.h"
@@ -406,6 +407,47 @@ TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)
     EXPECT_NEAR(static_cast<double>(audio[1] - audio[0]), 6800, 24);
     // At least the 3 s stall less the 1.5 s the stream was ahead before it, and the second allowed.
     EXPECT_GE(caughtUp[1] - caughtUp[0], 6800 + 3000 - 1500 - 1000);
+}
+
+// Live capture as a desktop delivers it: ALSA's default device is the pulse plugin, in front of
+// a PulseAudio server whose default source is the monitor of the sink a recording is played to.
+TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
+{
+    if (!PulseServer::Installed())
+        GTEST_SKIP() << "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and libasound2-plugins "
+                        "(scripts/install-deps.sh installs them)";
+    const PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    std::vector<std::pair<std::string, std::string>> clients = environment();
+    for (const auto& variable : server.clientEnvironment())
+        clients.push_back(variable);
+    const ProgramResult listed = RunProgram(Decoder, {"--list-devices"}, clients);
+    EXPECT_NE(listed.out.find("(default)\n"), std::string::npos) << listed.out << listed.err;
+
+    // The first frame needs no silence before it, the second more than 5 s: 8.2 s in all.
+    tonegen::ToneOptions soon = Tones(11025, true);
+    soon.frameGapMs = 300;
+    std::vector<std::int16_t> samples = MakeTones(soon, "0A2D96");
+    const std::vector<std::int16_t> second = MakeTones(Tones(11025, true), "112233");
+    samples.insert(samples.end(), second.begin(), second.end());
+    const std::string path = dir.file("telemetry.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--keys", "alsa:default"}, clients);
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    const ProgramResult played = server.play(path);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_TRUE(program.waitForOutput(" 112233 PA Temp", 10000));
+    program.sendSignal(SIGINT);
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u) << run.out;
+    std::vector<std::string> expected;
+    for (const std::string& record : ThreeParameters.records)
+        expected.push_back("Data   ," + record + "\r");
+    EXPECT_EQ(DataRecords(dir.path().string()), expected);
+    EXPECT_EQ(RecordKinds(dir.path().string()),
+              (std::vector<std::string>{"Open", "Start", "Data", "Data", "Stop", "Close"}));
 }
 
 TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
