@@ -273,9 +273,7 @@ TEST_F(DecoderRun, ARecordingStreamThatStallsEndsOnSigintWithStopAndClose)
     options.frameGapMs = 300;
     std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
     samples.resize(samples.size() + 11025, 0); // a second of silence, then nothing more
-    const std::string path = dir.file("start.wav");
-    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
-    const std::string bytes = ReadFileText(path);
+    const std::vector<unsigned char> bytes = LiveWavBytes(samples, 11025);
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "-"}, environment(), true);
     ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
     ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));

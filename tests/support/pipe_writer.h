@@ -1,9 +1,11 @@
 // A pipe whose write end is fed from a thread of its own, as another program would: the
 // bytes in uneven pieces, then the end of the stream, or the pipe left open (a writer that
-// stalls) until finish().
+// stalls) until end().
 #pragma once
 
 #include <algorithm>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -15,13 +17,15 @@ public:
         if (::pipe(fds_) != 0)
             fds_[0] = fds_[1] = -1;
     }
+    // A reader that gave up early leaves the writer blocked on a full pipe: closing the read
+    // end first ends its write.
     ~PipeWriter()
     {
+        if (fds_[0] >= 0)
+            ::close(fds_[0]);
         if (writer_.joinable())
             writer_.join();
         finish();
-        if (fds_[0] >= 0)
-            ::close(fds_[0]);
     }
     PipeWriter(const PipeWriter&) = delete;
     PipeWriter& operator=(const PipeWriter&) = delete;
@@ -31,6 +35,10 @@ public:
     void start(bool keepOpen = false)
     {
         writer_ = std::thread([this, keepOpen] {
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr); // a write with no reader fails instead
             std::size_t at = 0;
             for (std::size_t piece = 1; at < bytes_.size(); piece = piece % 997 + 3) {
                 const std::size_t n = std::min(piece, bytes_.size() - at);

@@ -126,6 +126,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Container{"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32, 11025, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A chunk before the audio is read past, as libsndfile skips it, while what the stream keeps for
+// the header lasts (1 MiB): beyond, the stream cannot tell a chunk from the audio itself.
+TEST(StreamSource, ChunksBeforeTheAudioAreSkippedUpToAMebibyte)
+{
+    const std::vector<std::int16_t> samples = MakeTones({}, "5A");
+    const std::vector<unsigned char> live = LiveWavBytes(samples, 11025);
+    const auto withJunk = [&](std::uint32_t size) {
+        std::vector<unsigned char> bytes(live.begin(), live.begin() + 36); // up to the data chunk
+        for (const char c : std::string("JUNK"))
+            bytes.push_back(static_cast<unsigned char>(c));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(size >> (8 * i)));
+        bytes.resize(bytes.size() + size, 0);
+        bytes.insert(bytes.end(), live.begin() + 36, live.end());
+        return bytes;
+    };
+    std::vector<float> expected;
+    for (const std::int16_t s : samples)
+        expected.push_back(static_cast<float>(s) / 32768.0f);
+    for (const std::uint32_t size : {100000u, 900000u}) {
+        PipeWriter pipe(withJunk(size));
+        pipe.start();
+        std::string error;
+        const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+        ASSERT_TRUE(stream) << size << ": " << error;
+        EXPECT_EQ(ReadAll(*stream), expected) << size;
+    }
+    PipeWriter pipe(withJunk(1100000));
+    pipe.start();
+    std::string error;
+    EXPECT_FALSE(OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error));
+    EXPECT_EQ(error.rfind("Cannot open recording \"pipe\": ", 0), 0u) << error;
+}
+
 // The first bytes read to tell the stream's kind are its first samples, however few there are.
 TEST(StreamSource, RawPcmKeepsTheBytesReadToTellItsKind)
 {
@@ -171,21 +205,18 @@ TEST(StreamSource, ABrokenHeaderOrAnUnusableRateIsRefusedNamingTheStream)
 
 namespace {
 
-// A WAV header and `samples` of audio, then a writer that stalls with the pipe open.
-std::vector<unsigned char> StalledWav(const ScratchDirectory& dir, std::size_t samples)
+// A live WAV stream's header and `samples` of audio, then a writer that stalls with the pipe open.
+std::vector<unsigned char> StalledWav(std::size_t samples)
 {
-    const std::string path = dir.file("start.wav");
-    EXPECT_TRUE(WriteSoundFile(path, std::vector<std::int16_t>(samples, 1000), 1, 11025));
-    return Bytes(ReadFileText(path));
+    return LiveWavBytes(std::vector<std::int16_t>(samples, 1000), 11025);
 }
 
 } // namespace
 
 TEST(StreamSource, AReadWaitingOnAStalledRecordingReturnsWhenInterrupted)
 {
-    ScratchDirectory dir;
     constexpr std::size_t SamplesBeforeTheStall = 20000;
-    PipeWriter pipe(StalledWav(dir, SamplesBeforeTheStall));
+    PipeWriter pipe(StalledWav(SamplesBeforeTheStall));
     pipe.start(true);
     std::string error;
     const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
@@ -208,8 +239,7 @@ TEST(StreamSource, AReadWaitingOnAStalledRecordingReturnsWhenInterrupted)
 // The device's thread waits in a read for the rest of what it asked for, with buffers to fill.
 TEST(StreamSource, ADeviceClosesWhileItsRecordingStreamStalls)
 {
-    ScratchDirectory dir;
-    PipeWriter pipe(StalledWav(dir, 2000));
+    PipeWriter pipe(StalledWav(2000));
     pipe.start(true);
     std::string error;
     const auto source = OpenStream("/dev/fd/" + std::to_string(pipe.readEnd()), 11025,

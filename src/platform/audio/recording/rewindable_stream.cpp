@@ -45,13 +45,14 @@ std::int64_t RewindableStream::readDescriptor(unsigned char* into, std::int64_t 
     return 0;
 }
 
+std::int64_t RewindableStream::keptEnd() const { return keptFrom_ + static_cast<std::int64_t>(kept_.size()); }
+
 std::int64_t RewindableStream::read(void* into, std::int64_t count)
 {
     auto* bytes = static_cast<unsigned char*>(into);
     std::int64_t done = 0;
-    const std::int64_t keptEnd = keptFrom_ + static_cast<std::int64_t>(kept_.size());
-    if (position_ < keptEnd) {
-        done = std::min(count, keptEnd - position_);
+    if (position_ < keptEnd()) {
+        done = std::min(count, keptEnd() - position_);
         std::copy_n(kept_.begin() + (position_ - keptFrom_), done, bytes);
         position_ += done;
     }
@@ -77,10 +78,22 @@ void RewindableStream::keepOrLetGo(const unsigned char* bytes, std::int64_t coun
     keptFrom_ = position_ + count;
 }
 
+bool RewindableStream::keepUpTo(std::int64_t target)
+{
+    if (!keeping_ || target - keptFrom_ > static_cast<std::int64_t>(MaxKept))
+        return false;
+    std::vector<unsigned char> piece(static_cast<std::size_t>(target - keptEnd()));
+    std::int64_t got = 0;
+    for (std::int64_t n = 1; n > 0 && got < static_cast<std::int64_t>(piece.size()); got += n)
+        n = readDescriptor(piece.data() + got, static_cast<std::int64_t>(piece.size()) - got);
+    kept_.insert(kept_.end(), piece.begin(), piece.begin() + got);
+    return keptEnd() == target;
+}
+
 std::int64_t RewindableStream::seek(std::int64_t offset, int whence)
 {
     const std::int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? position_ + offset : -1;
-    if (target < keptFrom_ || target > keptFrom_ + static_cast<std::int64_t>(kept_.size()))
+    if (target < keptFrom_ || (target > keptEnd() && !keepUpTo(target)))
         return -1;
     position_ = target;
     return position_;

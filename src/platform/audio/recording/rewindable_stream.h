@@ -1,8 +1,10 @@
 // A descriptor that cannot seek (a pipe) read as a file that can, within limits, for
 // libsndfile's virtual I/O. libsndfile takes a virtual file for a seekable one: while it reads
-// a header it looks ahead and goes back. So the stream keeps what it has read (up to 1 MiB)
-// until the header is done, and seeks within that; seeking further ahead is refused, since it
-// would skip audio that has not arrived yet.
+// a header it skips chunks, looks ahead and goes back. So until the header is done the stream
+// keeps what it has read, up to 1 MiB from where it is kept, and seeks anywhere within that,
+// reading ahead to get there. A seek further ahead is refused at once: there libsndfile means
+// to skip the audio itself (to the end of a WAV file's data chunk, or of the file), which on a
+// live stream would wait for audio not yet sent.
 #pragma once
 
 #include <atomic>
@@ -22,7 +24,8 @@ public:
     // Blocks until `count` bytes are there, the stream ends or fails, or interrupt() is
     // called; returns how many were read (fewer only in those cases).
     std::int64_t read(void* into, std::int64_t count);
-    // SEEK_SET or SEEK_CUR to a position within what has been kept; -1 for any other.
+    // SEEK_SET or SEEK_CUR to a position within what is or can be kept; -1 for any other, or
+    // when the stream ends before it.
     std::int64_t seek(std::int64_t offset, int whence);
     std::int64_t tell() const { return position_; }
     // The header has been read: nothing more is kept, and what lies behind is let go.
@@ -38,6 +41,9 @@ private:
     std::int64_t readDescriptor(unsigned char* into, std::int64_t count);
     // Bytes just read from the descriptor at position_, the end of what is kept.
     void keepOrLetGo(const unsigned char* bytes, std::int64_t count);
+    // Reads ahead, keeping all, until what is kept reaches `target`; false when it cannot.
+    bool keepUpTo(std::int64_t target);
+    std::int64_t keptEnd() const;
 
     int fd_;
     bool ownsFd_;
