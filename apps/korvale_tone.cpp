@@ -2,6 +2,7 @@
 #include "cli/program_messages.h"
 #include "cli/stored_parameters.h"
 #include "cli/tone_options.h"
+#include "cli/tone_timing.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
@@ -32,8 +33,10 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
     tonegen::ToneGenerator generator;
     if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
         return "the frames \"" + frames + "\" cannot be synthesized with these options";
+    const platform::SoundFileTarget target{command.output, command.format, command.tone.sampleRate,
+                                           tonegen::ToneSampleCount(command.tone, frames.c_str())};
     std::string error;
-    auto writer = platform::CreateSoundFile(command.output, command.tone.sampleRate, error);
+    auto writer = platform::CreateSoundFile(target, error);
     if (!writer)
         return error;
     std::vector<std::int16_t> chunk(ChunkSamples);
@@ -48,19 +51,23 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
         return {};
     error = writer->error();
     writer.reset();
-    // A device, pipe or link named as the output is left alone; only a partial file goes.
+    // Standard output, a device, pipe or link named as the output is left alone; only a partial
+    // file goes.
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
+    if (command.output != platform::StandardOutputName
+        && std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
         std::filesystem::remove(command.output, ignored);
     return error;
 }
 
+// On standard error when the recording itself went to standard output.
 void Report(const cli::ToneCommand& command, const std::string& frames)
 {
     const std::int64_t samples = tonegen::ToneSampleCount(command.tone, frames.c_str());
     const double seconds = static_cast<double>(samples) / command.tone.sampleRate;
     const auto frameCount = static_cast<int>(command.frames.size());
-    std::cout << "Wrote " << command.output << ": " << platform::FormatInt(frameCount) << " frame"
+    const bool toStandardOutput = command.output == platform::StandardOutputName;
+    (toStandardOutput ? std::cerr : std::cout) << "Wrote " << (toStandardOutput ? "standard output" : command.output) << ": " << platform::FormatInt(frameCount) << " frame"
               << (frameCount == 1 ? "" : "s") << " (" << frames << "), " << std::to_string(samples) << " samples at "
               << platform::FormatInt(command.tone.sampleRate) << " Hz, " << platform::FormatG(seconds) << " s\n";
 }
@@ -87,6 +94,8 @@ int main(int argc, char** argv)
         if (const std::string error = EncodeValueFrames(command); !error.empty())
             return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
+    for (const std::string& warning : cli::ToneTimingWarnings(command.tone, command.frames))
+        std::cerr << cli::ToneProgram << ": warning: " << warning << "\n";
     if (const std::string error = WriteRecording(command, frames); !error.empty()) {
         std::cerr << cli::ToneProgram << ": " << error << "\n";
         return ExitWriteFailed;

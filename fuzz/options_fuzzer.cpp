@@ -82,7 +82,7 @@ void CheckTone(const std::vector<std::string_view>& arguments)
     if (!result.error.empty() || c.help || c.version)
         return;
     CheckToneValues(c.tone);
-    Require(platform::SoundFileFormatError(c.output).empty(), "korvale-tone: the output names a format");
+    Require(platform::SoundFileFormatError(c.output, c.format).empty(), "korvale-tone: the output names a format");
     Require(c.frames.empty() != c.valueLists.empty(), "korvale-tone: frames come from operands or from --values");
     for (const std::string& frame : c.frames)
         Require(cli::FrameTextError(frame).empty(), "korvale-tone: every frame operand is a frame");

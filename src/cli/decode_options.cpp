@@ -9,9 +9,10 @@ const char DecodeUsage[] = R"(Usage: korvale-decode [options] INPUT
 Decodes DTMF telemetry from a recording, raw PCM on standard input or a live ALSA device,
 prints every frame and appends it to the daily CSV log.
 
-  INPUT               a recording in any format libsndfile reads; "-" for raw PCM on standard
-                      input (signed 16-bit little-endian mono); alsa:NAME for a live ALSA
-                      device ("alsa:default")
+  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
+                      recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
+                      header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
+                      a live ALSA device ("alsa:default")
   -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
                       resampled)
       --realtime      pace a recording at its own speed (default: as fast as possible)

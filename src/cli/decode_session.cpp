@@ -88,7 +88,7 @@ Input OpenInput(const DecodeOptions& options, const platform::RecordingOptions& 
         return input;
     }
     std::unique_ptr<platform::RecordingSource> file =
-        options.inputKind == InputKind::StandardInput ? platform::OpenRawStream("-", options.rate, recording, error)
+        options.inputKind == InputKind::StandardInput ? platform::OpenStream("-", options.rate, recording, error)
                                                       : platform::OpenRecordingFile(options.input, recording, error);
     if (file) {
         input.lastError = [source = file.get()] { return source->lastError(); };

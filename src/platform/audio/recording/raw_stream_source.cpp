@@ -2,12 +2,13 @@
 
 #include "platform/core/crt.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -17,8 +18,8 @@ constexpr int PollSliceMs = 100;
 
 class RawStreamSource final : public FrameSource {
 public:
-    RawStreamSource(int fd, bool ownsFd, std::string name, std::uint32_t rate)
-        : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)), rate_(rate)
+    RawStreamSource(int fd, bool ownsFd, std::string name, std::uint32_t rate, std::vector<unsigned char> taken)
+        : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)), rate_(rate), taken_(std::move(taken))
     {
     }
     ~RawStreamSource() override
@@ -38,20 +39,39 @@ public:
     {
         if (maxFrames < 1)
             return NotYet; // no room: nothing is taken from the stream
+        const auto room = std::min(bytes_.size() / 2, static_cast<std::size_t>(maxFrames));
+        const std::size_t wanted = room * 2 - carried_;
+        if (takenUsed_ < taken_.size())
+            return convert(frames, takeFromTaken(wanted));
         pollfd waitFor{fd_, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, PollSliceMs);
         if (ready == 0 || (ready < 0 && errno == EINTR))
             return NotYet;
         if (ready < 0)
             return fail(errno);
-        const auto room = std::min(bytes_.size() / 2, static_cast<std::size_t>(maxFrames));
-        const std::size_t wanted = room * 2 - carried_;
         const ssize_t got = ::read(fd_, bytes_.data() + carried_, wanted);
         if (got < 0)
             return errno == EINTR || errno == EAGAIN ? NotYet : fail(errno);
         if (got == 0)
             return 0; // a last odd byte is half a sample: nothing to deliver
-        const std::size_t total = carried_ + static_cast<std::size_t>(got);
+        return convert(frames, static_cast<std::size_t>(got));
+    }
+
+private:
+    // Up to `wanted` of the bytes taken from the stream before this source began, after the
+    // bytes carried over; how many.
+    std::size_t takeFromTaken(std::size_t wanted)
+    {
+        const std::size_t n = std::min(wanted, taken_.size() - takenUsed_);
+        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n, bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
+        takenUsed_ += n;
+        return n;
+    }
+
+    // The samples in the carried bytes and the `got` after them; an odd last byte is carried.
+    std::int64_t convert(float* frames, std::size_t got)
+    {
+        const std::size_t total = carried_ + got;
         const std::size_t count = total / 2;
         for (std::size_t i = 0; i < count; ++i) {
             const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i])
@@ -64,7 +84,6 @@ public:
         return count == 0 ? NotYet : static_cast<std::int64_t>(count);
     }
 
-private:
     std::int64_t fail(int code)
     {
         error_ = InputMessage("Cannot read", name_, std::string(": ") + std::strerror(code));
@@ -76,45 +95,33 @@ private:
     std::string name_;
     std::uint32_t rate_;
     std::string error_;
+    std::vector<unsigned char> taken_;
+    std::size_t takenUsed_ = 0;
     std::array<unsigned char, 8192> bytes_{};
     std::size_t carried_ = 0;
 };
 
-bool RateUsable(std::uint32_t rate, const std::string& name, std::string& error)
-{
-    if (rate >= MinSourceRate && rate <= MaxSourceRate)
-        return true;
-    error = InputMessage("Stream", name,
-                         ": a sample rate of " + FormatInt(static_cast<int>(std::min<std::uint32_t>(rate, 2147483647u)))
-                             + " Hz cannot be decoded (4000 to 768000 Hz can)");
-    return false;
-}
-
 } // namespace
 
-std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
-                                                 std::string& error)
+std::string RawRateError(std::uint32_t rate, const std::string& name)
 {
-    if (!RateUsable(rate, name, error)) {
+    if (rate >= MinSourceRate && rate <= MaxSourceRate)
+        return {};
+    return InputMessage("Stream", name,
+                        ": a sample rate of " + FormatInt(static_cast<int>(std::min<std::uint32_t>(rate, 2147483647u)))
+                            + " Hz cannot be decoded (4000 to 768000 Hz can)");
+}
+
+std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
+                                                 std::string& error, std::vector<unsigned char> taken)
+{
+    error = RawRateError(rate, name);
+    if (!error.empty()) {
         if (ownsFd)
             ::close(fd);
         return nullptr;
     }
-    return std::make_unique<RawStreamSource>(fd, ownsFd, name, rate);
-}
-
-std::unique_ptr<FrameSource> OpenRawStreamSource(const std::string& path, std::uint32_t rate, std::string& error)
-{
-    if (path == "-")
-        return OpenRawStreamSource(STDIN_FILENO, false, "standard input", rate, error);
-    if (!RateUsable(rate, path, error))
-        return nullptr;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = InputMessage("Cannot open", path, std::string(": ") + std::strerror(errno));
-        return nullptr;
-    }
-    return OpenRawStreamSource(fd, true, path, rate, error);
+    return std::make_unique<RawStreamSource>(fd, ownsFd, name, rate, std::move(taken));
 }
 
 } // namespace platform

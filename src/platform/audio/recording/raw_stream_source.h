@@ -5,15 +5,17 @@
 #include "platform/audio/recording/frame_source.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
-// Reads `fd` (closed at the end when `ownsFd`); `name` names the input in messages. nullptr
-// with `error` set when the rate is outside what can be decoded.
-std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
-                                                 std::string& error);
+// Empty when raw PCM at `rate` can be decoded; otherwise why not, naming the stream.
+std::string RawRateError(std::uint32_t rate, const std::string& name);
 
-// "-" is standard input; anything else a path opened for reading.
-std::unique_ptr<FrameSource> OpenRawStreamSource(const std::string& path, std::uint32_t rate, std::string& error);
+// Reads `fd` (closed at the end when `ownsFd`), after the bytes already `taken` from it;
+// `name` names the input in messages. nullptr with `error` set when the rate is outside what
+// can be decoded.
+std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
+                                                 std::string& error, std::vector<unsigned char> taken = {});
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/audio/recording/block_converter.h"
 #include "platform/audio/recording/raw_stream_source.h"
 #include "platform/audio/recording/sndfile_source.h"
+#include "platform/audio/recording/stream_source.h"
 
 namespace platform {
 
@@ -31,6 +32,8 @@ public:
 
 private:
     bool fast() const { return options_.pace == RecordingPace::Fast; }
+
+    void interruptInput() override { converter_->interrupt(); }
 
     void run() override
     {
@@ -173,12 +176,11 @@ std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, cons
     return MakeSource(path, [path](std::string& e) { return OpenSndfileSource(path, e); }, options, error);
 }
 
-std::unique_ptr<RecordingSource> OpenRawStream(const std::string& path, std::uint32_t rate,
-                                               const RecordingOptions& options, std::string& error)
+std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,
+                                            const RecordingOptions& options, std::string& error)
 {
     const std::string name = path == "-" ? "standard input" : path;
-    return MakeSource(name, [path, rate](std::string& e) { return OpenRawStreamSource(path, rate, e); }, options,
-                      error);
+    return MakeSource(name, [path, rate](std::string& e) { return OpenStreamSource(path, rate, e); }, options, error);
 }
 
 std::unique_ptr<RecordingSource> OpenRawStreamFd(int fd, const std::string& name, std::uint32_t rate,

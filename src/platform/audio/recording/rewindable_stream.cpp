@@ -1,0 +1,111 @@
+#include "platform/audio/recording/rewindable_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int PollSliceMs = 100;
+constexpr std::size_t MaxKept = 1 << 20; // a header seldom needs more than 64 KiB
+
+} // namespace
+
+RewindableStream::RewindableStream(int fd, bool ownsFd, std::vector<unsigned char> taken)
+    : fd_(fd), ownsFd_(ownsFd), kept_(std::move(taken))
+{
+}
+
+RewindableStream::~RewindableStream()
+{
+    if (ownsFd_)
+        ::close(fd_);
+}
+
+std::int64_t RewindableStream::readDescriptor(unsigned char* into, std::int64_t count)
+{
+    while (!interrupted_) {
+        pollfd waitFor{fd_, POLLIN, 0};
+        const int ready = ::poll(&waitFor, 1, PollSliceMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        const ssize_t got = ready < 0 ? -1 : ::read(fd_, into, static_cast<std::size_t>(count));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR && errno != EAGAIN) {
+            failure_ = errno;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::int64_t RewindableStream::keptEnd() const { return keptFrom_ + static_cast<std::int64_t>(kept_.size()); }
+
+std::int64_t RewindableStream::read(void* into, std::int64_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(into);
+    std::int64_t done = 0;
+    if (position_ < keptEnd()) {
+        done = std::min(count, keptEnd() - position_);
+        std::copy_n(kept_.begin() + (position_ - keptFrom_), done, bytes);
+        position_ += done;
+    }
+    while (done < count) {
+        const std::int64_t got = readDescriptor(bytes + done, count - done);
+        if (got == 0)
+            break;
+        keepOrLetGo(bytes + done, got);
+        done += got;
+        position_ += got;
+    }
+    return done;
+}
+
+void RewindableStream::keepOrLetGo(const unsigned char* bytes, std::int64_t count)
+{
+    if (keeping_ && kept_.size() + static_cast<std::size_t>(count) <= MaxKept) {
+        kept_.insert(kept_.end(), bytes, bytes + count);
+        return;
+    }
+    keeping_ = false;
+    kept_.clear();
+    keptFrom_ = position_ + count;
+}
+
+bool RewindableStream::keepUpTo(std::int64_t target)
+{
+    if (!keeping_ || target - keptFrom_ > static_cast<std::int64_t>(MaxKept))
+        return false;
+    std::vector<unsigned char> piece(static_cast<std::size_t>(target - keptEnd()));
+    std::int64_t got = 0;
+    for (std::int64_t n = 1; n > 0 && got < static_cast<std::int64_t>(piece.size()); got += n)
+        n = readDescriptor(piece.data() + got, static_cast<std::int64_t>(piece.size()) - got);
+    kept_.insert(kept_.end(), piece.begin(), piece.begin() + got);
+    return keptEnd() == target;
+}
+
+std::int64_t RewindableStream::seek(std::int64_t offset, int whence)
+{
+    const std::int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? position_ + offset : -1;
+    if (target < keptFrom_ || (target > keptEnd() && !keepUpTo(target)))
+        return -1;
+    position_ = target;
+    return position_;
+}
+
+void RewindableStream::stopKeeping()
+{
+    keeping_ = false;
+    const std::int64_t behind = std::min(position_ - keptFrom_, static_cast<std::int64_t>(kept_.size()));
+    kept_.erase(kept_.begin(), kept_.begin() + behind);
+    kept_.shrink_to_fit();
+    keptFrom_ += behind;
+}
+
+} // namespace platform
