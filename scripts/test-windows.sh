@@ -43,6 +43,8 @@ wineboot -i </dev/null >/dev/null 2>&1
 # With no window manager to answer, Wine would wait up to 2 s for one at every window it shows
 # or hides: the windows are left unmanaged.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# A program that crashes ends with its error, without a crash dialog that waits for a click.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 

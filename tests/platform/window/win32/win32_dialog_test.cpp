@@ -56,17 +56,6 @@ std::vector<Seen> SeenOf(std::uint32_t message)
     return matching;
 }
 
-// Runs `action` once the dialog is on the screen (the dialog manager shows it when its
-// loop first finds nothing to do).
-void WhenShown(Win32Dialog& dialog, std::function<void(Win32Dialog&)> action)
-{
-    WhenTrue([&dialog] { return IsShown(dialog.nativeHandle()); }, [&dialog, action] { action(dialog); },
-             [&dialog] {
-                 ADD_FAILURE() << "dialog " << dialog.dialogTemplate().id << " never showed";
-                 dialog.endDialog(-1);
-             });
-}
-
 class Win32DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
