@@ -93,6 +93,9 @@ public:
 // installed there are no devices and every open fails.
 void InstallWaveInSystem(WaveInSystem* system);
 
+// The operating system's own wave input, for the Windows build's receiver (winmm).
+WaveInSystem& SystemWaveInSystem();
+
 std::uint32_t WaveInGetNumDevs();
 int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps);
 int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
