@@ -10,6 +10,7 @@
 #include "platform/core/text_encoding.h"
 #include "platform/registry/file_registry.h"
 #include "platform/window/qt/qt_window_system.h"
+#include "platform/window/qt/translation.h"
 #include "resources/resources.h"
 #include "ui/main_window.h"
 #include "ui/win_main.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
     platform::FileRegistry registry(registryRoot);
 
     const platform::qt::QtApplication application(argc, argv);
+    const platform::qt::TemplateTranslation translation(platform::qt::UserLanguage(options.language));
+    if (!translation.installed())
+        std::cerr << cli::DesktopProgram << ": the English texts could not be loaded; the window shows its original texts\n";
     platform::qt::QtWindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
 

@@ -1,12 +1,12 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
-#include "cli/console_window.h"
 #include "cli/program_messages.h"
+#include "cli/stored_parameters.h"
 #include "cli/tone_options.h"
+#include "cli/tone_timing.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
-#include "settings/parameter_table.h"
 #include "tonegen/tone_generator.h"
 
 #include <filesystem>
@@ -23,11 +23,7 @@ constexpr std::int32_t ChunkSamples = 16384;
 // The frames of the --values lists, through the stored parameter table.
 std::string EncodeValueFrames(cli::ToneCommand& command)
 {
-    cli::ConsoleWindow window(cli::ToneProgram, stderr); // a setting that cannot be read is told
-    DecoderContext& context = TheDecoderContext();
-    context.MainWindowHandle = &window;
-    settings::LoadParameters(context);
-    context.MainWindowHandle = nullptr;
+    const DecoderContext& context = cli::LoadStoredParameters(cli::ToneProgram, stderr);
     return cli::EncodeValueLists(command, context.parameters, context.NumParameters);
 }
 
@@ -37,8 +33,10 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
     tonegen::ToneGenerator generator;
     if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
         return "the frames \"" + frames + "\" cannot be synthesized with these options";
+    const platform::SoundFileTarget target{command.output, command.format, command.tone.sampleRate,
+                                           tonegen::ToneSampleCount(command.tone, frames.c_str())};
     std::string error;
-    auto writer = platform::CreateSoundFile(command.output, command.tone.sampleRate, error);
+    auto writer = platform::CreateSoundFile(target, error);
     if (!writer)
         return error;
     std::vector<std::int16_t> chunk(ChunkSamples);
@@ -53,19 +51,23 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
         return {};
     error = writer->error();
     writer.reset();
-    // A device, pipe or link named as the output is left alone; only a partial file goes.
+    // Standard output, a device, pipe or link named as the output is left alone; only a partial
+    // file goes.
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
+    if (command.output != platform::StandardOutputName
+        && std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
         std::filesystem::remove(command.output, ignored);
     return error;
 }
 
+// On standard error when the recording itself went to standard output.
 void Report(const cli::ToneCommand& command, const std::string& frames)
 {
     const std::int64_t samples = tonegen::ToneSampleCount(command.tone, frames.c_str());
     const double seconds = static_cast<double>(samples) / command.tone.sampleRate;
     const auto frameCount = static_cast<int>(command.frames.size());
-    std::cout << "Wrote " << command.output << ": " << platform::FormatInt(frameCount) << " frame"
+    const bool toStandardOutput = command.output == platform::StandardOutputName;
+    (toStandardOutput ? std::cerr : std::cout) << "Wrote " << (toStandardOutput ? "standard output" : command.output) << ": " << platform::FormatInt(frameCount) << " frame"
               << (frameCount == 1 ? "" : "s") << " (" << frames << "), " << std::to_string(samples) << " samples at "
               << platform::FormatInt(command.tone.sampleRate) << " Hz, " << platform::FormatG(seconds) << " s\n";
 }
@@ -75,6 +77,7 @@ void Report(const cli::ToneCommand& command, const std::string& frames)
 int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
+    platform::UseBinaryStandardStreams(); // a recording on standard output, byte for byte
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     cli::ToneCommandResult parsed = cli::ParseToneOptions(arguments);
     cli::ToneCommand& command = parsed.command;
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
         if (const std::string error = EncodeValueFrames(command); !error.empty())
             return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
+    for (const std::string& warning : cli::ToneTimingWarnings(command.tone, command.frames))
+        std::cerr << cli::ToneProgram << ": warning: " << warning << "\n";
     if (const std::string error = WriteRecording(command, frames); !error.empty()) {
         std::cerr << cli::ToneProgram << ": " << error << "\n";
         return ExitWriteFailed;

@@ -120,6 +120,22 @@ const std::vector<std::string_view> FreshSettings = {
     "0",           "1",        "Units 4",  "Parameter 5", "0",     "1",        "Units 5",
 };
 
+// Daily logs as the receiver writes them.
+const std::string SampleRun =
+    "KORVALE v1.1,20261222 01:24:10.000,UTC,Open   \r\n"
+    "KORVALE v1.1,20261222 01:24:10.000,UTC,Start  \r\n"
+    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,23.97,5.091,-103.3,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:45.000,UTC,Stop  \r\n"
+    "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
+    "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
+const std::string ValueForms =
+    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0000C3FFFF,  0,  0, 60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN\r\n"
+    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,5A,165,  0,  0,  0,  0,21.49,0,0,0,0\r\n";
+const std::string OutOfOrder =
+    "KORVALE v1.1,20261223 00:00:04.000,UTC,Data   ,1A,161,  0,  0,  0,  0,22.73,0,0,0,0\r\n"
+    "KORVALE v1.1,20261222 23:59:58.000,UTC,Data   ,0A,160,  0,  0,  0,  0,23.04,0,0,0,0\r\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +146,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     fs::remove_all(root);
-    for (const char* target : {"recording", "raw_stream", "parameter_table", "options"})
+    for (const char* target : {"recording", "raw_stream", "parameter_table", "options", "daily_log"})
         fs::create_directories(root / target);
 
     const bool written =
@@ -151,7 +167,11 @@ int main(int argc, char** argv)
                        {"decode-alsa", Arguments({"--realtime", "--no-log", "--spectrum", "s.csv", "alsa:default"})},
                        {"tone", Arguments({"--snr", "15", "--gap", "6.5s", "-r", "8000", "test.flac", "0A2D96"})},
                        {"tone-values", Arguments({"--values", "23.04,5.091,-102.5", "--offset=-3", "out.wav"})},
-                       {"desktop", Arguments({"-i", "a.wav", "--input=b.flac", "--log-dir", "logs", "-hV"})}});
+                       {"desktop", Arguments({"-i", "a.wav", "--input=b.flac", "--log-dir", "logs", "-hV"})},
+                       {"plot", Arguments({"-o", "chart.svg", "--csv", "-", "--from", "2026-12-22T01:30",
+                                           "--to=2026-12-23", "--gap", "7.5", "--size", "800x600", "--rescale",
+                                           "logs"})}})
+        && WriteSeeds(root / "daily_log", {{"run", SampleRun}, {"forms", ValueForms}, {"out-of-order", OutOfOrder}});
     if (!written) {
         std::fprintf(stderr, "korvale_fuzz_seeds: cannot write the seeds under %s\n", root.c_str());
         return 1;

@@ -1,11 +1,12 @@
 // The input is a command line, its arguments separated by NUL bytes, given to the option
-// parsers of all three programs. Each must give a usage error or a consistent set of options:
+// parsers of all four programs. Each must give a usage error or a consistent set of options:
 // values within their ranges, the operands each program needs, and for korvale-tone frames
 // that the generator accepts (from the operands, or from --values through the default table).
 #include "fuzz_check.h"
 
 #include "cli/decode_options.h"
 #include "cli/desktop_options.h"
+#include "cli/plot_options.h"
 #include "cli/tone_options.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
@@ -81,7 +82,7 @@ void CheckTone(const std::vector<std::string_view>& arguments)
     if (!result.error.empty() || c.help || c.version)
         return;
     CheckToneValues(c.tone);
-    Require(platform::SoundFileFormatError(c.output).empty(), "korvale-tone: the output names a format");
+    Require(platform::SoundFileFormatError(c.output, c.format).empty(), "korvale-tone: the output names a format");
     Require(c.frames.empty() != c.valueLists.empty(), "korvale-tone: frames come from operands or from --values");
     for (const std::string& frame : c.frames)
         Require(cli::FrameTextError(frame).empty(), "korvale-tone: every frame operand is a frame");
@@ -105,6 +106,22 @@ void CheckDesktop(const std::vector<std::string_view>& arguments)
         Require(!input.empty(), "korvale: every recording has a name");
 }
 
+void CheckPlot(const std::vector<std::string_view>& arguments)
+{
+    const cli::PlotOptionsResult result = cli::ParsePlotOptions(arguments);
+    const cli::PlotOptions& o = result.options;
+    if (!result.error.empty() || o.help || o.version)
+        return;
+    Require(!o.inputs.empty(), "korvale-plot: there is a log or directory to read");
+    for (const std::string& input : o.inputs)
+        Require(!input.empty(), "korvale-plot: every log or directory has a name");
+    Require(!o.output.empty() || !o.csv.empty(), "korvale-plot: there is something to write");
+    Require(o.gapSeconds >= 0.0 && o.gapSeconds <= 864000.0, "korvale-plot: the gap is within range");
+    Require(!o.from || !o.to || *o.from < *o.to, "korvale-plot: --from is before --to");
+    Require((o.width == 0 && o.height == 0) || (o.width >= 320 && o.width <= 8192 && o.height >= 100 && o.height <= 8192),
+            "korvale-plot: the size is within range");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -114,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDecode(arguments);
     CheckTone(arguments);
     CheckDesktop(arguments);
+    CheckPlot(arguments);
     return 0;
 }

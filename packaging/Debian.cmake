@@ -14,8 +14,9 @@ frame to a daily CSV log stamped in UTC.
 
 The package holds the desktop application (korvale), the same receiver without
 a window for recordings, raw PCM from a software-defined radio or a live device
-(korvale-decode), and a signal generator that writes telemetry frames as a DTMF
-recording (korvale-tone).]=])
+(korvale-decode), a signal generator that writes telemetry frames as a DTMF
+recording (korvale-tone), and a program that draws the daily logs as charts of
+each parameter over time or writes them as one CSV table (korvale-plot).]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

@@ -3,8 +3,11 @@
 # and any further packages named as arguments (for a step that alone needs them).
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libasound2-dev libsndfile1-dev
-          libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei locales "$@")
+# pulseaudio, pulseaudio-utils and libasound2-plugins: the live-capture tests run a sound server
+# of their own behind ALSA's pulse plugin, as a desktop does.
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-l10n-tools libasound2-dev
+          libsndfile1-dev libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          fonts-wqy-microhei locales pulseaudio pulseaudio-utils libasound2-plugins "$@")
 
 missing=()
 for package in "${packages[@]}"; do

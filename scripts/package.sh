@@ -31,7 +31,7 @@ appstreamcli validate --no-net /usr/share/metainfo/com.brellmoor.korvale.metainf
 diff <(cut -d' ' -f2 "$build/package-decode.txt") "$build/samples/korvale-sample.frames" ||
   fail "the installed korvale-decode did not print the sample's frames"
 
-for program in korvale korvale-decode korvale-tone; do
+for program in korvale korvale-decode korvale-tone korvale-plot; do
   "/usr/bin/$program" --version
   # man(1) finds each page; groff has nothing to warn about in it.
   page=$(MANWIDTH=80 man --warnings "$program" 2>"$build/package-man.err") && [ ! -s "$build/package-man.err" ] ||

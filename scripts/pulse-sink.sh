@@ -2,7 +2,9 @@
 # A private PulseAudio server for tests that need a sound card where there is none: one null
 # sink, whose monitor is the default source, so that what is played into the sink (pacat) can
 # be captured again (ALSA's pulse plugin, Wine's winmm through winepulse). Everything it keeps
-# is in DIR, its socket is DIR/native, and it runs as root too.
+# is in DIR, its socket is DIR/native, its log DIR/server.log, and it runs as root too. The
+# Windows build's suite starts it as a ctest fixture, the Linux tests through
+# tests/support/pulse_server.h.
 #
 #   scripts/pulse-sink.sh start DIR   start the server and wait until it answers
 #   scripts/pulse-sink.sh stop DIR    end it
@@ -59,7 +61,7 @@ EOF
 pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
   --high-priority=no --log-target=stderr </dev/null >"$dir/server.log" 2>&1 &
 echo $! >"$dir/pid"
-for _ in $(seq 100); do
+for _ in $(seq 300); do # a busy machine may take many seconds
   if pactl info >/dev/null 2>&1; then
     exit 0
   fi

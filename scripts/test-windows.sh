@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles with mingw-w64 (32-bit, static) and runs the suite under
-# Wine, in a prefix of the build's own. Called by scripts/test.sh windows.
+# Wine, in a prefix of the build's own. Called by scripts/test.sh windows; further arguments go
+# to ctest (scripts/test-windows.sh -L win32 --repeat until-fail:5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,12 +18,17 @@ cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset windows
 
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
+# The dialogs need an X display: an Xvfb of the suite's own.
+# shellcheck source=scripts/wine-display.sh
+. scripts/wine-display.sh
+trap stop_wine_display EXIT
+start_wine_display
+
 # The prefix is booted first, and one wineserver serves the whole suite; both with their
 # streams away from ctest's, which would otherwise wait for them for ever.
-wineboot -i </dev/null >/dev/null 2>&1
+boot_wine_prefix
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
 status=0
 guard=$(scripts/wine-run build/windows/tests/windows/wine_guard.exe) || status=$?
@@ -31,4 +37,4 @@ if [ "$guard" != "KORVALE runs under Wine" ] || [ "$status" -ne 42 ]; then
   echo "Wine does not run the Windows programs (printed \"$guard\", exit $status): is wine32:i386 installed?" >&2
   exit 1
 fi
-ctest --preset windows -j "$(nproc)"
+ctest --preset windows -j "$(nproc)" "$@"

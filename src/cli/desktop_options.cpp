@@ -11,6 +11,10 @@ the keys, the decoded frames and the telemetry values.
   -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
                       device, played at its own speed; may be given more than once
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --language zh|en
+                      the window's texts in Chinese, the original, or in English (default:
+                      the first of LANGUAGE's entries that is zh or en, else zh under a
+                      Chinese locale and en under any other)
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -32,6 +36,11 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
              return {};
          }},
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
+        {0, "language", true,
+         [&](std::string_view value) -> std::string {
+             o.language = platform::ParseLanguageName(value);
+             return o.language ? std::string() : "the language must be \"zh\" or \"en\", not " + Quoted(value);
+         }},
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };

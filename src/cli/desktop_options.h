@@ -1,6 +1,9 @@
 // The options of korvale, the desktop application.
 #pragma once
 
+#include "platform/window/language.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,7 @@ inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its
 struct DesktopOptions {
     std::vector<std::string> inputs; // recordings offered as input devices, in the order given
     std::string logDirectory;        // empty: the current directory
+    std::optional<platform::Language> language; // none: from LANGUAGE or the locale
     bool help = false;
     bool version = false;
 };

@@ -10,14 +10,6 @@ namespace cli {
 
 namespace {
 
-std::string Digits(int value, int width)
-{
-    std::string text = platform::FormatInt(value);
-    if (static_cast<int>(text.size()) < width)
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
-    return text;
-}
-
 // The shortest text that reads back as the same double; null where JSON has no number.
 std::string JsonNumber(double value)
 {
@@ -72,12 +64,6 @@ std::string JsonArray(const FrameReport& frame, Item item)
 
 } // namespace
 
-std::string FormatUtc(const platform::SystemTime& utc)
-{
-    return Digits(utc.year, 4) + "-" + Digits(utc.month, 2) + "-" + Digits(utc.day, 2) + "T" + Digits(utc.hour, 2)
-        + ":" + Digits(utc.minute, 2) + ":" + Digits(utc.second, 2) + "." + Digits(utc.milliseconds, 3) + "Z";
-}
-
 std::string JsonString(std::string_view utf8)
 {
     std::string out = "\"";
@@ -109,14 +95,14 @@ std::string FormatKeyLine(char key, std::uint32_t tick, bool json)
 std::string FormatFrameLine(const FrameReport& frame, bool json)
 {
     if (json) {
-        return "{\"type\":\"frame\",\"utc\":" + JsonString(FormatUtc(frame.utc)) + ",\"frame\":" + JsonString(frame.frameText)
+        return "{\"type\":\"frame\",\"utc\":" + JsonString(platform::FormatIsoUtc(frame.utc)) + ",\"frame\":" + JsonString(frame.frameText)
             + ",\"bytes\":" + JsonArray(frame, [&](std::size_t i) { return std::to_string(frame.bytes[i]); })
             + ",\"values\":" + JsonArray(frame, [&](std::size_t i) { return JsonNumber(frame.values[i]); })
             + ",\"names\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.names[i])); })
             + ",\"units\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.units[i])); })
             + "}";
     }
-    std::string line = FormatUtc(frame.utc) + " " + frame.frameText;
+    std::string line = platform::FormatIsoUtc(frame.utc) + " " + frame.frameText;
     for (std::size_t i = 0; i < static_cast<std::size_t>(frame.parameterCount); ++i) {
         line += i > 0 ? ", " : " ";
         line += TerminalText(frame.names[i]);

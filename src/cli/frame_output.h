@@ -24,9 +24,6 @@ struct FrameReport {
     std::array<std::string, MaxParameters> units;  // Windows-1252
 };
 
-// 2026-12-22T09:26:53.589Z
-std::string FormatUtc(const platform::SystemTime& utc);
-
 std::string FormatKeyLine(char key, std::uint32_t tick, bool json);
 std::string FormatFrameLine(const FrameReport& frame, bool json);
 

@@ -25,6 +25,7 @@ constexpr char UsageOptions[] = R"(  FRAME               one frame as the receiv
                       one per parameter in use ("23.04,5.091,-102.5"); each becomes the byte
                       round((value - offset) / multiplier) of the stored parameter table.
                       Repeat the option for more frames; they are sent in the order given
+  -f, --format NAME   the format, whatever the extension: one of the names above
   -r, --rate HZ       sample rate, 4000 to 768000 (default 11025)
       --tone MS       length of each key's tone pair in milliseconds (default 100)
       --pause MS      silence after each key in milliseconds (default 100)
@@ -37,9 +38,14 @@ constexpr char UsageOptions[] = R"(  FRAME               one frame as the receiv
                       (default 0)
       --offset HZ     added to every tone frequency (default 0)
       --seed N        seed of the noise, 0 to 4294967295 (default 1)
-  -v, --verbose       say what was written
+  -v, --verbose       say what was written (on standard error when OUTPUT is "-")
   -h, --help          show this help and exit
   -V, --version       show the version and exit
+
+Timings the receiver may not decode as sent are warned of on standard error (a gap that
+leaves less than its 5 s frame silence, a tone shorter than two whole analysis blocks, a key
+sent twice with too short a pause between, a frame longer than 5 s); the recording is still
+written.
 
 Exit status: 0 on success, 1 when the output could not be written, 2 for a usage error.
 )";
@@ -83,7 +89,7 @@ std::string OperandsError(ToneCommand& command, const std::vector<std::string>& 
     for (const std::string& frame : command.frames)
         if (std::string error = FrameTextError(frame); !error.empty())
             return error;
-    return platform::SoundFileFormatError(command.output);
+    return platform::SoundFileFormatError(command.output, command.format);
 }
 
 } // namespace
@@ -132,6 +138,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
     ToneCommand& c = result.command;
     tonegen::ToneOptions& t = c.tone;
     const std::vector<OptionRow> table = {
+        {'f', "format", true, TextInto(c.format, "the format")},
         {'r', "rate", true, WholeInto(t.sampleRate, platform::MinSourceRate, platform::MaxSourceRate, "the rate")},
         {0, "tone", true, WholeInto(t.toneMs, 1, MaximumMs, "the tone length in milliseconds")},
         {0, "pause", true, WholeInto(t.pauseMs, 0, MaximumMs, "the pause length in milliseconds")},

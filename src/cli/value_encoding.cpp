@@ -13,17 +13,6 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-std::vector<std::string_view> SplitAtCommas(std::string_view list)
-{
-    std::vector<std::string_view> items;
-    for (std::size_t comma = list.find(','); comma != std::string_view::npos; comma = list.find(',')) {
-        items.push_back(list.substr(0, comma));
-        list.remove_prefix(comma + 1);
-    }
-    items.push_back(list);
-    return items;
-}
-
 std::string Describe(std::int32_t index, const settings::TelemetryParameter& parameter)
 {
     return "parameter " + platform::FormatInt(index + 1) + " (" + platform::Windows1252ToUtf8(parameter.name) + ")";
@@ -76,7 +65,7 @@ EncodedFrame EncodeValues(std::string_view values, const settings::TelemetryPara
                           std::int32_t count)
 {
     EncodedFrame result;
-    const std::vector<std::string_view> items = SplitAtCommas(values);
+    const std::vector<std::string_view> items = platform::SplitAtCommas(values);
     if (count < 1 || count > settings::MaxParameters || items.size() != static_cast<std::size_t>(count)) {
         result.error = CountError(items.size(), count);
         return result;

@@ -9,17 +9,9 @@ namespace eventlog {
 
 namespace {
 
-std::string ZeroFilled(int value, std::size_t width)
-{
-    std::string text = platform::FormatInt(value);
-    if (text.size() < width)
-        text.insert(0, width - text.size(), '0');
-    return text;
-}
-
 std::string Date(std::uint16_t year, std::uint16_t month, std::uint16_t day)
 {
-    return ZeroFilled(year, 4) + ZeroFilled(month, 2) + ZeroFilled(day, 2);
+    return platform::FormatZeroFilled(year, 4) + platform::FormatZeroFilled(month, 2) + platform::FormatZeroFilled(day, 2);
 }
 
 // The fields every record starts with, up to and including the kind word and its blanks.
@@ -27,8 +19,8 @@ std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
 {
     std::string line = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
     line += Date(time.year, time.month, time.day) + " ";
-    line += ZeroFilled(time.hour, 2) + ":" + ZeroFilled(time.minute, 2) + ":" + ZeroFilled(time.second, 2) + "."
-        + ZeroFilled(time.milliseconds, 3);
+    line += platform::FormatZeroFilled(time.hour, 2) + ":" + platform::FormatZeroFilled(time.minute, 2) + ":" + platform::FormatZeroFilled(time.second, 2) + "."
+        + platform::FormatZeroFilled(time.milliseconds, 3);
     line += ",UTC,";
     line += kind;
     return line;

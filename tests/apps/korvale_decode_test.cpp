@@ -1,6 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "support/file_text.h"
+#include "support/pulse_server.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 #include "support/sound_files.h"
@@ -23,6 +24,7 @@
 namespace {
 
 const std::string Decoder = KORVALE_DECODE;
+const std::string Tone = KORVALE_TONE;
 
 // Frames with more than 5 s of silence before each, as a station sends them.
 tonegen::ToneOptions Tones(int rate, bool noise)
@@ -230,6 +232,58 @@ TEST_F(DecoderRun, RawPcmOnAPipe)
     EXPECT_NE(run.out.find(" 0A2D96 PA Temp=23.04"), std::string::npos) << run.out;
 }
 
+// korvale-tone - … | korvale-decode -, whatever the format on the pipe.
+TEST_F(DecoderRun, TheGeneratorsStandardOutputPipesIntoTheDecoder)
+{
+    for (const std::string format : {"", "wav", "flac", "au", "ogg"}) {
+        const std::string options = format.empty() ? "" : "-f " + format;
+        const ProgramResult run = RunProgram(
+            "/bin/sh", {"-c", "\"$0\" " + options + " - 0A2D96 112233 | \"$1\" --no-log -", Tone, Decoder}, environment());
+        ASSERT_EQ(run.exitCode, 0) << format << ": " << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << format << ": " << run.out;
+        EXPECT_NE(lines[0].find(" 0A2D96 PA Temp=23.04"), std::string::npos) << format;
+        EXPECT_NE(lines[1].find(" 112233 PA Temp=67.45"), std::string::npos) << format;
+    }
+}
+
+TEST_F(DecoderRun, ARecordingOnStandardInputIsDecodedAsARecording)
+{
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
+        const std::string path = dir.file("stereo");
+        ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(Tones(22050, true), "0A2D96 112233"), 2), 2, 22050,
+                                   format));
+        const std::string bytes = ReadFileText(path);
+        ScratchDirectory logs;
+        RunningProgram program(Decoder, {"--log-dir", logs.path().string(), "-"}, environment(), true);
+        ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+        const ProgramResult& run = program.finish();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
+        EXPECT_EQ(DataRecords(logs.path().string()),
+                  (std::vector<std::string>{"Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r",
+                                            "Data   ,112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0\r"}));
+    }
+}
+
+// A recording arriving from a program that stalls: ^C still ends the run in order.
+TEST_F(DecoderRun, ARecordingStreamThatStallsEndsOnSigintWithStopAndClose)
+{
+    tonegen::ToneOptions options = Tones(11025, false);
+    options.frameGapMs = 300;
+    std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
+    samples.resize(samples.size() + 11025, 0); // a second of silence, then nothing more
+    const std::vector<unsigned char> bytes = LiveWavBytes(samples, 11025);
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "-"}, environment(), true);
+    ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
+    program.sendSignal(SIGINT);
+    ASSERT_TRUE(program.waitForEnd(30000)) << "the program went on waiting for its input";
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Close"}));
+}
+
 TEST_F(DecoderRun, RealTimeGivesTheSameFramesAsFast)
 {
     tonegen::ToneOptions options = Tones(11025, true);
@@ -351,6 +405,47 @@ TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)
     EXPECT_NEAR(static_cast<double>(audio[1] - audio[0]), 6800, 24);
     // At least the 3 s stall less the 1.5 s the stream was ahead before it, and the second allowed.
     EXPECT_GE(caughtUp[1] - caughtUp[0], 6800 + 3000 - 1500 - 1000);
+}
+
+// Live capture as a desktop delivers it: ALSA's default device is the pulse plugin, in front of
+// a PulseAudio server whose default source is the monitor of the sink a recording is played to.
+TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
+{
+    if (!PulseServer::Installed())
+        GTEST_SKIP() << "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and libasound2-plugins "
+                        "(scripts/install-deps.sh installs them)";
+    const PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    std::vector<std::pair<std::string, std::string>> clients = environment();
+    for (const auto& variable : server.clientEnvironment())
+        clients.push_back(variable);
+    const ProgramResult listed = RunProgram(Decoder, {"--list-devices"}, clients);
+    EXPECT_NE(listed.out.find("(default)\n"), std::string::npos) << listed.out << listed.err;
+
+    // The first frame needs no silence before it, the second more than 5 s: 8.2 s in all.
+    tonegen::ToneOptions soon = Tones(11025, true);
+    soon.frameGapMs = 300;
+    std::vector<std::int16_t> samples = MakeTones(soon, "0A2D96");
+    const std::vector<std::int16_t> second = MakeTones(Tones(11025, true), "112233");
+    samples.insert(samples.end(), second.begin(), second.end());
+    const std::string path = dir.file("telemetry.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--keys", "alsa:default"}, clients);
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    const ProgramResult played = server.play(path);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_TRUE(program.waitForOutput(" 112233 PA Temp", 10000));
+    program.sendSignal(SIGINT);
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u) << run.out;
+    std::vector<std::string> expected;
+    for (const std::string& record : ThreeParameters.records)
+        expected.push_back("Data   ," + record + "\r");
+    EXPECT_EQ(DataRecords(dir.path().string()), expected);
+    EXPECT_EQ(RecordKinds(dir.path().string()),
+              (std::vector<std::string>{"Open", "Start", "Data", "Data", "Stop", "Close"}));
 }
 
 TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)

@@ -14,6 +14,7 @@ TEST(DesktopOptions, NoneGivenMeansNoRecordingsAndTheCurrentDirectory)
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.inputs.empty());
     EXPECT_EQ(r.options.logDirectory, "");
+    EXPECT_EQ(r.options.language, std::nullopt);
     EXPECT_FALSE(r.options.help || r.options.version);
 }
 
@@ -24,6 +25,13 @@ TEST(DesktopOptions, RecordingsKeepTheirOrderInEveryForm)
     EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.wav", "b.flac", "c.aiff", "-d.wav"}));
     EXPECT_EQ(r.options.logDirectory, "logs");
     EXPECT_TRUE(r.options.help && r.options.version);
+}
+
+TEST(DesktopOptions, TheLanguageIsZhOrEnAndTheLastOneCounts)
+{
+    EXPECT_EQ(Parse({"--language", "zh"}).options.language, platform::Language::Chinese);
+    EXPECT_EQ(Parse({"--language=en"}).options.language, platform::Language::English);
+    EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).options.language, platform::Language::Chinese);
 }
 
 TEST(DesktopOptions, UsageErrors)
@@ -40,6 +48,9 @@ TEST(DesktopOptions, UsageErrors)
         {{"-i"}, "option -i needs a value"},
         {{"--version=1"}, "option --version takes no value"},
         {{"--bogus", "x.wav"}, "unknown option --bogus"},
+        {{"--language", "zh_CN"}, "option --language: the language must be \"zh\" or \"en\", not \"zh_CN\""},
+        {{"--language="}, "option --language: the language must be \"zh\" or \"en\", not \"\""},
+        {{"--language"}, "option --language needs a value"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.arguments).error, c.error);

@@ -2,6 +2,7 @@
 #include "support/file_text.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/tone_signals.h"
 #include "telemetry/line_code.h"
 
@@ -40,8 +41,10 @@ Recording ReadRecording(const std::string& path)
     if (!file)
         return r;
     r.opened = true;
-    r.samples.resize(static_cast<std::size_t>(r.info.frames * r.info.channels));
-    r.samples.resize(static_cast<std::size_t>(sf_read_short(file, r.samples.data(), static_cast<sf_count_t>(r.samples.size()))));
+    // Piece by piece: a recording written to a pipe does not say how long it is.
+    std::vector<std::int16_t> piece(4096 * static_cast<std::size_t>(r.info.channels));
+    while (const sf_count_t got = sf_read_short(file, piece.data(), static_cast<sf_count_t>(piece.size())))
+        r.samples.insert(r.samples.end(), piece.begin(), piece.begin() + got);
     sf_close(file);
     return r;
 }
@@ -143,6 +146,115 @@ TEST_F(KorvaleTone, RawIsLittleEndianPcmAndOggIsVorbis)
     EXPECT_EQ(KeysInBlocks(ogg.samples), KeysOf("5A"));
 }
 
+// "-" writes to standard output, here a pipe, which libsndfile cannot write WAV to: korvale-tone
+// writes that header itself, with the length it knows beforehand.
+TEST_F(KorvaleTone, StandardOutputTakesEveryFormatAPipeCan)
+{
+    struct Case {
+        std::vector<std::string> format;
+        int major; // 0: raw
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"--format", "raw"}, 0},
+        {{"-f", "wav"}, SF_FORMAT_WAV},
+        {{"--format=WAV"}, SF_FORMAT_WAV},
+        {{"-f", "au"}, SF_FORMAT_AU},
+        {{"-f", "flac"}, SF_FORMAT_FLAC},
+    };
+    const std::string frames = "0A2D96 EF";
+    const std::vector<std::int16_t> expected = MakeTones({}, frames.c_str());
+    for (const Case& c : cases) {
+        const std::string name = c.format.empty() ? "default" : c.format.back();
+        std::vector<std::string> arguments = c.format;
+        arguments.insert(arguments.end(), {"-", "0A2D96", "EF"});
+        const ProgramRun r = run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        if (c.major == 0) {
+            ASSERT_EQ(r.out.size(), 2 * expected.size()) << name;
+            EXPECT_EQ(std::vector<std::int16_t>(reinterpret_cast<const std::int16_t*>(r.out.data()),
+                                                reinterpret_cast<const std::int16_t*>(r.out.data() + r.out.size())),
+                      expected)
+                << name;
+            continue;
+        }
+        const std::string copy = dir.file("copy");
+        ASSERT_TRUE(WriteRawFile(copy, r.out.data(), r.out.size()));
+        const Recording recording = ReadRecording(copy);
+        ASSERT_TRUE(recording.opened) << name;
+        EXPECT_EQ(recording.info.format & SF_FORMAT_TYPEMASK, c.major) << name;
+        EXPECT_EQ(recording.info.samplerate, 11025) << name;
+        EXPECT_EQ(recording.samples, expected) << name;
+    }
+    const ProgramRun wav = run({"-f", "wav", "-", "5A"});
+    ASSERT_GE(wav.out.size(), 44u);
+    EXPECT_EQ(wav.out.size(), 44 + 2 * MakeTones({}, "5A").size()) << "the header's lengths are the recording's";
+    const auto lengthAt = [&](std::size_t offset) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(wav.out[offset + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    EXPECT_EQ(lengthAt(4), wav.out.size() - 8);
+    EXPECT_EQ(lengthAt(40), wav.out.size() - 44);
+}
+
+TEST_F(KorvaleTone, AiffOnAPipeIsRefusedBeforeAnythingIsWritten)
+{
+    const ProgramRun r = run({"-f", "aiff", "-", "5A"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("korvale-tone: cannot write standard output: an AIFF header is written last"));
+    EXPECT_THAT(r.err, HasSubstr("a pipe takes wav, flac, ogg, au or raw"));
+}
+
+TEST_F(KorvaleTone, FormatOverridesTheExtension)
+{
+    ASSERT_EQ(run({"--format", "au", dir.file("named.wav"), "5A"}).exitCode, 0);
+    ASSERT_EQ(run({"-f", "FLAC", dir.file("no-extension"), "5A"}).exitCode, 0);
+    const Recording au = ReadRecording(dir.file("named.wav"));
+    const Recording flac = ReadRecording(dir.file("no-extension"));
+    EXPECT_EQ(au.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_AU);
+    EXPECT_EQ(flac.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    EXPECT_EQ(au.samples, MakeTones({}, "5A"));
+    EXPECT_EQ(flac.samples, au.samples);
+}
+
+TEST_F(KorvaleTone, VerboseGoesToStandardErrorWhenTheRecordingGoesToStandardOutput)
+{
+    const ProgramRun r = run({"-v", "-", "0A2D96"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.size(), 2u * 79374);
+    EXPECT_EQ(r.err, "Wrote standard output: 1 frame (0A2D96), 79374 samples at 11025 Hz, 7.19946 s\n");
+}
+
+TEST_F(KorvaleTone, TimingsTheReceiverMayNotDecodeAreWarnedOfAndStillWritten)
+{
+    tonegen::ToneOptions tone;
+    tone.toneMs = 50;
+    tone.pauseMs = 20;
+    tone.frameGapMs = 4000;
+    const std::vector<std::int16_t> expected = MakeTones(tone, "1123");
+    const std::vector<std::string> options = {"--tone", "50", "--pause", "20", "--gap", "4s"};
+    std::vector<std::string> toFile = options, toOutput = options;
+    toFile.insert(toFile.end(), {dir.file("short.wav"), "1123"});
+    toOutput.insert(toOutput.end(), {"-", "1123"});
+    for (const ProgramRun& r : {run(toFile), run(toOutput)}) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::istringstream lines(r.err);
+        std::vector<std::string> warnings;
+        for (std::string line; std::getline(lines, line);)
+            warnings.push_back(line);
+        ASSERT_EQ(warnings.size(), 3u) << r.err;
+        EXPECT_THAT(warnings[0], testing::StartsWith("korvale-tone: warning: with a gap of 4000 ms"));
+        EXPECT_THAT(warnings[1], testing::StartsWith("korvale-tone: warning: a tone of 50 ms may be missed"));
+        EXPECT_THAT(warnings[2], testing::StartsWith("korvale-tone: warning: with a pause of 20 ms a key sent twice"));
+    }
+    EXPECT_EQ(ReadRecording(dir.file("short.wav")).samples, expected);
+    EXPECT_EQ(run(toOutput).out.size(), 2 * expected.size()) << "standard output holds only the recording";
+}
+
 TEST_F(KorvaleTone, ValuesAreEncodedThroughTheStoredParameterTable)
 {
     // The first run stores the default table, the second reads it back from the store.
@@ -191,6 +303,8 @@ TEST_F(KorvaleTone, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
         {{"--values", "23.04,5.09", dir.file("e.wav")}, 2, "exactly 3 values (NumParameters), but 2 were given"},
         {{"--level", "loud", dir.file("e.wav"), "00"}, 2, "the level in dBFS must be a number"},
         {{dir.file("e.mp3"), "00"}, 2, "has the unknown extension \".mp3\""},
+        {{"--format", "mp3", dir.file("e.wav"), "00"}, 2, "the format \"mp3\" is not one of: wav, flac,"},
+        {{"--format=", dir.file("e.wav"), "00"}, 2, "the format must not be empty"},
         {{file + "/e.wav", "00"}, 1, "cannot write \"" + file + "/e.wav\": System error"},
     };
     for (const Case& c : cases) {

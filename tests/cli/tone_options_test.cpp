@@ -139,3 +139,28 @@ TEST(ToneCommandLine, ValueListsBecomeFramesInOrder)
     command.valueLists = {"1,-10", "256,0"};
     EXPECT_THAT(EncodeValueLists(command, p, 2), HasSubstr("--values \"256,0\": the value 256 for parameter 1"));
 }
+
+TEST(ToneCommandLine, StandardOutputAndFormats)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::string format;
+        std::string error; // a piece of it; empty: accepted
+    } cases[] = {
+        {{"-", "00"}, "", ""},
+        {{"--format", "wav", "-", "00"}, "wav", ""},
+        {{"-f", "Au", "no-extension", "00"}, "Au", ""},
+        {{"-f", "flac", "named.mp3", "00"}, "flac", ""},
+        {{"no-extension", "00"}, "", "the output \"no-extension\" has no extension"},
+        {{"-f", "mp3", "-", "00"}, "mp3", "the format \"mp3\" is not one of: wav, flac, ogg, aiff, aif, au, raw"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse(c.arguments);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.error, "") << c.arguments[0];
+            EXPECT_EQ(r.command.format, c.format);
+        } else {
+            EXPECT_THAT(r.error, HasSubstr(c.error));
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 TEST(DecoderContext, StartsAllZero)
@@ -54,18 +55,18 @@ TEST(DecoderContext, SnapshotCopiesComeFromOneBlock)
     DecoderContext context;
     context.ContextLock.create();
     // The writer stores block after block until the reader has seen enough of them change under
-    // it; the bound only ends a writer whose blocks never reach the reader.
+    // it. Neither side is bounded by a count, so a busy machine that starves one of them only
+    // makes the test slower; a store that never reaches the reader leaves it to the test's
+    // timeout.
     constexpr int ChangesToSee = 1000;
-    constexpr std::int32_t MostBlocks = 5'000'000;
     std::atomic<bool> enough{false};
     std::thread writer([&] {
         std::int32_t block[analysis::BinCount];
-        for (std::int32_t i = 1; i <= MostBlocks && !enough; ++i) {
+        for (std::int32_t i = 1; !enough && i < std::numeric_limits<std::int32_t>::max(); ++i) {
             std::fill(std::begin(block), std::end(block), i);
             StoreSpectrumSnapshot(context, block);
             SetDetectionLevel(context, i);
         }
-        enough = true;
     });
     std::int32_t copy[analysis::BinCount];
     int changes = 0;
@@ -73,7 +74,7 @@ TEST(DecoderContext, SnapshotCopiesComeFromOneBlock)
     bool levelWentBack = false;
     std::int32_t previousBlock = 0;
     std::int32_t previousLevel = 0;
-    while (changes < ChangesToSee && !torn && !levelWentBack && !enough) {
+    while (changes < ChangesToSee && !torn && !levelWentBack) {
         CopySpectrumSnapshot(context, copy);
         torn = std::any_of(std::begin(copy), std::end(copy), [&](std::int32_t m) { return m != copy[0]; });
         changes += copy[0] != previousBlock ? 1 : 0;

@@ -99,11 +99,12 @@ public:
     }
 
     // Reads what the program writes until something matching `text` appears on standard error or
-    // output, or it ends; true when it appeared.
-    bool waitForOutput(const std::string& text)
+    // output, or it ends, or (with a limit) it stays silent for longer than limitMs; true when
+    // the text appeared.
+    bool waitForOutput(const std::string& text, int limitMs = -1)
     {
         while (result_.out.find(text) == std::string::npos && result_.err.find(text) == std::string::npos)
-            if (!readSome())
+            if (!readSome(limitMs))
                 return false;
         return true;
     }

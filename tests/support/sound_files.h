@@ -42,3 +42,43 @@ inline std::vector<std::int16_t> SpreadToChannels(const std::vector<std::int16_t
         out.insert(out.end(), static_cast<std::size_t>(channels), s);
     return out;
 }
+
+// Raw signed 16-bit little-endian PCM, as a pipe carries it.
+inline std::vector<unsigned char> LittleEndianBytes(const std::vector<std::int16_t>& samples)
+{
+    std::vector<unsigned char> bytes;
+    for (std::int16_t s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+}
+
+// A mono 16-bit WAV as a program recording live streams it: both lengths in the header say
+// 0xFFFFFFFF, "unknown", and the samples follow.
+inline std::vector<unsigned char> LiveWavBytes(const std::vector<std::int16_t>& samples, std::uint32_t rate)
+{
+    std::vector<unsigned char> bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const auto tag = [&](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+    tag("RIFF");
+    put(0xFFFFFFFFu, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(rate, 4);
+    put(2 * rate, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(0xFFFFFFFFu, 4);
+    const std::vector<unsigned char> pcm = LittleEndianBytes(samples);
+    bytes.insert(bytes.end(), pcm.begin(), pcm.end());
+    return bytes;
+}

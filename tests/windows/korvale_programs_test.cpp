@@ -1,5 +1,6 @@
 // korvale-decode.exe and korvale-tone.exe as a user runs them on Windows: raw PCM through a
-// pipe, what the Windows build refuses, and the recordings korvale-tone.exe writes.
+// pipe, what the Windows build refuses, and the recordings korvale-tone.exe writes to files
+// and to standard output.
 #include "running_program.h"
 
 #include "support/file_text.h"
@@ -184,6 +185,47 @@ TEST_F(WindowsPrograms, ToneWritesRawAndWavThatHoldTheFrames)
     ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     ASSERT_EQ(Lines(decoded.out).size(), 1u) << decoded.out;
     EXPECT_NE(decoded.out.find(FirstFrame), std::string::npos) << decoded.out;
+}
+
+// Standard output is binary: every sample byte as it is, LF and CR among them.
+TEST_F(WindowsPrograms, ToneWritesRawAndWavToStandardOutputByteForByte)
+{
+    tonegen::ToneOptions options = Tones(false);
+    options.frameGapMs = 300;
+    const std::string samples = Bytes(MakeTones(options, "0A2D96"));
+    ASSERT_NE(samples.find('\n'), std::string::npos);
+    const ProgramResult raw = RunProgram(Tone, {"-v", "--gap", "300", "-", "0A2D96"});
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    EXPECT_EQ(raw.out, samples);
+    EXPECT_NE(raw.err.find("Wrote standard output: 1 frame (0A2D96)"), std::string::npos) << raw.err;
+
+    const ProgramResult wav = RunProgram(Tone, {"--format", "wav", "--gap", "300", "-", "0A2D96"});
+    ASSERT_EQ(wav.exitCode, 0) << wav.err;
+    ASSERT_EQ(wav.out.size(), 44 + samples.size());
+    EXPECT_EQ(wav.out.substr(0, 4), "RIFF");
+    std::uint32_t dataSize = 0;
+    for (int i = 3; i >= 0; --i)
+        dataSize = dataSize << 8 | static_cast<unsigned char>(wav.out[40 + static_cast<std::size_t>(i)]);
+    EXPECT_EQ(dataSize, samples.size()) << "the data chunk's size, known before the samples";
+    EXPECT_EQ(wav.out.substr(44), samples);
+
+    const ProgramResult decoded = RunProgram(Decoder, {"--no-log", "-"}, raw.out);
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_NE(decoded.out.find(FirstFrame), std::string::npos) << decoded.out;
+}
+
+// A recording known by its header is not decoded as raw PCM: this build reads none.
+TEST_F(WindowsPrograms, ARecordingOnStandardInputIsRefused)
+{
+    const ProgramResult wav = RunProgram(Tone, {"--format", "wav", "-", "0A2D96"});
+    ASSERT_EQ(wav.exitCode, 0) << wav.err;
+    const ProgramResult run = RunProgram(Decoder, {"--no-log", "-"}, wav.out);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Cannot read \"standard input\": its header says it is a recording (WAV, FLAC, ...), and "
+                           "the Windows build reads no recordings"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 TEST_F(WindowsPrograms, ToneRefusesTheFormatsOnlyLibsndfileWrites)

@@ -29,8 +29,10 @@ void BufferedWaveInDevice::shutdown()
         closing_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        interruptInput();
         thread_.join();
+    }
 }
 
 void BufferedWaveInDevice::callBack(std::uint32_t message, WaveHeader* header)

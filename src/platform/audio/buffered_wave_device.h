@@ -51,6 +51,9 @@ protected:
     void launch();
     void shutdown();
     virtual void run() = 0;
+    // Called by shutdown() on the closing thread: wakes the backend's thread where it may
+    // block outside the waits below (in a read from its input).
+    virtual void interruptInput() {}
 
     // The producer side, used only on the backend's thread.
     bool waitUntilStarted();                                    // false when closing

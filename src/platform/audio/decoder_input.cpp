@@ -80,7 +80,7 @@ std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> so
 
 std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error)
 {
-    std::unique_ptr<RecordingSource> stream = OpenRawStream("-", request.rate, request.recording, error);
+    std::unique_ptr<RecordingSource> stream = OpenStream("-", request.rate, request.recording, error);
     if (!stream)
         return nullptr;
     RecordingSource* source = stream.get();

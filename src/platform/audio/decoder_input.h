@@ -1,8 +1,8 @@
-// The inputs a command-line decoder names — a recording, raw PCM on standard input, an ALSA
-// device, one of the system's wave-input devices — opened with this system's backends, or
-// refused with what the system reads instead. Linux reads all four; Windows reads its
-// wave-input devices and raw PCM at 11025 Hz on standard input (it has neither libsndfile nor
-// a resampler nor ALSA).
+// The inputs a command-line decoder names — a recording, standard input, an ALSA device, one
+// of the system's wave-input devices — opened with this system's backends, or refused with
+// what the system reads instead. Linux reads all four (a recording or raw PCM on standard
+// input); Windows reads its wave-input devices and raw PCM at 11025 Hz on standard input (it
+// has neither libsndfile nor a resampler nor ALSA).
 #pragma once
 
 #include "platform/audio/recording/recording_source.h"
@@ -48,7 +48,8 @@ extern const char DecoderInputHelp[];
 std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
                                                 std::function<std::string()> lastError);
 
-// Raw PCM on standard input at the request's rate.
+// Standard input: a recording known by its header (where the system reads recordings), else
+// raw PCM at the request's rate.
 std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error);
 
 // The device of `system` that `numberOrName` names: its number (as --list-devices shows it) or

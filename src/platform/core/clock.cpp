@@ -1,11 +1,17 @@
 #include "platform/core/clock.h"
 
+#include "platform/core/crt.h"
+
 namespace platform {
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
 {
+    return ToSystemTime(std::chrono::floor<std::chrono::milliseconds>(utc));
+}
+
+SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> ms)
+{
     using namespace std::chrono;
-    const auto ms = floor<milliseconds>(utc);
     const auto day = floor<days>(ms);
     const year_month_day date{day};
     const hh_mm_ss time{ms - day};
@@ -19,6 +25,13 @@ SystemTime ToSystemTime(std::chrono::system_clock::time_point utc)
     result.second = static_cast<std::uint16_t>(time.seconds().count());
     result.milliseconds = static_cast<std::uint16_t>(time.subseconds().count());
     return result;
+}
+
+std::string FormatIsoUtc(const SystemTime& utc)
+{
+    return FormatZeroFilled(utc.year, 4) + "-" + FormatZeroFilled(utc.month, 2) + "-" + FormatZeroFilled(utc.day, 2)
+        + "T" + FormatZeroFilled(utc.hour, 2) + ":" + FormatZeroFilled(utc.minute, 2) + ":"
+        + FormatZeroFilled(utc.second, 2) + "." + FormatZeroFilled(utc.milliseconds, 3) + "Z";
 }
 
 VirtualClock::VirtualClock(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc)

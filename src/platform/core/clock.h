@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,12 @@ struct SystemTime {
 };
 
 SystemTime ToSystemTime(std::chrono::system_clock::time_point utc);
+// The same for any moment of the years 0 to 9999, beyond the reach of the system clock's
+// nanoseconds (1678 to 2262).
+SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> utc);
+
+// ISO 8601 to the millisecond: 2026-12-22T09:26:53.589Z
+std::string FormatIsoUtc(const SystemTime& utc);
 
 // Differences between ticks are taken modulo 2^32, so they stay right across the wrap.
 constexpr std::uint32_t TickDifference(std::uint32_t later, std::uint32_t earlier)

@@ -112,6 +112,15 @@ std::string FormatInt(int value, int width)
     return text;
 }
 
+std::string FormatZeroFilled(int value, int width)
+{
+    std::string text = FormatInt(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    if (static_cast<int>(text.size()) < width)
+        text.insert(sign, static_cast<std::size_t>(width) - text.size(), '0');
+    return text;
+}
+
 std::string FormatG(double value, int precision)
 {
     if (std::isnan(value))
@@ -129,6 +138,17 @@ std::string FormatG(double value, int precision)
     if (digits < 3)
         text.insert(e + 2, 3 - digits, '0');
     return text;
+}
+
+std::vector<std::string_view> SplitAtCommas(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',')) {
+        pieces.push_back(text.substr(0, comma));
+        text.remove_prefix(comma + 1);
+    }
+    pieces.push_back(text);
+    return pieces;
 }
 
 } // namespace platform

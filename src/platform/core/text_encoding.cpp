@@ -66,6 +66,9 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at)
     return static_cast<char32_t>(value);
 }
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 } // namespace
 
 char32_t Windows1252ToCodePoint(unsigned char byte)
@@ -105,18 +108,41 @@ std::string Utf8ToWindows1252(std::string_view utf8)
     return out;
 }
 
-std::string Utf16ToWindows1252(std::u16string_view utf16)
+std::u16string Windows1252ToUtf16(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes)
+        out.push_back(static_cast<char16_t>(Windows1252ToCodePoint(static_cast<unsigned char>(byte))));
+    return out;
+}
+
+std::string Utf16ToWindows1252(std::u16string_view text)
 {
     std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t at = 0; at < utf16.size(); ++at) {
-        const char16_t unit = utf16[at];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00
-                          && utf16[at + 1] <= 0xDFFF;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool pair = IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]);
         at += pair ? 1 : 0;
-        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
-        const int byte = surrogate ? -1 : CodePointToWindows1252(unit);
+        const int byte = pair ? -1 : CodePointToWindows1252(text[at]);
         out.push_back(byte < 0 ? '?' : static_cast<char>(static_cast<unsigned char>(byte)));
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const auto codePoint = static_cast<std::uint32_t>(DecodeUtf8(utf8, at));
+        if (codePoint < 0x10000) {
+            out.push_back(static_cast<char16_t>(codePoint));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+        }
     }
     return out;
 }

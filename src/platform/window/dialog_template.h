@@ -3,9 +3,10 @@
 // height down).
 //
 // Texts in templates (captions, labels, menus) are UTF-8, so captions in any script are written as
-// they are and reach the widgets unchanged. Texts the program sets and reads at run time
-// (Window::setItemText, itemText, ...) are Windows-1252 bytes, converted at the widget edge; a
-// template text read back through itemText comes in its Windows-1252 form, '?' for every
+// they are; a backend may show them in the user's language (the Qt backend translates them).
+// Texts the program sets and reads at run time (Window::setItemText, itemText, ...) are
+// Windows-1252 bytes, converted at the widget edge and never translated; a template text read
+// back through itemText comes as the widget shows it, in its Windows-1252 form, '?' for every
 // character the code page lacks ("&Start" stays "&Start", "单位 1" reads "?? 1").
 #pragma once
 

@@ -1,7 +1,5 @@
 #include "platform/window/window.h"
 
-#include <new>
-
 namespace platform {
 
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam)
@@ -13,9 +11,5 @@ std::string CutToBuffer(std::string_view text, std::size_t bufferSize)
 {
     return bufferSize == 0 ? std::string() : std::string(text.substr(0, bufferSize - 1));
 }
-
-FontHandle CreateFixedPitchFont() { return new (std::nothrow) Font{true}; }
-
-void DeleteFont(FontHandle font) { delete font; }
 
 } // namespace platform

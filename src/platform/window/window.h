@@ -68,6 +68,7 @@ public:
 // A font for controls: the system's fixed-pitch face at its default height.
 struct Font {
     bool fixedPitch = true;
+    void* systemFont = nullptr; // the system's font object where fonts are made by the system (an HFONT)
 };
 using FontHandle = Font*;
 

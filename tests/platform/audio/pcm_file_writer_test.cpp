@@ -1,4 +1,4 @@
-// Raw and WAV files written without libsndfile, checked byte by byte.
+// Raw and WAV files and streams written without libsndfile, checked byte by byte.
 #include "platform/audio/recording/pcm_file_writer.h"
 
 #include "support/file_text.h"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace platform;
@@ -102,6 +103,105 @@ TEST(PcmFileWriter, AFileThatCannotBeCreatedIsNamedInTheError)
     const std::string path = dir.file("no-such-directory/out.wav");
     EXPECT_FALSE(PcmFileWriter::create(path, PcmContainer::Wav, 11025, error));
     EXPECT_NE(error.find("cannot write \"" + path + "\": "), std::string::npos) << error;
+}
+
+// A stream the writer does not own: a file of the test's, opened as standard output would be.
+class StreamFile {
+public:
+    StreamFile() : file_(std::fopen(dir_.file("stream").c_str(), "wb")) {}
+    ~StreamFile() { close(); }
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+
+    std::FILE* stream() const { return file_; }
+    // What reached the file; the stream is closed first.
+    std::string bytes()
+    {
+        close();
+        return ReadFileText(dir_.file("stream"));
+    }
+
+private:
+    void close()
+    {
+        if (file_)
+            std::fclose(file_);
+        file_ = nullptr;
+    }
+
+    ScratchDirectory dir_;
+    std::FILE* file_;
+};
+
+// A stream cannot go back: the header holds the announced sizes before any sample, and the
+// stream is left open for its owner.
+TEST(PcmFileWriter, AStreamsWavHeaderComesFirstWithTheAnnouncedSizes)
+{
+    StreamFile file;
+    ASSERT_TRUE(file.stream());
+    const std::vector<std::int16_t> samples = Samples();
+    std::string error;
+    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 8000,
+                                                      static_cast<std::int64_t>(samples.size()), error);
+    ASSERT_TRUE(writer) << error;
+    ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
+    EXPECT_NE(std::fputc('!', file.stream()), EOF) << "the stream is still open";
+    const std::string bytes = file.bytes();
+    ASSERT_EQ(bytes.size(), 44 + 2 * samples.size() + 1);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(LittleEndianAt(bytes, 4, 4), 36 + 2 * samples.size());
+    EXPECT_EQ(LittleEndianAt(bytes, 24, 4), 8000u);
+    EXPECT_EQ(LittleEndianAt(bytes, 40, 4), 2 * samples.size());
+    ExpectSamples(bytes.substr(0, bytes.size() - 1), 44, samples);
+}
+
+TEST(PcmFileWriter, AStreamsSizesPastFourGigabytesAreUnknown)
+{
+    const struct {
+        std::int64_t samples;
+        std::uint32_t riffSize;
+        std::uint32_t dataSize;
+    } cases[] = {
+        {0, 36, 0},
+        {(0xFFFFFFFFll - 36) / 2, 0xFFFFFFFFu - 1, 0xFFFFFFFFu - 37}, // the most that fits
+        {(0xFFFFFFFFll - 36) / 2 + 1, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0x100000000ll, 0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        StreamFile file;
+        std::string error;
+        ASSERT_TRUE(PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, c.samples, error))
+            << error;
+        const std::string bytes = file.bytes();
+        ASSERT_EQ(bytes.size(), 44u) << c.samples;
+        EXPECT_EQ(LittleEndianAt(bytes, 4, 4), c.riffSize) << c.samples;
+        EXPECT_EQ(LittleEndianAt(bytes, 40, 4), c.dataSize) << c.samples;
+    }
+}
+
+TEST(PcmFileWriter, AStreamThatGetsOtherThanItsAnnouncedSamplesFailsToFinish)
+{
+    for (const std::int64_t announced : {4999, 5001}) {
+        StreamFile file;
+        std::string error;
+        const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, announced, error);
+        ASSERT_TRUE(writer) << error;
+        EXPECT_FALSE(WriteInPieces(*writer, Samples()));
+        EXPECT_EQ(writer->error(), "cannot complete the stream: 5000 samples written, " + std::to_string(announced)
+                                       + " announced in the WAV header");
+    }
+}
+
+TEST(PcmFileWriter, ARawStreamHoldsTheSamplesAlone)
+{
+    StreamFile file;
+    const std::vector<std::int16_t> samples = Samples();
+    std::string error;
+    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Raw, 11025,
+                                                      static_cast<std::int64_t>(samples.size()), error);
+    ASSERT_TRUE(writer) << error;
+    ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
+    ExpectSamples(file.bytes(), 0, samples);
 }
 
 } // namespace

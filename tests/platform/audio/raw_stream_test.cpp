@@ -2,66 +2,19 @@
 #include "platform/audio/recording/raw_stream_source.h"
 #include "platform/audio/recording/recording_source.h"
 
+#include "support/pipe_writer.h"
 #include "support/scratch_directory.h"
+#include "support/sound_files.h"
 #include "support/tone_signals.h"
 #include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <unistd.h>
 
 using namespace platform;
 
 namespace {
-
-// Writes the bytes into the pipe from a thread of its own, in uneven pieces, then closes it.
-class PipeWriter {
-public:
-    explicit PipeWriter(std::vector<unsigned char> bytes) : bytes_(std::move(bytes))
-    {
-        if (::pipe(fds_) != 0)
-            fds_[0] = fds_[1] = -1;
-    }
-    ~PipeWriter()
-    {
-        if (writer_.joinable())
-            writer_.join();
-        if (fds_[0] >= 0)
-            ::close(fds_[0]);
-    }
-    int readEnd() const { return fds_[0]; }
-    void start()
-    {
-        writer_ = std::thread([this] {
-            std::size_t at = 0;
-            for (std::size_t piece = 1; at < bytes_.size(); piece = piece % 997 + 3) {
-                const std::size_t n = std::min(piece, bytes_.size() - at);
-                const ssize_t written = ::write(fds_[1], bytes_.data() + at, n);
-                if (written <= 0)
-                    break;
-                at += static_cast<std::size_t>(written);
-            }
-            ::close(fds_[1]);
-        });
-    }
-
-private:
-    std::vector<unsigned char> bytes_;
-    int fds_[2];
-    std::thread writer_;
-};
-
-std::vector<unsigned char> LittleEndian(const std::vector<std::int16_t>& samples)
-{
-    std::vector<unsigned char> bytes;
-    for (std::int16_t s : samples) {
-        const auto u = static_cast<std::uint16_t>(s);
-        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(u >> 8));
-    }
-    return bytes;
-}
 
 struct StreamRun {
     std::vector<std::int16_t> samples;
@@ -102,7 +55,7 @@ TEST(RawStream, DeliversThePipesSamplesExactlyThenEnds)
     std::vector<std::int16_t> samples(256 * 9 + 100);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 7919 % 65536) - 32768);
-    std::vector<unsigned char> bytes = LittleEndian(samples);
+    std::vector<unsigned char> bytes = LittleEndianBytes(samples);
     bytes.push_back(0x7F); // half a sample at the end is not delivered
     for (RecordingPace pace : {RecordingPace::Fast, RecordingPace::RealTime}) {
         const StreamRun run = RunPipe(bytes, 11025, pace);
@@ -141,7 +94,7 @@ TEST(RawStream, ResamplesOtherRates)
     tonegen::ToneOptions options;
     options.sampleRate = 8000;
     options.frameGapMs = 300;
-    const StreamRun run = RunPipe(LittleEndian(MakeTones(options, "C3")), 8000, RecordingPace::Fast);
+    const StreamRun run = RunPipe(LittleEndianBytes(MakeTones(options, "C3")), 8000, RecordingPace::Fast);
     ASSERT_TRUE(run.end);
     EXPECT_EQ(KeysInBlocks(run.samples), "C3");
 }
@@ -164,7 +117,7 @@ TEST(RawStream, RefusesUnusableRatesAndMissingFiles)
     };
     for (const Case& c : {Case{"-", 0}, Case{"-", 3999}, Case{"-", 10000000}, Case{dir.file("none.raw"), 11025}}) {
         std::string error;
-        EXPECT_FALSE(OpenRawStream(c.path, c.rate, RecordingOptions{}, error)) << c.path << " " << c.rate;
+        EXPECT_FALSE(OpenStream(c.path, c.rate, RecordingOptions{}, error)) << c.path << " " << c.rate;
         const std::string named = c.path == "-" ? "standard input" : c.path;
         EXPECT_NE(error.find("\"" + named + "\""), std::string::npos) << error;
     }

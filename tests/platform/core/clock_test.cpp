@@ -25,6 +25,21 @@ TEST(SystemTime, SplitsUtcIntoFields)
     EXPECT_EQ(t.milliseconds, 589);
 }
 
+TEST(SystemTime, SplitsMomentsBeyondTheSystemClocksYears)
+{
+    const sys_time<milliseconds> late = sys_days{year{9999} / 12 / 31} + hours{23} + milliseconds{999};
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(late)), "9999-12-31T23:00:00.999Z");
+    const sys_time<milliseconds> early = sys_days{year{0} / 1 / 1} + minutes{1};
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(early)), "0000-01-01T00:01:00.000Z");
+}
+
+TEST(SystemTime, FormatsAsIso8601ToTheMillisecond)
+{
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(Utc(2005, 3, 14, 9, 26, 53, 589))),
+              "2005-03-14T09:26:53.589Z");
+    EXPECT_EQ(platform::FormatIsoUtc(platform::ToSystemTime(Utc(2026, 1, 2, 3, 4, 5, 6))), "2026-01-02T03:04:05.006Z");
+}
+
 TEST(VirtualClock, TickWrapsAtTwoToTheThirtySecond)
 {
     VirtualClock clock(0xFFFFFFF0u, Utc(2026, 12, 31, 23, 59, 59, 990));

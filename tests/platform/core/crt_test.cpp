@@ -102,3 +102,12 @@ TEST(FormatInt, PadsToTheFieldWidth)
     EXPECT_EQ(FormatInt(-5), "-5");
     EXPECT_EQ(FormatInt(INT_MIN), "-2147483648");
 }
+
+TEST(FormatZeroFilled, PutsZerosBeforeTheDigitsAndAfterTheSign)
+{
+    EXPECT_EQ(platform::FormatZeroFilled(7, 2), "07");
+    EXPECT_EQ(platform::FormatZeroFilled(0, 3), "000");
+    EXPECT_EQ(platform::FormatZeroFilled(2026, 4), "2026");
+    EXPECT_EQ(platform::FormatZeroFilled(12345, 3), "12345");
+    EXPECT_EQ(platform::FormatZeroFilled(-5, 3), "-05");
+}

@@ -65,4 +65,26 @@ TEST(TextEncoding, Utf16BecomesOneByteForEachCharacter)
         EXPECT_EQ(platform::Utf16ToWindows1252(c.utf16), c.expected) << c.expected;
 }
 
+TEST(TextEncoding, Utf16CarriesTheCodePageAndTemplateTexts)
+{
+    EXPECT_EQ(platform::Windows1252ToUtf16("\xB0" "C\x80\x81"), u"°C€\u0081");
+    EXPECT_EQ(platform::Utf16ToWindows1252(u"°C€\u0081"), "\xB0" "C\x80\x81");
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(platform::Utf16ToWindows1252(platform::Windows1252ToUtf16(all)), all);
+
+    EXPECT_EQ(platform::Utf8ToUtf16("名称 1"), u"名称 1");
+    EXPECT_EQ(platform::Utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600"); // a surrogate pair
+    EXPECT_EQ(platform::Utf8ToUtf16("\xFF" "A\xE4\xB8"), u"\uFFFDA\uFFFD\uFFFD");
+}
+
+TEST(TextEncoding, Utf16TheCodePageCannotHoldBecomesOneQuestionMarkPerCodePoint)
+{
+    EXPECT_EQ(platform::Utf16ToWindows1252(u"€ 单"), "\x80 ?");
+    EXPECT_EQ(platform::Utf16ToWindows1252(u"\U0001F600!"), "?!");
+    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{u'a', char16_t(0xD800)}), "a?");  // a high surrogate at the end
+    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{char16_t(0xDC00), u'b'}), "?b");  // a low one alone
+}
+
 } // namespace

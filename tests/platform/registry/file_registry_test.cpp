@@ -2,6 +2,7 @@
 #include "platform/registry/file_registry.h"
 
 #include "support/child_process.h"
+#include "support/environment_variable.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -115,21 +116,6 @@ TEST_F(FileRegistryTest, AKeyDirectoryTheUserMayNotWriteOpensOnlyForQuerying)
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_EQ(ReadFile(keyDirectory() / "NumParameters"), "4");
 }
-
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvironmentVariable() { old_.empty() ? unsetenv(name_) : setenv(name_, old_.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::string old_;
-};
 
 TEST(DefaultRegistryRoot, ComesFromTheFirstVariableThatIsSet)
 {

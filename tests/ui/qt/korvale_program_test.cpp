@@ -62,6 +62,7 @@ TEST(KorvaleProgram, UsageErrorsExitWithTwoAndSayWhat)
         {"--log-dir=", "the log directory must not be empty"},
         {"--input=", "the input file name must not be empty"},
         {"--help=yes", "option --help takes no value"},
+        {"--language fr", "the language must be \"zh\" or \"en\", not \"fr\""},
         {"--input /nonexistent/none.wav", "cannot use /nonexistent/none.wav as an input"},
     };
     for (const Case& c : cases) {

@@ -2,10 +2,14 @@
 // whole run that decodes a generated recording played in real time.
 #include "analysis/tone_detector.h"
 #include "log/event_log.h"
+#include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/core/clock.h"
+#include "platform/window/qt/translation.h"
 #include "resources/resources.h"
 
+#include "support/environment_variable.h"
+#include "support/pulse_server.h"
 #include "support/qt_main_window.h"
 #include "support/sound_files.h"
 #include "support/tone_signals.h"
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,16 +113,25 @@ std::vector<std::unique_ptr<WaveInSource>> RecordingDevice(const ScratchDirector
     return sources;
 }
 
-// Runs the main window on the recording: Start, wait for `frames` history entries, then
-// `atEnd` (still capturing), Stop and Exit.
-void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std::function<void(QtDialog&)>& atEnd)
+// Runs the main window: selects the device whose name ends with `device` (the one the list
+// starts on), Start, `afterStart`,
+// waits for `frames` history entries, then `atEnd` (still capturing), Stop and Exit.
+void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std::function<void(QtDialog&)>& atEnd,
+                    const QString& device = QStringLiteral("telemetry.wav"),
+                    const std::function<void()>& afterStart = [] {})
 {
     const int result = session.run([&](QtDialog& dialog) {
         ASSERT_EQ(dialog.dialogTemplate().id, resources::MainDialog);
         auto* devices = qobject_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
-        ASSERT_NE(devices, nullptr);
-        EXPECT_EQ(devices->currentText(), QStringLiteral("telemetry.wav"));
+        const int index = devices ? devices->findText(device, Qt::MatchEndsWith) : -1;
+        if (index < 0) {
+            GiveUp(dialog, "the device in the list");
+            return;
+        }
+        EXPECT_EQ(devices->currentIndex(), index) << "the list starts on it"; // the only recording, or `default`
+        devices->setCurrentIndex(index);
         QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
+        afterStart();
         EXPECT_EQ(static_cast<QPushButton*>(dialog.itemWidget(resources::StartStopButton))->text(), QStringLiteral("&Stop"));
         EXPECT_FALSE(devices->isEnabled());
         WhenTrue(
@@ -172,20 +186,83 @@ TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
     EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
 }
 
-// The picture of the window in the documentation: two frames decoded from a recording, the
-// values of the second shown and the spectrum of its last key. Written where
-// KORVALE_SCREENSHOT says, else beside the test.
-TEST(MainWindowQt, Screenshot)
+// Live capture as a desktop delivers it: the window's `default` device is ALSA's pulse plugin in
+// front of a PulseAudio server, whose default source is the monitor of the sink that a
+// recording of two frames is played to.
+TEST(MainWindowQt, LiveCaptureThroughASoundServerWithTheDefaultDevice)
 {
+    if (!PulseServer::Installed())
+        GTEST_SKIP() << "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and libasound2-plugins "
+                        "(scripts/install-deps.sh installs them)";
+    const PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    std::vector<std::unique_ptr<EnvironmentVariable>> environment;
+    for (const auto& [name, value] : server.clientEnvironment())
+        environment.push_back(std::make_unique<EnvironmentVariable>(name, value.c_str()));
+    ScratchDirectory recordings;
+    tonegen::ToneOptions options;
+    options.addNoise = 1;
+    options.snrDb = 25;
+    options.frameGapMs = 300; // the first frame needs no silence before it, the second 5.6 s
+    std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
+    options.frameGapMs = 5600;
+    const std::vector<std::int16_t> second = MakeTones(options, "112233");
+    samples.insert(samples.end(), second.begin(), second.end());
+    const std::string path = recordings.file("telemetry.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+
+    QtMainWindowSession session(AlsaCaptureSources());
+    ProgramResult played;
+    std::thread player;
+    DecodeInWindow(
+        session, 2,
+        [](QtDialog& dialog) { EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "112233"})); },
+        QStringLiteral("(default)"),
+        [&] {
+            player = std::thread([&] {
+                if (server.waitForRecording(std::chrono::seconds(30)))
+                    played = server.play(path);
+            });
+        });
+    if (player.joinable())
+        player.join();
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    const SystemTime now = GetSystemTime();
+    const std::string log = ReadFile(session.logs().file(eventlog::LogFileName(now.year, now.month, now.day)));
+    EXPECT_NE(log.find("UTC,Start  \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(",112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("UTC,Close  \r\n"), std::string::npos) << log;
+}
+
+// The pictures of the window in the documentation, one per language: two frames decoded from a
+// recording, the values of the second shown and the spectrum of its last key. Written to
+// korvale-main-window-en.png and -zh.png in KORVALE_SCREENSHOT_DIR, else beside the test.
+class Screenshot : public ::testing::TestWithParam<Language> {};
+
+TEST_P(Screenshot, OfTheWindowDecoding)
+{
+    const bool english = GetParam() == Language::English;
+    const platform::qt::TemplateTranslation translation(GetParam());
     ScratchDirectory recordings;
     QtMainWindowSession session(RecordingDevice(recordings, "0A2D96 6B3C9E", 5200));
-    const char* target = std::getenv("KORVALE_SCREENSHOT");
-    const std::string path = target != nullptr ? target : "korvale-main-window.png";
+    const char* directory = std::getenv("KORVALE_SCREENSHOT_DIR");
+    const std::string path = std::string(directory != nullptr ? directory : ".") + "/korvale-main-window-"
+        + (english ? "en" : "zh") + ".png";
     DecodeInWindow(session, 2, [&](QtDialog& dialog) {
         EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "6B3C9E"}));
+        const auto* bar = dialog.widget().findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->actions().front()->text(), english ? QStringLiteral("&File") : QStringLiteral("文件(&F)"));
         EXPECT_TRUE(dialog.widget().grab().save(QString::fromStdString(path), "PNG"));
     });
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowQt, Screenshot, ::testing::Values(Language::English, Language::Chinese),
+                         [](const ::testing::TestParamInfo<Language>& param) {
+                             return param.param == Language::English ? "English" : "Chinese";
+                         });
 
 } // namespace

@@ -7,10 +7,11 @@
 
 namespace platform {
 
-const char DecoderInputHelp[] = R"(  INPUT               a recording in any format libsndfile reads; "-" for raw PCM on standard
-                      input (signed 16-bit little-endian mono); alsa:NAME for a live ALSA
-                      device ("alsa:default"); wavein:N or wavein:NAME for a capture device
-                      by its number or name in --list-devices
+const char DecoderInputHelp[] = R"(  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
+                      recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
+                      header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
+                      a live ALSA device ("alsa:default"); wavein:N or wavein:NAME for a
+                      capture device by its number or name in --list-devices
   -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
                       resampled)
 )";

@@ -33,6 +33,8 @@ public:
     Status next(const std::int16_t*& samples, std::size_t& count);
     const std::string& error() const { return error_; }
     const std::string& name() const { return source_->name(); }
+    // From another thread: see FrameSource::interrupt.
+    void interrupt() { source_->interrupt(); }
 
 private:
     explicit BlockConverter(std::unique_ptr<FrameSource> source);

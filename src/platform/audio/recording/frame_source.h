@@ -24,6 +24,9 @@ public:
     // leaves no room for a frame.
     virtual std::int64_t read(float* frames, std::int64_t maxFrames) = 0;
     virtual const std::string& error() const = 0;
+    // From another thread, while the device closes: a read() waiting for the input returns
+    // soon with what it has. Only a source whose reads can block for long needs it.
+    virtual void interrupt() {}
 };
 
 // "<what> \"<name>\"<detail>", the form of every message about an input.

@@ -1,49 +1,40 @@
-// Recordings written without libsndfile, as the Windows build writes them: raw PCM or WAV,
-// chosen by the file name's extension.
+// Recordings written without libsndfile, as the Windows build writes them: raw PCM or WAV, to
+// a file or to standard output, named by --format or chosen by the file name's extension.
 #include "platform/audio/recording/pcm_file_writer.h"
+#include "platform/audio/recording/sound_file_names.h"
 #include "platform/audio/recording/sound_file_writer.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdio>
 
 namespace platform {
 
 const char SoundFileExtensions[] = "wav, raw";
 const char SoundFileOutputHelp[] = R"(  OUTPUT              the recording; its extension picks the format: wav (16-bit PCM) or raw
-                      (16-bit PCM, raw little-endian). This build writes no other formats
+                      (16-bit PCM, raw little-endian). This build writes no other formats.
+                      "-" writes to standard output, raw unless --format says otherwise
+                      (korvale-tone - 0A2D96 | korvale-decode -)
 )";
 
-namespace {
-
-std::string LowerExtension(const std::string& path)
+std::string SoundFileFormatError(const std::string& path, const std::string& format)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
-}
-
-} // namespace
-
-std::string SoundFileFormatError(const std::string& path)
-{
-    const std::string extension = LowerExtension(path);
-    if (extension == "wav" || extension == "raw")
+    const std::string name = OutputFormatName(path, format);
+    if (name == "wav" || name == "raw")
         return {};
-    const std::string what = extension.empty() ? "has no extension" : "has the unknown extension \"." + extension + "\"";
-    return "the output \"" + path + "\" " + what + "; the format is chosen by one of: " + SoundFileExtensions
+    return UnknownFormatError(path, format)
            + " (the Windows build writes no other formats: FLAC, Ogg, AIFF and AU need libsndfile)";
 }
 
-std::unique_ptr<SoundFileWriter> CreateSoundFile(const std::string& path, std::int32_t rate, std::string& error)
+std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, std::string& error)
 {
-    error = SoundFileFormatError(path);
+    error = SoundFileFormatError(target.path, target.format);
     if (!error.empty())
         return nullptr;
-    const PcmContainer container = LowerExtension(path) == "wav" ? PcmContainer::Wav : PcmContainer::Raw;
-    return PcmFileWriter::create(path, container, rate, error);
+    const PcmContainer container =
+        OutputFormatName(target.path, target.format) == "wav" ? PcmContainer::Wav : PcmContainer::Raw;
+    if (IsStandardOutput(target.path))
+        return PcmFileWriter::createOnStream(stdout, OutputName(target.path), container, target.rate, target.samples,
+                                             error);
+    return PcmFileWriter::create(target.path, container, target.rate, error);
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/audio/recording/raw_stream_source.h"
 
 #include "platform/core/crt.h"
-#include "platform/core/input_stream.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +13,9 @@ constexpr std::chrono::milliseconds ReadWait{100};
 
 class RawStreamSource final : public FrameSource {
 public:
-    RawStreamSource(std::unique_ptr<InputStream> stream, std::string name, std::uint32_t rate)
-        : stream_(std::move(stream)), name_(std::move(name)), rate_(rate)
+    RawStreamSource(std::unique_ptr<InputStream> stream, std::string name, std::uint32_t rate,
+                    std::vector<unsigned char> taken)
+        : stream_(std::move(stream)), name_(std::move(name)), rate_(rate), taken_(std::move(taken))
     {
     }
 
@@ -30,6 +30,8 @@ public:
             return NotYet; // no room: nothing is taken from the stream
         const auto room = std::min(bytes_.size() / 2, static_cast<std::size_t>(maxFrames));
         const std::size_t wanted = room * 2 - carried_;
+        if (takenUsed_ < taken_.size())
+            return convert(frames, takeFromTaken(wanted));
         const std::int64_t got = stream_->read(bytes_.data() + carried_, wanted, ReadWait);
         if (got == InputStream::NotYet)
             return NotYet;
@@ -39,7 +41,24 @@ public:
         }
         if (got == 0)
             return 0; // a last odd byte is half a sample: nothing to deliver
-        const std::size_t total = carried_ + static_cast<std::size_t>(got);
+        return convert(frames, static_cast<std::size_t>(got));
+    }
+
+private:
+    // Up to `wanted` of the bytes taken from the stream before this source began, after the
+    // bytes carried over; how many.
+    std::size_t takeFromTaken(std::size_t wanted)
+    {
+        const std::size_t n = std::min(wanted, taken_.size() - takenUsed_);
+        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n, bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
+        takenUsed_ += n;
+        return n;
+    }
+
+    // The samples in the carried bytes and the `got` after them; an odd last byte is carried.
+    std::int64_t convert(float* frames, std::size_t got)
+    {
+        const std::size_t total = carried_ + got;
         const std::size_t count = total / 2;
         for (std::size_t i = 0; i < count; ++i) {
             const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i])
@@ -52,48 +71,41 @@ public:
         return count == 0 ? NotYet : static_cast<std::int64_t>(count);
     }
 
-private:
     std::unique_ptr<InputStream> stream_;
     std::string name_;
     std::uint32_t rate_;
     std::string error_;
+    std::vector<unsigned char> taken_;
+    std::size_t takenUsed_ = 0;
     std::array<unsigned char, 8192> bytes_{};
     std::size_t carried_ = 0;
 };
 
-bool RateUsable(std::uint32_t rate, const std::string& name, std::string& error)
+} // namespace
+
+std::string RawRateError(std::uint32_t rate, const std::string& name)
 {
     if (rate >= MinSourceRate && rate <= MaxSourceRate)
-        return true;
-    error = InputMessage("Stream", name,
-                         ": a sample rate of " + FormatInt(static_cast<int>(std::min<std::uint32_t>(rate, 2147483647u)))
-                             + " Hz cannot be decoded (4000 to 768000 Hz can)");
-    return false;
+        return {};
+    return InputMessage("Stream", name,
+                        ": a sample rate of " + FormatInt(static_cast<int>(std::min<std::uint32_t>(rate, 2147483647u)))
+                            + " Hz cannot be decoded (4000 to 768000 Hz can)");
 }
 
-} // namespace
+std::unique_ptr<FrameSource> OpenRawStreamSource(std::unique_ptr<InputStream> stream, const std::string& name,
+                                                 std::uint32_t rate, std::string& error,
+                                                 std::vector<unsigned char> taken)
+{
+    error = RawRateError(rate, name);
+    if (!error.empty())
+        return nullptr;
+    return std::make_unique<RawStreamSource>(std::move(stream), name, rate, std::move(taken));
+}
 
 std::unique_ptr<FrameSource> OpenRawStreamSource(int fd, bool ownsFd, const std::string& name, std::uint32_t rate,
                                                  std::string& error)
 {
-    std::unique_ptr<InputStream> stream = DescriptorInputStream(fd, ownsFd); // closes an owned fd if refused
-    if (!RateUsable(rate, name, error))
-        return nullptr;
-    return std::make_unique<RawStreamSource>(std::move(stream), name, rate);
-}
-
-std::unique_ptr<FrameSource> OpenRawStreamSource(const std::string& path, std::uint32_t rate, std::string& error)
-{
-    const std::string name = path == "-" ? "standard input" : path;
-    if (!RateUsable(rate, name, error))
-        return nullptr;
-    std::string why;
-    std::unique_ptr<InputStream> stream = path == "-" ? StandardInputStream() : OpenInputStream(path, why);
-    if (!stream) {
-        error = InputMessage("Cannot open", path, ": " + why);
-        return nullptr;
-    }
-    return std::make_unique<RawStreamSource>(std::move(stream), name, rate);
+    return OpenRawStreamSource(DescriptorInputStream(fd, ownsFd), name, rate, error);
 }
 
 } // namespace platform

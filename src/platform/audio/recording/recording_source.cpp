@@ -3,6 +3,7 @@
 #include "platform/audio/audio_duration.h"
 #include "platform/audio/recording/block_converter.h"
 #include "platform/audio/recording/raw_stream_source.h"
+#include "platform/audio/recording/stream_source.h"
 
 namespace platform {
 
@@ -30,6 +31,8 @@ public:
 
 private:
     bool fast() const { return options_.pace == RecordingPace::Fast; }
+
+    void interruptInput() override { converter_->interrupt(); }
 
     void run() override
     {
@@ -166,12 +169,12 @@ std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, Reco
                                              FirstThenReopen(std::move(first), std::move(opener)), options);
 }
 
-std::unique_ptr<RecordingSource> OpenRawStream(const std::string& path, std::uint32_t rate,
-                                               const RecordingOptions& options, std::string& error)
+std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,
+                                            const RecordingOptions& options, std::string& error)
 {
     const std::string name = path == "-" ? "standard input" : path;
     return OpenCheckedSource(
-        name, [path, rate](std::string& e) { return OpenRawStreamSource(path, rate, e); }, options, error);
+        name, [path, rate](std::string& e) { return OpenStreamSource(path, rate, e); }, options, error);
 }
 
 std::unique_ptr<RecordingSource> OpenRawStreamFd(int fd, const std::string& name, std::uint32_t rate,

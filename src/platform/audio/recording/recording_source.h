@@ -70,11 +70,13 @@ std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, Reco
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
                                                    std::string& error);
 
-// Raw PCM (signed 16-bit little-endian mono) at `rate` from a path, or standard input for "-".
-std::unique_ptr<RecordingSource> OpenRawStream(const std::string& path, std::uint32_t rate,
-                                               const RecordingOptions& options, std::string& error);
+// A stream from a path, or standard input for "-": a recording recognised by its header (on
+// Linux; the Windows build refuses one), or raw PCM (signed 16-bit little-endian mono) at
+// `rate`. The first bytes are waited for here.
+std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,
+                                            const RecordingOptions& options, std::string& error);
 
-// The same from a descriptor the caller keeps open for as long as the source exists.
+// Raw PCM alone from a descriptor the caller keeps open for as long as the source exists.
 std::unique_ptr<RecordingSource> OpenRawStreamFd(int fd, const std::string& name, std::uint32_t rate,
                                                  const RecordingOptions& options, std::string& error);
 

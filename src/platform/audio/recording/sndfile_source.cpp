@@ -1,6 +1,7 @@
 #include "platform/audio/recording/sndfile_source.h"
 
 #include "platform/audio/recording/recording_source.h"
+#include "platform/audio/recording/stream_source.h"
 #include "platform/core/crt.h"
 
 #include <sndfile.h>
@@ -13,13 +14,16 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
 class SndfileSource final : public FrameSource {
 public:
-    SndfileSource(std::string path, SNDFILE* file, const SF_INFO& info)
-        : path_(std::move(path)), file_(file), info_(info)
+    // `stream`: what the file is read from, when it is not a path.
+    SndfileSource(std::string name, std::unique_ptr<RewindableStream> stream, SndfileHandle file, const SF_INFO& info)
+        : name_(std::move(name)), stream_(std::move(stream)), file_(std::move(file)), info_(info)
     {
     }
-    const std::string& name() const override { return path_; }
+    const std::string& name() const override { return name_; }
     std::uint32_t channels() const override { return static_cast<std::uint32_t>(info_.channels); }
     std::uint32_t rate() const override { return static_cast<std::uint32_t>(info_.samplerate); }
     const std::string& error() const override { return error_; }
@@ -29,18 +33,53 @@ public:
         const sf_count_t got = sf_readf_float(file_.get(), frames, maxFrames);
         if (got > 0)
             return got;
-        if (sf_error(file_.get()) != SF_ERR_NO_ERROR) {
-            error_ = InputMessage("Cannot read recording", path_, std::string(": ") + sf_strerror(file_.get()));
-            return Failed;
-        }
-        return 0;
+        // libsndfile takes a stream that failed for one that ended.
+        const std::string why = stream_ && !stream_->failure().empty() ? stream_->failure()
+                              : sf_error(file_.get()) != SF_ERR_NO_ERROR ? sf_strerror(file_.get())
+                                                                           : "";
+        if (why.empty())
+            return 0;
+        error_ = InputMessage("Cannot read recording", name_, ": " + why);
+        return Failed;
+    }
+
+    void interrupt() override
+    {
+        if (stream_)
+            stream_->interrupt();
     }
 
 private:
-    std::string path_;
-    std::unique_ptr<SNDFILE, SndfileCloser> file_;
+    std::string name_;
+    std::unique_ptr<RewindableStream> stream_; // outlives file_, which reads it
+    SndfileHandle file_;
     SF_INFO info_;
     std::string error_;
+};
+
+// Why an opened recording cannot be decoded; empty when it can.
+std::string UnusableBecause(const std::string& name, const SF_INFO& info)
+{
+    if (info.frames <= 0)
+        return InputMessage("Recording", name, " holds no audio");
+    if (info.channels < 1)
+        return InputMessage("Recording", name, " has no channels");
+    if (info.samplerate < static_cast<int>(MinSourceRate) || info.samplerate > static_cast<int>(MaxSourceRate))
+        return InputMessage("Recording", name,
+                            " has an unusable sample rate of " + FormatInt(info.samplerate)
+                                + " Hz (4000 to 768000 Hz can be decoded)");
+    return {};
+}
+
+RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
+
+// A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe.
+SF_VIRTUAL_IO StreamIo{
+    [](void*) -> sf_count_t { return SF_COUNT_MAX; },
+    [](sf_count_t offset, int whence, void* user) -> sf_count_t { return StreamOf(user).seek(offset, whence); },
+    [](void* into, sf_count_t count, void* user) -> sf_count_t { return StreamOf(user).read(into, count); },
+    nullptr,
+    [](void* user) -> sf_count_t { return StreamOf(user).tell(); },
 };
 
 } // namespace
@@ -48,27 +87,34 @@ private:
 std::unique_ptr<FrameSource> OpenSndfileSource(const std::string& path, std::string& error)
 {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
         error = InputMessage("Cannot open recording", path, std::string(": ") + sf_strerror(nullptr));
         return nullptr;
     }
-    std::unique_ptr<SNDFILE, SndfileCloser> owner(file);
-    if (info.frames <= 0) {
-        error = InputMessage("Recording", path, " holds no audio");
+    error = UnusableBecause(path, info);
+    return error.empty() ? std::make_unique<SndfileSource>(path, nullptr, std::move(file), info) : nullptr;
+}
+
+std::unique_ptr<FrameSource> OpenSndfileStream(std::unique_ptr<RewindableStream> stream, const std::string& name,
+                                               std::string& error)
+{
+    SF_INFO info{};
+    SndfileHandle file(sf_open_virtual(&StreamIo, SFM_READ, &info, stream.get()));
+    if (!file) {
+        const std::string why = !stream->failure().empty() ? stream->failure() : sf_strerror(nullptr);
+        error = InputMessage("Cannot open recording", name, ": " + why);
         return nullptr;
     }
-    if (info.channels < 1) {
-        error = InputMessage("Recording", path, " has no channels");
-        return nullptr;
-    }
-    if (info.samplerate < static_cast<int>(MinSourceRate) || info.samplerate > static_cast<int>(MaxSourceRate)) {
-        error = InputMessage("Recording", path,
-                             " has an unusable sample rate of " + FormatInt(info.samplerate)
-                                 + " Hz (4000 to 768000 Hz can be decoded)");
-        return nullptr;
-    }
-    return std::make_unique<SndfileSource>(path, owner.release(), info);
+    stream->stopKeeping();
+    error = UnusableBecause(name, info);
+    return error.empty() ? std::make_unique<SndfileSource>(name, std::move(stream), std::move(file), info) : nullptr;
+}
+
+std::unique_ptr<FrameSource> OpenRecordingStream(std::unique_ptr<InputStream> stream, std::vector<unsigned char> first,
+                                                 const std::string& name, std::string& error)
+{
+    return OpenSndfileStream(std::make_unique<RewindableStream>(std::move(stream), std::move(first)), name, error);
 }
 
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,

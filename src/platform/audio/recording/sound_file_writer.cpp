@@ -1,30 +1,35 @@
 #include "platform/audio/recording/sound_file_writer.h"
 
+#include "platform/audio/recording/pcm_file_writer.h"
+#include "platform/audio/recording/sound_file_names.h"
 #include "platform/core/crt.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 const char SoundFileExtensions[] = "wav, flac, ogg, aiff, aif, au, raw";
 const char SoundFileOutputHelp[] = R"(  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
-                      au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis)
+                      au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis). "-" writes
+                      to standard output, raw unless --format says otherwise; a pipe takes
+                      all but aiff (korvale-tone - 0A2D96 | korvale-decode -)
 )";
 
 namespace {
 
-struct FormatByExtension {
-    std::string_view extension;
+struct NamedFormat {
+    std::string_view name;
     int format;
 };
 
 // Ogg holds no PCM: its recordings are Vorbis; every other format is 16-bit PCM.
-constexpr std::array<FormatByExtension, 7> Formats = {{
+constexpr std::array<NamedFormat, 7> Formats = {{
     {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
     {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
@@ -34,25 +39,18 @@ constexpr std::array<FormatByExtension, 7> Formats = {{
     {"raw", SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE},
 }};
 
-std::string LowerExtension(const std::string& path)
+const NamedFormat* FormatFor(const std::string& path, const std::string& format)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
-}
-
-const FormatByExtension* FormatFor(const std::string& path)
-{
-    const std::string extension = LowerExtension(path);
-    const auto found = std::find_if(Formats.begin(), Formats.end(),
-                                    [&](const FormatByExtension& f) { return f.extension == extension; });
+    const std::string name = OutputFormatName(path, format);
+    const auto found = std::find_if(Formats.begin(), Formats.end(), [&](const NamedFormat& f) { return f.name == name; });
     return found == Formats.end() ? nullptr : &*found;
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+bool IsPipe(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
 
 class SndfileWriter final : public SoundFileWriter {
 public:
@@ -69,7 +67,7 @@ public:
     {
         if (sf_write_short(file_, samples, count) == count)
             return true;
-        error_ = "cannot write " + Quoted(path_) + ": " + sf_strerror(file_);
+        error_ = "cannot write " + OutputName(path_) + ": " + sf_strerror(file_);
         return false;
     }
 
@@ -79,7 +77,7 @@ public:
         file_ = nullptr;
         if (result == 0)
             return true;
-        error_ = "cannot complete " + Quoted(path_) + ": " + sf_error_number(result);
+        error_ = "cannot complete " + OutputName(path_) + ": " + sf_error_number(result);
         return false;
     }
 
@@ -91,39 +89,57 @@ private:
     std::string error_;
 };
 
-} // namespace
-
-std::string SoundFileFormatError(const std::string& path)
+// Standard output goes to libsndfile as a copy of the descriptor: a failed sf_open_fd closes
+// the descriptor it was given, whatever it was told.
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO& info)
 {
-    if (FormatFor(path))
-        return {};
-    const std::string extension = LowerExtension(path);
-    const std::string what = extension.empty() ? "has no extension" : "has the unknown extension \"." + extension + "\"";
-    return "the output " + Quoted(path) + " " + what + "; the format is chosen by one of: " + SoundFileExtensions;
+    if (!IsStandardOutput(path))
+        return sf_open(path.c_str(), SFM_WRITE, &info);
+    const int copy = ::dup(STDOUT_FILENO);
+    return copy < 0 ? nullptr : sf_open_fd(copy, SFM_WRITE, &info, SF_TRUE);
 }
 
-std::unique_ptr<SoundFileWriter> CreateSoundFile(const std::string& path, std::int32_t rate, std::string& error)
+} // namespace
+
+std::string SoundFileFormatError(const std::string& path, const std::string& format)
 {
-    const FormatByExtension* format = FormatFor(path);
+    return FormatFor(path, format) ? std::string() : UnknownFormatError(path, format);
+}
+
+std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, std::string& error)
+{
+    const NamedFormat* format = FormatFor(target.path, target.format);
     if (!format) {
-        error = SoundFileFormatError(path);
+        error = SoundFileFormatError(target.path, target.format);
+        return nullptr;
+    }
+    const int container = format->format & SF_FORMAT_TYPEMASK;
+    // libsndfile writes a WAV file's header last, when it knows the length, so it cannot write
+    // one to a pipe; the length is known beforehand here.
+    if (IsStandardOutput(target.path) && container == SF_FORMAT_WAV)
+        return PcmFileWriter::createOnStream(stdout, "standard output", PcmContainer::Wav, target.rate, target.samples,
+                                             error);
+    // libsndfile would write part of a header and then give up.
+    if (IsStandardOutput(target.path) && container == SF_FORMAT_AIFF && IsPipe(STDOUT_FILENO)) {
+        error = "cannot write standard output: an AIFF header is written last, when the length is known, and a "
+                "pipe cannot go back to it; a pipe takes wav, flac, ogg, au or raw";
         return nullptr;
     }
     SF_INFO info{};
-    info.samplerate = rate;
+    info.samplerate = target.rate;
     info.channels = 1;
     info.format = format->format;
     if (!sf_format_check(&info)) {
-        error = "cannot write " + Quoted(path) + ": this libsndfile cannot write ." + std::string(format->extension)
-                + " at " + FormatInt(rate) + " Hz";
+        error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write " + std::string(format->name)
+                + " at " + FormatInt(target.rate) + " Hz";
         return nullptr;
     }
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = OpenSndfile(target.path, info);
     if (!file) {
-        error = "cannot write " + Quoted(path) + ": " + sf_strerror(nullptr);
+        error = "cannot write " + OutputName(target.path) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
-    return std::make_unique<SndfileWriter>(path, file);
+    return std::make_unique<SndfileWriter>(target.path, file);
 }
 
 } // namespace platform

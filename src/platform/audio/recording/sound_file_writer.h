@@ -1,6 +1,7 @@
-// Writing a mono 16-bit recording with libsndfile, its format chosen by the file name's
-// extension. Samples are written piece by piece, so recordings of any length need no more
-// memory than one piece.
+// Writing a mono 16-bit recording, to a file or to standard output, its format named or chosen
+// by the file name's extension: every format libsndfile writes on Linux (sound_file_writer.cpp),
+// raw and WAV on Windows (pcm_sound_files.cpp). Samples are written piece by piece, so
+// recordings of any length need no more memory than one piece.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,24 @@
 
 namespace platform {
 
-// The extensions that name a format, lower case, for messages: "wav, flac, ...".
+// The format names, which are also the extensions that choose them, for messages: "wav, flac, ...".
 extern const char SoundFileExtensions[];
 // The lines of a usage text that describe OUTPUT: the formats and the extensions choosing them.
 extern const char SoundFileOutputHelp[];
 
-// Empty when the name's extension (in any case) is one of SoundFileExtensions; otherwise
-// what is wrong with it.
-std::string SoundFileFormatError(const std::string& path);
+// The output name that stands for standard output.
+inline constexpr char StandardOutputName[] = "-";
+
+struct SoundFileTarget {
+    std::string path;         // StandardOutputName: standard output
+    std::string format;       // one of SoundFileExtensions (any case); empty: the path's extension, raw for standard output
+    std::int32_t rate = 11025;
+    std::int64_t samples = 0; // how many will be written: a WAV header on standard output must hold it first
+};
+
+// Empty when `format`, or without one the path's extension, names a format; otherwise what is
+// wrong with them.
+std::string SoundFileFormatError(const std::string& path, const std::string& format);
 
 class SoundFileWriter {
 public:
@@ -28,7 +39,7 @@ public:
     virtual const std::string& error() const = 0;
 };
 
-// nullptr with `error` set when the format is unknown or the file cannot be created.
-std::unique_ptr<SoundFileWriter> CreateSoundFile(const std::string& path, std::int32_t rate, std::string& error);
+// nullptr with `error` set when the format is unknown or the output cannot be created.
+std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, std::string& error);
 
 } // namespace platform

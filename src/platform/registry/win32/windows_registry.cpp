@@ -1,6 +1,6 @@
 #include "platform/registry/win32/windows_registry.h"
 
-#include "platform/core/text_encoding.h"
+#include "platform/core/win32/wide_text.h"
 
 #include <vector>
 // After our headers: the system's macros share the names (and the values) of our constants,
@@ -10,24 +10,6 @@
 namespace platform {
 
 namespace {
-
-std::wstring Wide(std::string_view windows1252)
-{
-    std::wstring wide;
-    for (const char c : windows1252)
-        wide += static_cast<wchar_t>(Windows1252ToCodePoint(static_cast<unsigned char>(c)));
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text, std::size_t length)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int byte = CodePointToWindows1252(static_cast<char32_t>(text[i]));
-        bytes += byte < 0 ? '?' : static_cast<char>(byte);
-    }
-    return bytes;
-}
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
@@ -41,7 +23,7 @@ std::string ValueBytes(DWORD type, const std::vector<BYTE>& data)
     std::size_t length = data.size() / sizeof(wchar_t);
     if (length > 0 && text[length - 1] == L'\0')
         --length;
-    return Narrow(text, length);
+    return Windows1252FromWide(std::wstring_view(text, length));
 }
 
 } // namespace
@@ -66,7 +48,7 @@ int WindowsRegistry::createKey(PredefinedKey, std::string_view subkey, std::uint
     auto opened = std::make_unique<Key>();
     const std::string path = under_.empty() ? std::string(subkey) : under_ + "\\" + std::string(subkey);
     // Our access rights have the numbers of the system's KEY_QUERY_VALUE and KEY_SET_VALUE.
-    const LONG result = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, nullptr,
+    const LONG result = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, WideFromWindows1252(path).c_str(), 0, nullptr,
                                           REG_OPTION_NON_VOLATILE, static_cast<REGSAM>(access), nullptr,
                                           &opened->handle, nullptr);
     if (result != ERROR_SUCCESS) {
@@ -82,7 +64,7 @@ int WindowsRegistry::queryValue(RegistryKeyHandle handle, std::string_view name,
     const Key* key = keys_.find(handle);
     if (!key || !IsStorableName(name))
         return ERROR_INVALID_PARAMETER;
-    const std::wstring wideName = Wide(name);
+    const std::wstring wideName = WideFromWindows1252(name);
     DWORD type = 0;
     DWORD bytes = 0;
     LONG result = ::RegQueryValueExW(key->handle, wideName.c_str(), nullptr, &type, nullptr, &bytes);
@@ -106,9 +88,9 @@ int WindowsRegistry::setStringValue(RegistryKeyHandle handle, std::string_view n
     const Key* key = keys_.find(handle);
     if (!key || !IsStorableName(name))
         return ERROR_INVALID_PARAMETER;
-    const std::wstring data = Wide(text);
+    const std::wstring data = WideFromWindows1252(text);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    return static_cast<int>(::RegSetValueExW(key->handle, Wide(name).c_str(), 0, REG_SZ,
+    return static_cast<int>(::RegSetValueExW(key->handle, WideFromWindows1252(name).c_str(), 0, REG_SZ,
                                              reinterpret_cast<const BYTE*>(data.c_str()), bytes));
 }
 

@@ -36,13 +36,26 @@ protected:
     }
 };
 
+// Disabled edits only display values: their text in the original platform's grey for disabled
+// text, on its dialog face. On Qt's own window grey (239) it would be 4.499:1, just under the
+// 4.5:1 that text needs to be legible.
+template <typename Edit>
+Edit* LegibleWhenDisabled(Edit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(109, 109, 109));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
+    edit->setPalette(palette);
+    return edit;
+}
+
 } // namespace
 
-QWidget* MakeControlWidget(const ControlTemplate& source, QWidget& parent, BaseUnits units, Notify notify)
+QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, QWidget& parent, BaseUnits units,
+                           Notify notify)
 {
     const int id = source.id;
     QWidget* const client = &parent;
-    const QString text = FromUtf8(source.text);
     switch (source.controlClass) {
     case ControlClass::Static: {
         if ((source.style & SS_TYPEMASK) == SS_BLACKFRAME) {
@@ -79,12 +92,12 @@ QWidget* MakeControlWidget(const ControlTemplate& source, QWidget& parent, BaseU
             edit->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
             if (right)
                 edit->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
-            return edit;
+            return LegibleWhenDisabled(edit);
         }
         auto* edit = new QLineEdit(text, client);
         edit->setFrame((source.style & WS_BORDER) != 0);
         edit->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        return edit;
+        return LegibleWhenDisabled(edit);
     }
     case ControlClass::ListBox: {
         auto* list = new QListWidget(client);

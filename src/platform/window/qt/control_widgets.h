@@ -21,7 +21,10 @@ using Notify = std::function<void(std::uint32_t message, WParam wParam)>;
 // leaves Enter and Escape to the dialog; right-aligned for ES_RIGHT or WS_EX_RIGHT. ListBox: a
 // list that notifies LBN_SELCHANGE under LBS_NOTIFY. ComboBox: a drop-down list that notifies
 // CBN_SELCHANGE, its list as tall as the template's height allows. ScrollBar: a pair of arrows.
-// Geometry, visibility, enabling and focus are left to the caller.
-QWidget* MakeControlWidget(const ControlTemplate& source, QWidget& parent, BaseUnits units, Notify notify);
+// A disabled edit shows its text in the grey RGB(109, 109, 109) on RGB(240, 240, 240) (4.54:1).
+// `text` is the template's text in the user's language. Geometry, visibility, enabling and focus
+// are left to the caller.
+QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, QWidget& parent, BaseUnits units,
+                           Notify notify);
 
 } // namespace platform::qt

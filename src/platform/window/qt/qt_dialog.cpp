@@ -4,6 +4,7 @@
 #include "platform/window/qt/canvas.h"
 #include "platform/window/qt/control_widgets.h"
 #include "platform/window/qt/qt_text.h"
+#include "platform/window/qt/translation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,7 +117,7 @@ QtDialog::QtDialog(const DialogTemplate& dialog, const MenuTemplate* menu, QtDia
     dialog_ = std::make_unique<Dialog>(*this, ownerWidget, flags);
     dialog_->setFont(font_);
     dialog_->setFocusPolicy(Qt::StrongFocus);
-    dialog_->setWindowTitle(FromUtf8(dialog.caption));
+    dialog_->setWindowTitle(DialogText(dialog, dialog.caption));
 
     auto* layout = new QVBoxLayout(dialog_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,10 +148,10 @@ void QtDialog::buildMenu(const MenuTemplate& menu)
 {
     auto* bar = new QMenuBar(dialog_.get());
     for (const MenuPopupTemplate& popup : menu.popups) {
-        QMenu* items = bar->addMenu(FromUtf8(popup.text));
+        QMenu* items = bar->addMenu(MenuText(menu, popup.text));
         for (const MenuItemTemplate& entry : popup.items) {
             const int command = entry.commandId;
-            QAction* action = items->addAction(FromUtf8(entry.text));
+            QAction* action = items->addAction(MenuText(menu, entry.text));
             QObject::connect(action, &QAction::triggered, dialog_.get(),
                              [this, command] { deliver(WM_COMMAND, MakeWParam(command, 0), 0); });
         }
@@ -161,7 +162,7 @@ void QtDialog::buildMenu(const MenuTemplate& menu)
 void QtDialog::buildControls(const DialogTemplate& dialog)
 {
     for (const ControlTemplate& source : dialog.controls) {
-        QWidget* widget = MakeControlWidget(source, *client_, baseUnits_,
+        QWidget* widget = MakeControlWidget(source, DialogText(dialog, source.text), *client_, baseUnits_,
                                             [this](std::uint32_t message, WParam wParam) { deliver(message, wParam, 0); });
         const Rect rect = DialogRectToPixels(source.rect, baseUnits_);
         const int height = source.controlClass == ControlClass::ComboBox ? widget->sizeHint().height()

@@ -1,0 +1,43 @@
+// korvale-plot: daily logs in, a chart of every parameter over time and a tidy table out.
+#include "cli/plot_options.h"
+#include "cli/plot_run.h"
+#include "cli/program_messages.h"
+#include "platform/core/console.h"
+#include "platform/image/qt/gui_application.h"
+#include "platform/image/qt/png_canvas.h"
+#include "platform/image/svg_canvas.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    platform::TurnWriteSignalsIntoErrors();
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const cli::PlotOptionsResult parsed = cli::ParsePlotOptions(arguments);
+    if (!parsed.error.empty())
+        return cli::ReportUsageError(cli::PlotProgram, parsed.error);
+    const cli::PlotOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(cli::PlotUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(cli::VersionLine(cli::PlotProgram).c_str());
+        return 0;
+    }
+    // Qt is started only for a PNG, whose text needs its fonts; it lives until the end.
+    std::optional<platform::qt::GuiApplication> gui;
+    const cli::CanvasMaker makeCanvas = [&](cli::ChartFormat format, int width,
+                                            int height) -> std::unique_ptr<platform::ImageCanvas> {
+        if (format == cli::ChartFormat::Svg)
+            return std::make_unique<platform::SvgCanvas>(width, height);
+        if (!gui)
+            gui.emplace(cli::PlotProgram);
+        return std::make_unique<platform::qt::PngCanvas>(width, height);
+    };
+    return cli::RunPlot(options, makeCanvas, stdout, stderr);
+}

@@ -1,0 +1,58 @@
+// A stream that cannot seek (a pipe) read as a file that can, within limits, for
+// libsndfile's virtual I/O. libsndfile takes a virtual file for a seekable one: while it reads
+// a header it skips chunks, looks ahead and goes back. So until the header is done the stream
+// keeps what it has read, up to 1 MiB from where it is kept, and seeks anywhere within that,
+// reading ahead to get there. A seek further ahead is refused at once: there libsndfile means
+// to skip the audio itself (to the end of a WAV file's data chunk, or of the file), which on a
+// live stream would wait for audio not yet sent.
+#pragma once
+
+#include "platform/core/input_stream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RewindableStream {
+public:
+    // Reads `stream`, after the bytes already taken from it.
+    RewindableStream(std::unique_ptr<InputStream> stream, std::vector<unsigned char> taken);
+
+    // Blocks until `count` bytes are there, the stream ends or fails, or interrupt() is
+    // called; returns how many were read (fewer only in those cases).
+    std::int64_t read(void* into, std::int64_t count);
+    // SEEK_SET or SEEK_CUR to a position within what is or can be kept; -1 for any other, or
+    // when the stream ends before it.
+    std::int64_t seek(std::int64_t offset, int whence);
+    std::int64_t tell() const { return position_; }
+    // The header has been read: nothing more is kept, and what lies behind is let go.
+    void stopKeeping();
+    // From any thread: a read waiting for the stream returns what it has.
+    void interrupt() { interrupted_ = true; }
+    // Why a read failed, in the system's words; empty when none did.
+    const std::string& failure() const { return failure_; }
+
+private:
+    // Up to `count` bytes from the stream, waiting in slices so that interrupt() is seen; 0 at
+    // the end, on failure or when interrupted.
+    std::int64_t readStream(unsigned char* into, std::int64_t count);
+    // Bytes just read from the stream at position_, the end of what is kept.
+    void keepOrLetGo(const unsigned char* bytes, std::int64_t count);
+    // Reads ahead, keeping all, until what is kept reaches `target`; false when it cannot.
+    bool keepUpTo(std::int64_t target);
+    std::int64_t keptEnd() const;
+
+    std::unique_ptr<InputStream> stream_;
+    std::vector<unsigned char> kept_; // the stream's bytes from keptFrom_ up to where the stream is
+    std::int64_t keptFrom_ = 0;
+    std::int64_t position_ = 0;
+    bool keeping_ = true;
+    std::atomic<bool> interrupted_{false};
+    std::string failure_;
+};
+
+} // namespace platform

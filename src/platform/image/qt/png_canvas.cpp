@@ -1,0 +1,98 @@
+#include "platform/image/qt/png_canvas.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPolygonF>
+
+namespace platform::qt {
+
+namespace {
+
+QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+QFont FontFor(const TextStyle& style)
+{
+    QFont font;
+    // The faces most systems have that read well at small sizes; Qt falls back from there.
+    font.setFamilies({"DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, qRound(style.pixelSize)));
+    font.setBold(style.bold);
+    return font;
+}
+
+double AnchorShift(TextAnchor anchor, double advance)
+{
+    switch (anchor) {
+    case TextAnchor::Start:
+        break;
+    case TextAnchor::Middle:
+        return -advance / 2.0;
+    case TextAnchor::End:
+        return -advance;
+    }
+    return 0.0;
+}
+
+} // namespace
+
+PngCanvas::PngCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32)
+{
+    image_.fill(Qt::white);
+    painter_.begin(&image_);
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void PngCanvas::fillRect(const RectF& rect, Rgb colour)
+{
+    painter_.fillRect(QRectF(rect.left, rect.top, rect.width, rect.height), ToQColor(colour));
+}
+
+void PngCanvas::polyline(const std::vector<PointF>& points, Rgb colour, double width)
+{
+    QPolygonF line;
+    for (const PointF& point : points)
+        line << QPointF(point.x, point.y);
+    QPen pen(ToQColor(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPolyline(line);
+}
+
+void PngCanvas::dot(PointF centre, double radius, Rgb colour)
+{
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(ToQColor(colour));
+    painter_.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
+}
+
+void PngCanvas::text(PointF at, std::string_view utf8, const TextStyle& style)
+{
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QFont font = FontFor(style);
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    painter_.save();
+    painter_.setFont(font);
+    painter_.setPen(ToQColor(style.colour));
+    painter_.translate(at.x, at.y);
+    if (style.upright)
+        painter_.rotate(-90.0);
+    painter_.drawText(QPointF(AnchorShift(style.anchor, advance), 0.0), text);
+    painter_.restore();
+}
+
+std::string PngCanvas::encode()
+{
+    if (painter_.isActive())
+        painter_.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image_.save(&buffer, "PNG"))
+        return {};
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace platform::qt

@@ -1,0 +1,29 @@
+// The canvas as SVG 1.1 text: every rectangle, line, dot and text an element of its own, and
+// each group a <g class="KIND"> element. Needs nothing but the standard library.
+#pragma once
+
+#include "platform/image/image_canvas.h"
+
+namespace platform {
+
+class SvgCanvas final : public ImageCanvas {
+public:
+    SvgCanvas(int width, int height);
+
+    void fillRect(const RectF& rect, Rgb colour) override;
+    void polyline(const std::vector<PointF>& points, Rgb colour, double width) override;
+    void dot(PointF centre, double radius, Rgb colour) override;
+    void text(PointF at, std::string_view utf8, const TextStyle& style) override;
+    void beginGroup(std::string_view kind) override;
+    void endGroup() override;
+
+    std::string encode() override;
+
+private:
+    int width_;
+    int height_;
+    std::string body_;
+    bool inGroup_ = false;
+};
+
+} // namespace platform

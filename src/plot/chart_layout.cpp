@@ -1,0 +1,199 @@
+#include "plot/chart_layout.h"
+
+#include "plot/axis_ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plot {
+
+namespace {
+
+using namespace std::chrono;
+using platform::PointF;
+using platform::RectF;
+
+constexpr double Edge = 16.0;          // blank border around everything
+constexpr double TitleBaseline = 30.0;
+constexpr double PanelsTop = 50.0;
+constexpr double PanelSpacing = 18.0;
+constexpr double BottomMargin = 58.0;  // time labels and the time axis title
+constexpr double RightMargin = 24.0;
+constexpr double TitleGap = 14.0;      // between a panel's upright title and its value labels
+constexpr double Inset = 8.0;          // keeps points off the frame
+constexpr double DefaultPanelHeight = 190.0;
+constexpr double MinimumPanelHeight = 70.0;
+constexpr double ValueTickSpacing = 30.0;
+constexpr double MarkerSpacing = 10.0; // pixels per point below which every point gets a dot
+
+double Crisp(double pixel) { return std::floor(pixel) + 0.5; } // on a pixel's centre: sharp 1 px lines
+
+double PanelHeight(double height, std::size_t panels)
+{
+    const double n = static_cast<double>(std::max<std::size_t>(panels, 1));
+    return (height - PanelsTop - BottomMargin - PanelSpacing * (n - 1.0)) / n;
+}
+
+ValueScale ScaleOf(const ChartSeries& series, double panelHeight)
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const ChartPoint& point : series.points) {
+        low = std::min(low, point.value);
+        high = std::max(high, point.value);
+    }
+    return NiceValueScale(low, high, static_cast<int>(panelHeight / ValueTickSpacing) + 1);
+}
+
+std::size_t LongestLabel(const ValueScale& scale)
+{
+    std::size_t longest = 0;
+    for (const ValueTick& tick : scale.ticks)
+        longest = std::max(longest, tick.label.size());
+    return longest;
+}
+
+// Maps times across the panels' frames, inside their inset.
+class TimeMapping {
+public:
+    TimeMapping(double frameLeft, double frameWidth, UtcTime from, UtcTime to)
+        : left_(frameLeft + Inset), width_(frameWidth - 2 * Inset), from_(from),
+          span_(static_cast<double>(std::max(to - from, milliseconds{1}).count()))
+    {
+    }
+    // Clamped to the frame: a time outside from..to is drawn at its edge.
+    double x(UtcTime time) const
+    {
+        return left_ + std::clamp(static_cast<double>((time - from_).count()) / span_, 0.0, 1.0) * width_;
+    }
+
+private:
+    double left_;
+    double width_;
+    UtcTime from_;
+    double span_;
+};
+
+// Maps times and values into a panel's frame, inside its inset.
+class PanelMapping {
+public:
+    PanelMapping(const RectF& frame, const TimeMapping& time, const ValueScale& scale)
+        : frame_(frame), time_(time), scale_(scale)
+    {
+    }
+    double x(UtcTime time) const { return time_.x(time); }
+    // Clamped to the frame: only values beyond ±1e307 lie outside their scale.
+    double y(double value) const
+    {
+        const double share = std::clamp((value - scale_.low) / (scale_.high - scale_.low), 0.0, 1.0);
+        return frame_.bottom() - Inset - share * (frame_.height - 2 * Inset);
+    }
+
+private:
+    RectF frame_;
+    TimeMapping time_;
+    ValueScale scale_;
+};
+
+// Runs of points no further apart than the gap become lines; a point alone becomes a dot, and
+// so does every point when they are few for the width.
+void PlaceSeries(const ChartSeries& series, const PanelMapping& map, milliseconds gap, PanelLayout& panel)
+{
+    const bool markers = static_cast<double>(series.points.size()) * MarkerSpacing <= panel.frame.width;
+    std::vector<PointF> run;
+    auto endRun = [&] {
+        if (run.size() == 1 && !markers)
+            panel.dots.push_back(run.front());
+        else if (run.size() > 1)
+            panel.lines.push_back(std::move(run));
+        run.clear();
+    };
+    for (std::size_t i = 0; i < series.points.size(); ++i) {
+        const ChartPoint& point = series.points[i];
+        if (i > 0 && gap > milliseconds{0} && point.time - series.points[i - 1].time > gap)
+            endRun();
+        run.push_back({map.x(point.time), map.y(point.value)});
+        if (markers)
+            panel.dots.push_back(run.back());
+    }
+    endRun();
+}
+
+PanelLayout PanelOf(const ChartSeries& series, const RectF& frame, const TimeMapping& time, const ValueScale& scale,
+                    milliseconds gap)
+{
+    PanelLayout panel;
+    panel.frame = frame;
+    panel.title = series.title;
+    panel.titleAt = {Edge + AxisTitleSize, frame.top + frame.height / 2.0};
+    const PanelMapping map(frame, time, scale);
+    for (const ValueTick& tick : scale.ticks)
+        panel.valueMarks.push_back({Crisp(map.y(tick.value)), tick.label});
+    PlaceSeries(series, map, gap, panel);
+    if (series.points.empty())
+        panel.note = "no values";
+    return panel;
+}
+
+std::string DateText(UtcTime time) { return IsoText(time).substr(0, 10); }
+
+std::string TimeTitle(UtcTime from, UtcTime to)
+{
+    const std::string first = DateText(from);
+    const std::string last = DateText(std::max(from, to - milliseconds{1}));
+    return "Time (UTC), " + first + (last == first ? "" : " to " + last);
+}
+
+} // namespace
+
+int DefaultChartWidth() { return 1200; }
+
+int DefaultChartHeight(std::size_t panels)
+{
+    const double n = static_cast<double>(std::max<std::size_t>(panels, 1));
+    return static_cast<int>(PanelsTop + BottomMargin + n * DefaultPanelHeight + (n - 1.0) * PanelSpacing);
+}
+
+int MinimumChartHeight(std::size_t panels)
+{
+    const double n = static_cast<double>(std::max<std::size_t>(panels, 1));
+    return static_cast<int>(std::ceil(PanelsTop + BottomMargin + n * MinimumPanelHeight + (n - 1.0) * PanelSpacing));
+}
+
+ChartLayout LayOutChart(const ChartRequest& request)
+{
+    ChartLayout layout;
+    layout.width = request.width;
+    layout.height = request.height;
+    layout.title = request.title;
+    layout.titleAt = {request.width / 2.0, TitleBaseline};
+
+    const double panelHeight = PanelHeight(request.height, request.series.size());
+    std::vector<ValueScale> scales;
+    std::size_t longest = 0;
+    for (const ChartSeries& series : request.series) {
+        scales.push_back(ScaleOf(series, panelHeight));
+        longest = std::max(longest, LongestLabel(scales.back()));
+    }
+    const double left = Crisp(Edge + AxisTitleSize + TitleGap + static_cast<double>(longest) * TickCharWidth);
+    const double width = std::floor(request.width - left - RightMargin);
+    const TimeMapping timeMap(left, width, request.from, request.to);
+
+    for (std::size_t i = 0; i < request.series.size(); ++i) {
+        const double top = PanelsTop + static_cast<double>(i) * (panelHeight + PanelSpacing);
+        const RectF frame{left, Crisp(top), width, std::floor(panelHeight)};
+        layout.panels.push_back(PanelOf(request.series[i], frame, timeMap, scales[i], request.gap));
+    }
+
+    const TimeScale time = NiceTimeScale(request.from, request.to, width - 2 * Inset, TickCharWidth);
+    for (const TimeTick& tick : time.ticks)
+        layout.timeMarks.push_back({Crisp(timeMap.x(tick.time)), tick.label});
+    const double bottom = layout.panels.empty() ? PanelsTop : layout.panels.back().frame.bottom();
+    layout.timeLabelsBaseline = bottom + 20.0;
+    layout.timeTitle = TimeTitle(request.from, request.to);
+    layout.timeTitleAt = {left + width / 2.0, request.height - 14.0};
+    return layout;
+}
+
+} // namespace plot

@@ -1,0 +1,65 @@
+#include "plot/chart_request.h"
+
+#include "platform/core/crt.h"
+#include "resources/product.h"
+
+#include <cmath>
+
+namespace plot {
+
+namespace {
+
+using namespace std::chrono;
+
+// "2026-12-22 01:24:15", or only the time of day when it is on `sameDay`'s date.
+std::string SecondsText(UtcTime time, UtcTime sameDay)
+{
+    const std::string iso = IsoText(time);
+    const std::string clock = iso.substr(11, 8);
+    return floor<days>(time) == floor<days>(sameDay) ? clock : iso.substr(0, 10) + " " + clock;
+}
+
+std::string Title(const std::vector<DataRecord>& records)
+{
+    const UtcTime first = records.front().time;
+    const UtcTime last = records.back().time;
+    const auto count = static_cast<int>(records.size());
+    return std::string(resources::ProductName) + " telemetry: " + platform::FormatInt(count)
+        + (count == 1 ? " frame, " : " frames, ") + IsoText(first).substr(0, 10) + " " + SecondsText(first, first)
+        + (count == 1 ? "" : " to " + SecondsText(last, first)) + " UTC";
+}
+
+ChartSeries SeriesOf(const std::vector<DataRecord>& records, std::size_t index, const ParameterColumn& column,
+                     ValueSource source)
+{
+    ChartSeries series;
+    series.title = ColumnTitle(column);
+    for (const DataRecord& record : records)
+        if (const std::optional<double> value = ParameterValue(record, index, column, source);
+            value && std::isfinite(*value))
+            series.points.push_back({record.time, *value});
+    return series;
+}
+
+} // namespace
+
+ChartRequest BuildChartRequest(const std::vector<DataRecord>& records, const std::vector<ParameterColumn>& columns,
+                               const ChartOptions& options)
+{
+    ChartRequest request;
+    request.width = options.width > 0 ? options.width : DefaultChartWidth();
+    request.height = options.height > 0 ? options.height : DefaultChartHeight(columns.size());
+    request.title = Title(records);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        request.series.push_back(SeriesOf(records, i, columns[i], options.source));
+    request.from = options.from.value_or(records.front().time);
+    request.to = options.to.value_or(records.back().time);
+    if (request.to <= request.from) {
+        request.from -= seconds{30};
+        request.to = request.from + minutes{1};
+    }
+    request.gap = options.gap;
+    return request;
+}
+
+} // namespace plot

@@ -1,0 +1,193 @@
+#include "plot/daily_log.h"
+
+#include "platform/core/crt.h"
+#include "resources/product.h"
+
+#include <charconv>
+
+namespace plot {
+
+namespace {
+
+constexpr std::size_t EventFields = 4;  // product, time, zone, kind
+constexpr std::size_t DataFields = 15;  // and the frame, five bytes, five values
+constexpr std::size_t ShownLength = 40; // of a field quoted in a message
+
+// The kind fields exactly as the log writes them: "Stop  " is one blank shorter.
+constexpr std::string_view EventKinds[] = {"Open   ", "Start  ", "Stop  ", "Close  "};
+constexpr std::string_view DataKind = "Data   ";
+
+// A field in quotes as a message shows it: printable ASCII as it is, other bytes as \xNN,
+// and a long field cut short.
+std::string Shown(std::string_view field)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (std::size_t i = 0; i < field.size() && i < ShownLength; ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += field[i];
+        } else {
+            text += "\\x";
+            text += Hex[byte >> 4];
+            text += Hex[byte & 15];
+        }
+    }
+    return text + (field.size() > ShownLength ? "...\"" : "\"");
+}
+
+ParsedLine Invalid(std::string reason)
+{
+    ParsedLine parsed;
+    parsed.error = std::move(reason);
+    return parsed;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a frame text (up to 5 bytes, each its low digit then its high digit); bytes
+// beyond the frame stay 0. False for text that is no frame.
+bool FrameBytes(std::string_view frame, std::array<std::int32_t, LoggedParameters>& bytes)
+{
+    if (frame.size() % 2 != 0 || frame.size() > 2 * LoggedParameters)
+        return false;
+    for (std::size_t i = 0; i < frame.size(); i += 2) {
+        const int low = HexValue(frame[i]);
+        const int high = HexValue(frame[i + 1]);
+        if (low < 0 || high < 0)
+            return false;
+        bytes[i / 2] = low + 16 * high;
+    }
+    return true;
+}
+
+// "%3d" of 0 to 255: right-aligned in exactly three columns, or -1.
+int RawByte(std::string_view field)
+{
+    const std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return -1;
+    int value = -1;
+    const char* end = field.data() + field.size();
+    const auto result = std::from_chars(field.data() + start, end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < 0 || value > 255
+        || platform::FormatInt(value, 3) != field)
+        return -1;
+    return value;
+}
+
+bool LoggedValue(std::string_view field, double& value)
+{
+    const char* end = field.data() + field.size();
+    const auto result = std::from_chars(field.data(), end, value);
+    return !field.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+std::string Number(std::size_t n) { return platform::FormatInt(static_cast<int>(n)); }
+
+ParsedLine ParseData(const std::vector<std::string_view>& fields, UtcTime time)
+{
+    if (fields.size() != DataFields)
+        return Invalid("this Data record has " + Number(fields.size()) + " fields, not " + Number(DataFields));
+    ParsedLine parsed;
+    DataRecord& record = parsed.data;
+    record.time = time;
+    record.frame = fields[4];
+    std::array<std::int32_t, LoggedParameters> expected{};
+    if (!FrameBytes(record.frame, expected))
+        return Invalid("the frame " + Shown(record.frame) + " is not up to 5 bytes of two hexadecimal digits");
+    for (std::size_t i = 0; i < LoggedParameters; ++i) {
+        const std::string_view field = fields[5 + i];
+        record.bytes[i] = RawByte(field);
+        if (record.bytes[i] < 0)
+            return Invalid("raw byte " + Number(i + 1) + " " + Shown(field) + " is not 0 to 255 in three columns");
+        if (record.bytes[i] != expected[i])
+            return Invalid("raw byte " + Number(i + 1) + " is " + platform::FormatInt(record.bytes[i])
+                           + ", but the frame " + Shown(record.frame) + " gives " + platform::FormatInt(expected[i]));
+    }
+    for (std::size_t i = 0; i < LoggedParameters; ++i)
+        if (!LoggedValue(fields[10 + i], record.values[i]))
+            return Invalid("value " + Number(i + 1) + " " + Shown(fields[10 + i]) + " is not a number");
+    parsed.kind = ParsedLine::Kind::Data;
+    return parsed;
+}
+
+bool IsEventKind(std::string_view kind)
+{
+    for (const std::string_view event : EventKinds)
+        if (kind == event)
+            return true;
+    return false;
+}
+
+std::string LineError(std::string_view name, std::size_t lineNumber, const std::string& reason)
+{
+    if (lineNumber == 1)
+        return std::string(name) + " is not a KORVALE log (line 1: " + reason + ")";
+    return std::string(name) + ": line " + Number(lineNumber) + " is not a KORVALE log record: " + reason;
+}
+
+} // namespace
+
+ParsedLine ParseLogLine(std::string_view line)
+{
+    static const std::string start = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
+    if (line.substr(0, start.size()) != start)
+        return Invalid("it does not start with \"" + start + "\"");
+    const std::vector<std::string_view> fields = platform::SplitAtCommas(line);
+    if (fields.size() < EventFields)
+        return Invalid("it ends after " + Number(fields.size()) + " fields");
+    const std::optional<UtcTime> time = ParseLogTime(fields[1]);
+    if (!time)
+        return Invalid("the time stamp " + Shown(fields[1]) + " is not a date and time yyyymmdd hh:mm:ss.mmm");
+    if (fields[2] != "UTC")
+        return Invalid("the time zone is " + Shown(fields[2]) + ", not \"UTC\"");
+    const std::string_view kind = fields[3];
+    if (kind == DataKind)
+        return ParseData(fields, *time);
+    if (!IsEventKind(kind))
+        return Invalid("the kind " + Shown(kind)
+                       + " is none of \"Open   \", \"Start  \", \"Stop  \", \"Data   \", \"Close  \"");
+    if (fields.size() != EventFields)
+        return Invalid("this " + std::string(kind.substr(0, kind.find(' '))) + " record has "
+                       + Number(fields.size()) + " fields, not " + Number(EventFields));
+    ParsedLine parsed;
+    parsed.kind = ParsedLine::Kind::Event;
+    return parsed;
+}
+
+DailyLog ParseDailyLog(std::string_view text, std::string_view name)
+{
+    DailyLog log;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            log.error = LineError(name, lineNumber, "it is cut short (the file ends before its CR LF)");
+            return log;
+        }
+        if (end == 0 || text[end - 1] != '\r') {
+            log.error = LineError(name, lineNumber, "it ends in LF without CR before it");
+            return log;
+        }
+        ParsedLine parsed = ParseLogLine(text.substr(0, end - 1));
+        if (parsed.kind == ParsedLine::Kind::Invalid) {
+            log.error = LineError(name, lineNumber, parsed.error);
+            return log;
+        }
+        if (parsed.kind == ParsedLine::Kind::Data)
+            log.records.push_back(std::move(parsed.data));
+        text.remove_prefix(end + 1);
+    }
+    return log;
+}
+
+} // namespace plot

@@ -1,0 +1,48 @@
+// Reading the daily CSV event log back: every line must be a record exactly as the event log
+// writes it (product and version, UTC time stamp, kind, and for Data the frame, five raw
+// bytes and five values, each line ended by CR LF). Open, Start, Stop and Close records are
+// checked and passed over; Data records are kept.
+#pragma once
+
+#include "plot/utc_time.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plot {
+
+inline constexpr std::size_t LoggedParameters = 5; // every Data record carries five bytes and values
+
+struct DataRecord {
+    UtcTime time;
+    std::string frame; // as received: two hexadecimal digits per byte, the low digit first
+    std::array<std::int32_t, LoggedParameters> bytes{};
+    std::array<double, LoggedParameters> values{}; // as logged, to four significant digits
+
+    // How many parameters the frame carried: the bytes and values beyond are 0.
+    std::size_t parameterCount() const { return frame.size() / 2; }
+};
+
+struct ParsedLine {
+    enum class Kind { Event, Data, Invalid };
+    Kind kind = Kind::Invalid;
+    DataRecord data;   // for Data
+    std::string error; // for Invalid: why the line is not a record
+};
+
+// One line without its CR LF.
+ParsedLine ParseLogLine(std::string_view line);
+
+struct DailyLog {
+    std::vector<DataRecord> records; // in the order of the file
+    std::string error;               // empty when every line was a record
+};
+
+// A whole log's text; errors name the log as `name` and give the line number.
+DailyLog ParseDailyLog(std::string_view text, std::string_view name);
+
+} // namespace plot

@@ -1,0 +1,213 @@
+// Runs the built korvale-plot program on small logs and reads back what it wrote.
+#include "plot/chart_drawing.h"
+#include "support/file_text.h"
+#include "support/run_program.h"
+#include "support/scratch_directory.h"
+
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+// Three parameters with the default table, a Stop and Start between the fourth and fifth
+// frames, and two minutes without frames before the last.
+const std::string Log = "KORVALE v1.1,20261222 01:24:10.000,UTC,Open   \r\n"
+                        "KORVALE v1.1,20261222 01:24:10.000,UTC,Start  \r\n"
+                        "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,23.97,5.091,-103.3,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:24:31.907,UTC,Data   ,A93D56,154,211,101,  0,  0,24.91,5.119,-104.1,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:24:40.058,UTC,Data   ,791D36,151,209, 99,  0,  0,25.84,5.064,-104.8,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:24:45.000,UTC,Stop  \r\n"
+                        "KORVALE v1.1,20261222 01:24:46.000,UTC,Start  \r\n"
+                        "KORVALE v1.1,20261222 01:24:48.209,UTC,Data   ,492D16,148,210, 97,  0,  0,26.77,5.091,-105.6,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
+                        "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
+
+class KorvalePlot : public testing::Test {
+protected:
+    KorvalePlot()
+    {
+        std::filesystem::create_directories(logs);
+        std::ofstream(logs + "/KORVALE20261222.csv", std::ios::binary) << Log;
+    }
+
+    ProgramResult run(const std::vector<std::string>& arguments,
+                      std::vector<std::pair<std::string, std::string>> environment = {})
+    {
+        environment.emplace_back("KORVALE_REGISTRY", registry);
+        return RunProgram(KORVALE_PLOT, arguments, environment);
+    }
+
+    void store(const std::string& setting, const std::string& value)
+    {
+        const std::filesystem::path key = registry + "/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE";
+        std::filesystem::create_directories(key);
+        std::ofstream(key / setting) << value;
+    }
+
+    std::string write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+        return dir.file(name);
+    }
+
+    ScratchDirectory dir;
+    std::string registry = dir.file("registry");
+    std::string logs = dir.file("logs");
+};
+
+int PixelsOfColour(const QImage& image, platform::Rgb colour)
+{
+    const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == wanted;
+    return count;
+}
+
+struct SvgSummary {
+    bool wellFormed = false;
+    int panels = 0;
+    std::vector<std::string> texts;
+};
+
+SvgSummary ReadSvg(const std::string& path)
+{
+    const std::string text = ReadFileText(path);
+    QXmlStreamReader xml(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    SvgSummary summary;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"g" && xml.attributes().value("class") == u"panel")
+            ++summary.panels;
+        if (xml.name() == u"text")
+            summary.texts.push_back(xml.readElementText().toStdString());
+    }
+    summary.wellFormed = !xml.hasError() && !text.empty();
+    return summary;
+}
+
+TEST_F(KorvalePlot, DrawsAPngWithOnePanelColourPerParameter)
+{
+    const ProgramResult r = run({"-o", dir.file("chart.png"), logs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const QImage image(QString::fromStdString(dir.file("chart.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), plot::DefaultChartWidth());
+    EXPECT_EQ(image.height(), plot::DefaultChartHeight(3));
+    for (std::size_t panel = 0; panel < 3; ++panel)
+        EXPECT_GT(PixelsOfColour(image, plot::SeriesColour(panel)), 50) << panel;
+    EXPECT_EQ(PixelsOfColour(image, plot::SeriesColour(3)), 0);
+}
+
+TEST_F(KorvalePlot, DrawsAPngOfTheGivenSizeWithoutADisplay)
+{
+    const ProgramResult r =
+        run({"--size", "800x500", "--output", dir.file("small.PNG"), logs}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":97"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage image(QString::fromStdString(dir.file("small.PNG")), "PNG");
+    EXPECT_EQ(image.size(), QSize(800, 500));
+}
+
+TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
+{
+    ASSERT_EQ(run({"-o", dir.file("chart.svg"), logs}).exitCode, 0);
+    const SvgSummary three = ReadSvg(dir.file("chart.svg"));
+    EXPECT_TRUE(three.wellFormed);
+    EXPECT_EQ(three.panels, 3);
+    EXPECT_THAT(three.texts, testing::IsSupersetOf({"PA Temp (\xC2\xB0" "C)", "PA Power (W)", "RSSI (dBm)",
+                                                    "Time (UTC), 2026-12-22"}));
+
+    store("NumParameters", "5");
+    store("ParameterName4", "Door");
+    store("ParameterUnits4", "");
+    ASSERT_EQ(run({"-o", dir.file("five.svg"), logs}).exitCode, 0);
+    const SvgSummary five = ReadSvg(dir.file("five.svg"));
+    EXPECT_TRUE(five.wellFormed);
+    EXPECT_EQ(five.panels, 5);
+    EXPECT_THAT(five.texts, testing::Contains("Door"));
+    EXPECT_THAT(five.texts, testing::Contains("Parameter 5 (Units 5)"));
+}
+
+TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)
+{
+    const ProgramResult r = run({"--csv", "-", "--from", "2026-12-22T01:24:20", "--to", "2026-12-22T01:24:45", logs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "utc,frame,PA Temp (\xC2\xB0" "C),PA Power (W),RSSI (dBm)\n"
+                     "2026-12-22T01:24:23.756Z,D92D76,23.97,5.091,-103.3\n"
+                     "2026-12-22T01:24:31.907Z,A93D56,24.91,5.119,-104.1\n"
+                     "2026-12-22T01:24:40.058Z,791D36,25.84,5.064,-104.8\n");
+    EXPECT_EQ(ReadFileText(logs + "/KORVALE20261222.csv"), Log); // the log is only read
+}
+
+TEST_F(KorvalePlot, WritesTheTableAndTheChartTogetherRescaledWhenAsked)
+{
+    store("ParameterOffset1", "70");
+    const ProgramResult r =
+        run({"--rescale", "--csv", dir.file("table.csv"), "-o", dir.file("chart.svg"), logs + "/KORVALE20261222.csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(ReadFileText(dir.file("table.csv")), HasSubstr("2026-12-22T01:24:15.605Z,0A1D96,20.31,5.064,-102.5\n"));
+    EXPECT_TRUE(ReadSvg(dir.file("chart.svg")).wellFormed);
+}
+
+TEST_F(KorvalePlot, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
+{
+    const std::string notALog = write("notes.csv", "time,temperature\r\n01:00,23\r\n");
+    const std::string badLine = write("KORVALE20261223.csv", Log + "KORVALE v1.1,20261223 00:00:00.000,UTC,Stop   \r\n");
+    const std::string empty = write("KORVALE20261224.csv", "KORVALE v1.1,20261224 00:00:00.000,UTC,Open   \r\n");
+    const std::string chart = dir.file("chart.png");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-o", chart, notALog}, 1,
+         "korvale-plot: " + notALog + " is not a KORVALE log (line 1: it does not start with \"KORVALE v1.1,\")\n"},
+        {{"-o", chart, badLine}, 1,
+         "korvale-plot: " + badLine + ": line 12 is not a KORVALE log record: the kind \"Stop   \" is none of"},
+        {{"-o", chart, empty}, 1, "korvale-plot: no Data records in " + empty + "\n"},
+        {{"--csv", "-", "--from", "2026-12-23", logs}, 1, "korvale-plot: no Data records in " + logs
+                                                          + "/KORVALE20261222.csv in the chosen time\n"},
+        {{"-o", chart, dir.file("missing.csv")}, 1,
+         "korvale-plot: cannot read " + dir.file("missing.csv") + ": No such file or directory\n"},
+        {{"-o", dir.file("no/such/dir/chart.png"), logs}, 1,
+         "korvale-plot: cannot write " + dir.file("no/such/dir/chart.png") + ": No such file or directory\n"},
+        {{"-o", chart}, 2, "korvale-plot: no LOG or DIR given\nTry 'korvale-plot --help'.\n"},
+        {{"-o", dir.file("chart.gif"), logs}, 2, "korvale-plot: the chart's extension picks its format"},
+        {{"--size", "800x300", "-o", chart, logs}, 2,
+         "korvale-plot: a chart of 3 parameters needs a height of at least 354 pixels\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+        EXPECT_THAT(r.err, StartsWith(c.message));
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(chart));
+}
+
+TEST_F(KorvalePlot, TellsItsVersionAndUsage)
+{
+    const ProgramResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "korvale-plot (KORVALE) v1.1\n");
+    const ProgramResult help = run({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, StartsWith("Usage: korvale-plot [options] LOG|DIR...\n"));
+    EXPECT_THAT(help.out, HasSubstr("--csv FILE"));
+}
+
+} // namespace

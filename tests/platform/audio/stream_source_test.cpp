@@ -1,0 +1,261 @@
+// Streams told apart by their first bytes: a recording in any container libsndfile reads,
+// arriving through a pipe, decodes exactly as the same recording read from its file; anything
+// else is raw PCM, its first bytes included; a reader waiting on a stalled stream can be
+// interrupted, and so can a device closing on one.
+#include "platform/audio/recording/recording_source.h"
+#include "platform/audio/recording/sndfile_source.h"
+#include "platform/audio/recording/stream_source.h"
+
+#include "support/file_text.h"
+#include "support/pipe_writer.h"
+#include "support/scratch_directory.h"
+#include "support/sound_files.h"
+#include "support/tone_signals.h"
+#include "support/wave_consumer.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Every frame a source gives, interleaved; stops at the end or a failure.
+std::vector<float> ReadAll(FrameSource& source)
+{
+    std::vector<float> all, piece(1000 * source.channels());
+    for (;;) {
+        const std::int64_t got = source.read(piece.data(), 1000);
+        if (got == FrameSource::NotYet)
+            continue;
+        if (got <= 0)
+            return all;
+        all.insert(all.end(), piece.begin(), piece.begin() + got * source.channels());
+    }
+}
+
+struct Container {
+    const char* name;
+    int format;
+    int rate;
+    int channels;
+};
+
+void PrintTo(const Container& c, std::ostream* out) { *out << c.name; }
+
+class Containers : public testing::TestWithParam<Container> {};
+
+} // namespace
+
+TEST(StreamHeaders, TellRecordingsFromRawPcm)
+{
+    const struct {
+        std::string start;
+        bool recording;
+    } cases[] = {
+        {std::string("RIFF\x24\x10\0\0WAVEfmt ", 16), true},
+        {std::string("RIFX\0\0\x10\x24WAVEfmt ", 16), true},
+        {std::string("RF64\xFF\xFF\xFF\xFFWAVEds64", 16), true},
+        {std::string("BW64\xFF\xFF\xFF\xFFWAVEds64", 16), true},
+        {std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\0\0", 16), true},
+        {std::string("FORM\0\0\x10\x24" "AIFFCOMM", 16), true},
+        {std::string("FORM\0\0\x10\x24" "AIFCFVER", 16), true},
+        {std::string(".snd\0\0\0\x18\xFF\xFF\xFF\xFF\0\0\0\3", 16), true},
+        {std::string("dns.\x18\0\0\0\xFF\xFF\xFF\xFF\3\0\0\0", 16), true},
+        {std::string("caff\0\1\0\0desc\0\0\0\0", 16), true},
+        {std::string("fLaC\0\0\0\x22\x10\0\x10\0\0\0\x0E\0", 16), true},
+        {std::string("OggS\0\2\0\0\0\0\0\0\0\0\x7B\x2D", 16), true},
+        {std::string("RIFF\x24\x10\0\0WAVE", 12), true}, // the form type is all that is needed
+        {std::string("RIFF\x24\x10\0\0WAV", 11), false}, // a stream that ends before it
+        {std::string("RIFF\x24\x10\0\0AVI LIST", 16), false},
+        {std::string("FORM\0\0\x10\x24" "8SVXVHDR", 16), false},
+        {std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\0\1", 16), false},
+        {std::string("\x01\x00\xFF\x7F\x00\x80\x12\x34\x56\x78\x9A\xBC\xDE\xF0\x00\x00", 16), false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> bytes = Bytes(c.start);
+        EXPECT_EQ(StartsAsRecording(bytes.data(), bytes.size()), c.recording) << testing::PrintToString(c.start);
+    }
+}
+
+// Through a pipe in uneven pieces, as from another program, against the file read directly.
+TEST_P(Containers, DecodeThroughAPipeAsFromTheirFile)
+{
+    const Container& c = GetParam();
+    ScratchDirectory dir;
+    tonegen::ToneOptions tones;
+    tones.sampleRate = c.rate;
+    tones.frameGapMs = 300;
+    tones.addNoise = 1;
+    const std::string path = dir.file(std::string("tones.") + c.name);
+    ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(tones, "0A2D96"), c.channels), c.channels, c.rate,
+                               c.format));
+    std::string error;
+    const std::unique_ptr<FrameSource> file = OpenSndfileSource(path, error);
+    ASSERT_TRUE(file) << error;
+    PipeWriter pipe(Bytes(ReadFileText(path)));
+    pipe.start();
+    const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+    ASSERT_TRUE(stream) << error;
+    EXPECT_EQ(stream->rate(), static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(stream->channels(), static_cast<std::uint32_t>(c.channels));
+    const std::vector<float> expected = ReadAll(*file);
+    EXPECT_GT(expected.size(), 0u);
+    EXPECT_EQ(ReadAll(*stream), expected);
+    EXPECT_EQ(stream->error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Containers,
+    testing::Values(Container{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
+                    Container{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
+                    Container{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 11025, 1},
+                    Container{"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 8000, 1},
+                    Container{"au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 44100, 1},
+                    Container{"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 11025, 2},
+                    Container{"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 16000, 1},
+                    Container{"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32, 11025, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A chunk before the audio is read past, as libsndfile skips it, while what the stream keeps for
+// the header lasts (1 MiB): beyond, the stream cannot tell a chunk from the audio itself.
+TEST(StreamSource, ChunksBeforeTheAudioAreSkippedUpToAMebibyte)
+{
+    const std::vector<std::int16_t> samples = MakeTones({}, "5A");
+    const std::vector<unsigned char> live = LiveWavBytes(samples, 11025);
+    const auto withJunk = [&](std::uint32_t size) {
+        std::vector<unsigned char> bytes(live.begin(), live.begin() + 36); // up to the data chunk
+        for (const char c : std::string("JUNK"))
+            bytes.push_back(static_cast<unsigned char>(c));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(size >> (8 * i)));
+        bytes.resize(bytes.size() + size, 0);
+        bytes.insert(bytes.end(), live.begin() + 36, live.end());
+        return bytes;
+    };
+    std::vector<float> expected;
+    for (const std::int16_t s : samples)
+        expected.push_back(static_cast<float>(s) / 32768.0f);
+    for (const std::uint32_t size : {100000u, 900000u}) {
+        PipeWriter pipe(withJunk(size));
+        pipe.start();
+        std::string error;
+        const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+        ASSERT_TRUE(stream) << size << ": " << error;
+        EXPECT_EQ(ReadAll(*stream), expected) << size;
+    }
+    PipeWriter pipe(withJunk(1100000));
+    pipe.start();
+    std::string error;
+    EXPECT_FALSE(OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error));
+    EXPECT_EQ(error.rfind("Cannot open recording \"pipe\": ", 0), 0u) << error;
+}
+
+// The first bytes read to tell the stream's kind are its first samples, however few there are.
+TEST(StreamSource, RawPcmKeepsTheBytesReadToTellItsKind)
+{
+    std::vector<std::int16_t> samples(300);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 7919 % 65536) - 32768);
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}, samples.size()}) {
+        const std::vector<std::int16_t> sent(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+        std::vector<unsigned char> bytes = LittleEndianBytes(sent);
+        bytes.push_back(0x7F); // half a sample at the end is not delivered
+        PipeWriter pipe(bytes);
+        pipe.start();
+        std::string error;
+        const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 8000, error);
+        ASSERT_TRUE(stream) << error;
+        EXPECT_EQ(stream->rate(), 8000u);
+        std::vector<float> expected;
+        for (const std::int16_t s : sent)
+            expected.push_back(static_cast<float>(s) / 32768.0f);
+        EXPECT_EQ(ReadAll(*stream), expected) << count << " samples";
+    }
+}
+
+TEST(StreamSource, ABrokenHeaderOrAnUnusableRateIsRefusedNamingTheStream)
+{
+    const struct {
+        std::string bytes;
+        std::uint32_t rate;
+        std::string message;
+    } cases[] = {
+        {std::string("RIFF\x24\x10\0\0WAVEjunkjunkjunkjunk", 24), 11025, "Cannot open recording \"pipe\": "},
+        {std::string("fLaC\0\0\0\x22", 8), 11025, "Cannot open recording \"pipe\": "},
+        {"raw", 3999, "Stream \"pipe\": a sample rate of 3999 Hz cannot be decoded"},
+    };
+    for (const auto& c : cases) {
+        PipeWriter pipe(Bytes(c.bytes));
+        pipe.start();
+        std::string error;
+        EXPECT_FALSE(OpenStreamSource(pipe.readEnd(), false, "pipe", c.rate, error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+namespace {
+
+// A live WAV stream's header and `samples` of audio, then a writer that stalls with the pipe open.
+std::vector<unsigned char> StalledWav(std::size_t samples)
+{
+    return LiveWavBytes(std::vector<std::int16_t>(samples, 1000), 11025);
+}
+
+} // namespace
+
+TEST(StreamSource, AReadWaitingOnAStalledRecordingReturnsWhenInterrupted)
+{
+    constexpr std::size_t SamplesBeforeTheStall = 20000;
+    PipeWriter pipe(StalledWav(SamplesBeforeTheStall));
+    pipe.start(true);
+    std::string error;
+    const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+    ASSERT_TRUE(stream) << error;
+    std::vector<float> frames(2 * SamplesBeforeTheStall);
+    std::int64_t total = 0;
+    auto reader = std::async(std::launch::async, [&] {
+        for (std::int64_t got = 1; got > 0; total += got)
+            got = stream->read(frames.data() + total, static_cast<std::int64_t>(frames.size()) - total);
+    });
+    stream->interrupt();
+    const bool returned = reader.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    pipe.end(); // lets a reader that missed the interrupt go
+    reader.wait();
+    EXPECT_TRUE(returned);
+    EXPECT_LE(total, static_cast<std::int64_t>(SamplesBeforeTheStall));
+    EXPECT_EQ(stream->error(), "");
+}
+
+// The device's thread waits in a read for the rest of what it asked for, with buffers to fill.
+TEST(StreamSource, ADeviceClosesWhileItsRecordingStreamStalls)
+{
+    PipeWriter pipe(StalledWav(2000));
+    pipe.start(true);
+    std::string error;
+    const auto source = OpenStream("/dev/fd/" + std::to_string(pipe.readEnd()), 11025,
+                                   RecordingOptions{.pace = RecordingPace::Fast}, error);
+    ASSERT_TRUE(source) << error;
+    WaveConsumer consumer;
+    std::unique_ptr<BufferedWaveInDevice> device;
+    ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+    consumer.prime(device.get());
+    device->start();
+    EXPECT_TRUE(consumer.waitForDeliveries(1)); // audio from before the stall, 42 buffers left
+    device->reset();
+    consumer.unprepareAll();
+    auto closing = std::async(std::launch::async, [&] { return device->close(); });
+    const bool closed = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    pipe.end();
+    EXPECT_TRUE(closed) << "the device's thread went on waiting for the stream";
+    EXPECT_EQ(closing.get(), MMSYSERR_NOERROR);
+}

@@ -1,0 +1,213 @@
+#include "plot/chart_layout.h"
+#include "plot/chart_request.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace std::chrono;
+
+namespace {
+
+const plot::UtcTime Start{sys_days{year{2026} / 12 / 22} + hours{1}};
+
+plot::ChartSeries Series(const std::vector<std::pair<int, double>>& secondsAndValues)
+{
+    plot::ChartSeries series;
+    series.title = "PA Temp (\xC2\xB0" "C)";
+    for (const auto& [second, value] : secondsAndValues)
+        series.points.push_back({Start + seconds{second}, value});
+    return series;
+}
+
+plot::ChartRequest Request(std::vector<plot::ChartSeries> series, milliseconds gap = seconds{60})
+{
+    plot::ChartRequest request;
+    request.width = 1200;
+    request.height = plot::DefaultChartHeight(series.size());
+    request.series = std::move(series);
+    request.from = Start;
+    request.to = Start + minutes{10};
+    request.gap = gap;
+    return request;
+}
+
+// Many points, so that no point gets a dot of its own unless it is alone.
+std::vector<std::pair<int, double>> Dense(int from, int to, int every)
+{
+    std::vector<std::pair<int, double>> points;
+    for (int s = from; s <= to; s += every)
+        points.push_back({s, s % 7});
+    return points;
+}
+
+TEST(LayOutChart, StacksOnePanelPerSeriesInsideTheImage)
+{
+    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({{0, 1}}), Series({{0, 2}}), Series({{0, 3}})}));
+    ASSERT_EQ(layout.panels.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const platform::RectF& frame = layout.panels[i].frame;
+        EXPECT_GT(frame.left, 0.0);
+        EXPECT_LT(frame.right(), layout.width);
+        EXPECT_GE(frame.height, 150.0);
+        if (i > 0) {
+            EXPECT_GT(frame.top, layout.panels[i - 1].frame.bottom());
+            EXPECT_EQ(frame.left, layout.panels[0].frame.left); // one time axis for all
+            EXPECT_EQ(frame.width, layout.panels[0].frame.width);
+        }
+    }
+    EXPECT_LT(layout.timeLabelsBaseline, layout.timeTitleAt.y);
+    EXPECT_LT(layout.timeTitleAt.y, layout.height);
+    EXPECT_EQ(layout.panels[0].title, "PA Temp (\xC2\xB0" "C)");
+}
+
+TEST(LayOutChart, BreaksTheLineWhereNoFrameCameForLongerThanTheGap)
+{
+    auto points = Dense(0, 120, 1);
+    const auto later = Dense(200, 290, 1); // 80 s after the last of the first run
+    points.insert(points.end(), later.begin(), later.end());
+    points.push_back({400, 3}); // alone
+    const plot::ChartLayout layout = plot::LayOutChart(Request({Series(points)}));
+    const plot::PanelLayout& panel = layout.panels[0];
+    ASSERT_EQ(panel.lines.size(), 2u);
+    EXPECT_EQ(panel.lines[0].size(), 121u);
+    EXPECT_EQ(panel.lines[1].size(), 91u);
+    ASSERT_EQ(panel.dots.size(), 1u);
+    EXPECT_GT(panel.dots[0].x, panel.lines[1].back().x);
+
+    const plot::ChartLayout joined = plot::LayOutChart(Request({Series(points)}, milliseconds{0}));
+    EXPECT_EQ(joined.panels[0].lines.size(), 1u);
+    EXPECT_TRUE(joined.panels[0].dots.empty());
+}
+
+TEST(LayOutChart, PlacesPointsByTimeAndValueInsideTheFrame)
+{
+    const plot::ChartLayout layout = plot::LayOutChart(Request({Series(Dense(0, 600, 3))}));
+    const plot::PanelLayout& panel = layout.panels[0];
+    ASSERT_EQ(panel.lines.size(), 1u);
+    const std::vector<platform::PointF>& line = panel.lines[0];
+    EXPECT_NEAR(line.front().x, panel.frame.left + 8.0, 1e-9); // from and to sit at the inset
+    EXPECT_NEAR(line.back().x, panel.frame.right() - 8.0, 1e-9);
+    for (std::size_t i = 1; i < line.size(); ++i)
+        EXPECT_GT(line[i].x, line[i - 1].x);
+    // Value 0 is the lowest tick, 6 the highest: the lowest points lie lowest.
+    const auto [lowest, highest] = std::minmax_element(line.begin(), line.end(),
+                                                       [](const auto& a, const auto& b) { return a.y > b.y; });
+    EXPECT_NEAR(lowest->y, panel.valueMarks.front().at, 0.5);
+    EXPECT_NEAR(highest->y, panel.valueMarks.back().at, 0.5);
+    for (const plot::AxisMark& mark : layout.timeMarks) {
+        EXPECT_GE(mark.at, panel.frame.left);
+        EXPECT_LE(mark.at, panel.frame.right());
+    }
+    EXPECT_EQ(layout.timeTitle, "Time (UTC), 2026-12-22");
+}
+
+TEST(LayOutChart, GivesEveryPointADotWhenTheyAreFew)
+{
+    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({{0, 1}, {10, 2}, {20, 3}})}));
+    EXPECT_EQ(layout.panels[0].lines.size(), 1u);
+    EXPECT_EQ(layout.panels[0].dots.size(), 3u);
+}
+
+TEST(LayOutChart, KeepsEvenTheLargestValuesAndStrayTimesInsideTheFrame)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const plot::ChartLayout layout =
+        plot::LayOutChart(Request({Series({{-60, -largest}, {0, largest}, {30, 0}, {900, largest}})}));
+    const plot::PanelLayout& panel = layout.panels[0];
+    ASSERT_EQ(panel.dots.size(), 4u);
+    for (const platform::PointF& dot : panel.dots) {
+        EXPECT_GE(dot.x, panel.frame.left);
+        EXPECT_LE(dot.x, panel.frame.right());
+        EXPECT_GE(dot.y, panel.frame.top);
+        EXPECT_LE(dot.y, panel.frame.bottom());
+    }
+}
+
+TEST(LayOutChart, ASeriesWithoutValuesSaysSo)
+{
+    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({})}));
+    EXPECT_EQ(layout.panels[0].note, "no values");
+    EXPECT_TRUE(layout.panels[0].lines.empty());
+    EXPECT_FALSE(layout.panels[0].valueMarks.empty());
+}
+
+TEST(ChartHeights, TheLeastStillGivesEveryPanelAScale)
+{
+    for (std::size_t panels = 1; panels <= 5; ++panels) {
+        std::vector<plot::ChartSeries> series(panels, Series({{0, 1}, {60, 2}}));
+        plot::ChartRequest request = Request(series);
+        EXPECT_GT(request.height, plot::MinimumChartHeight(panels));
+        request.height = plot::MinimumChartHeight(panels);
+        const plot::ChartLayout layout = plot::LayOutChart(request);
+        for (const plot::PanelLayout& panel : layout.panels) {
+            EXPECT_GE(panel.frame.height, 69.0) << panels;
+            EXPECT_GE(panel.valueMarks.size(), 2u) << panels;
+        }
+        EXPECT_LT(layout.timeTitleAt.y, request.height);
+    }
+}
+
+settings::TelemetryParameter Parameter(const char* name, const char* units)
+{
+    settings::TelemetryParameter p;
+    std::strncpy(p.name, name, sizeof p.name - 1);
+    std::strncpy(p.units, units, sizeof p.units - 1);
+    p.multiplier = 1.0;
+    return p;
+}
+
+std::vector<plot::DataRecord> Records(const std::vector<const char*>& lines)
+{
+    std::vector<plot::DataRecord> records;
+    for (const char* line : lines)
+        records.push_back(plot::ParseLogLine(line).data);
+    return records;
+}
+
+TEST(BuildChartRequest, HasOneSeriesPerParameterAndATitleOfTheTimeSpan)
+{
+    const settings::TelemetryParameter table[2] = {Parameter("PA Temp", "\xB0" "C"), Parameter("Level", "")};
+    const auto records = Records({
+        "KORVALE v1.1,20261222 23:59:58.000,UTC,Data   ,0A1D,160,209,  0,  0,  0,23.04,INF,0,0,0",
+        "KORVALE v1.1,20261223 00:00:04.500,UTC,Data   ,1A,161,  0,  0,  0,  0,22.73,0,0,0,0",
+    });
+    const plot::ChartRequest request = plot::BuildChartRequest(records, plot::ParameterColumns(table, 2), {});
+    EXPECT_EQ(request.title, "KORVALE telemetry: 2 frames, 2026-12-22 23:59:58 to 2026-12-23 00:00:04 UTC");
+    EXPECT_EQ(request.width, plot::DefaultChartWidth());
+    EXPECT_EQ(request.height, plot::DefaultChartHeight(2));
+    EXPECT_EQ(request.from, records[0].time);
+    EXPECT_EQ(request.to, records[1].time);
+    ASSERT_EQ(request.series.size(), 2u);
+    EXPECT_EQ(request.series[0].title, "PA Temp (\xC2\xB0" "C)");
+    EXPECT_EQ(request.series[0].points.size(), 2u);
+    EXPECT_EQ(request.series[1].title, "Level");
+    EXPECT_TRUE(request.series[1].points.empty()); // INF, and a frame without the parameter
+}
+
+TEST(BuildChartRequest, WidensTheTimeAxisOfOneFrameAndHonoursTheChosenTime)
+{
+    const settings::TelemetryParameter table[1] = {Parameter("PA Temp", "")};
+    const auto records = Records({"KORVALE v1.1,20261222 12:00:00.000,UTC,Data   ,0A,160,  0,  0,  0,  0,23.04,0,0,0,0"});
+    const auto columns = plot::ParameterColumns(table, 1);
+    const plot::ChartRequest one = plot::BuildChartRequest(records, columns, {});
+    EXPECT_EQ(one.title, "KORVALE telemetry: 1 frame, 2026-12-22 12:00:00 UTC");
+    EXPECT_EQ(one.from, records[0].time - seconds{30});
+    EXPECT_EQ(one.to, records[0].time + seconds{30});
+
+    plot::ChartOptions options;
+    options.from = records[0].time - hours{12};
+    options.to = records[0].time + hours{12};
+    options.width = 800;
+    options.height = 300;
+    const plot::ChartRequest day = plot::BuildChartRequest(records, columns, options);
+    EXPECT_EQ(day.from, *options.from);
+    EXPECT_EQ(day.to, *options.to);
+    EXPECT_EQ(day.width, 800);
+    EXPECT_EQ(day.height, 300);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+// Sets (or, with nullptr, removes) an environment variable of the test process for one scope,
+// and brings back what it was on leaving it.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(std::string name, const char* value) : name_(std::move(name))
+    {
+        if (const char* old = std::getenv(name_.c_str()))
+            old_ = old;
+        value ? setenv(name_.c_str(), value, 1) : unsetenv(name_.c_str());
+    }
+    ~EnvironmentVariable() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};

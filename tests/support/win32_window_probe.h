@@ -1,0 +1,97 @@
+// What the system's windows show and take, read and driven through user32 and gdi32, for the
+// tests of the Win32 window backend. Windows are the backend's nativeHandle() and itemHandle()
+// values; texts are UTF-16; colours are the system's 0x00BBGGRR values.
+#pragma once
+
+#include "platform/window/dialog_template.h"
+#include "platform/window/dialog_units.h"
+#include "platform/window/win32/win32_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win32probe {
+
+struct ChildWindow {
+    void* handle = nullptr;
+    int id = 0;
+    std::u16string className;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    platform::Rect rect; // in the dialog's client area
+    std::u16string text;
+};
+
+// The dialog's controls in creation order, which is the template's.
+std::vector<ChildWindow> Children(void* dialog);
+// The rectangle in pixels of the dialog's own font, by MapDialogRect of its position and of
+// its size each on its own, as the dialog manager places controls.
+platform::Rect DialogUnitsToPixels(void* dialog, const platform::DialogRect& rect);
+platform::Size ClientSize(void* window);
+std::u16string WindowText(void* window);
+void ReplaceWindowText(void* window, std::u16string_view text);
+bool IsShown(void* window);
+bool IsEnabled(void* window);
+void* OwnerOf(void* window);
+void* DialogItem(void* dialog, int id);
+
+struct MenuItem {
+    std::u16string text;
+    int commandId = 0;
+    bool operator==(const MenuItem&) const = default;
+};
+struct MenuPopup {
+    std::u16string text;
+    std::vector<MenuItem> items;
+    bool operator==(const MenuPopup&) const = default;
+};
+std::vector<MenuPopup> MenuOf(void* window);
+
+std::vector<std::u16string> ListEntries(void* listBox);
+int ListSelection(void* listBox);
+std::vector<std::u16string> ComboEntries(void* comboBox);
+
+// Input as the system queues it for the window.
+enum class Key { Enter, Escape };
+void PressKey(void* window, Key key);
+void ClickAt(void* window, int x, int y); // in the window's client area
+void ClickButton(void* button);
+void ChooseClose(void* window);          // Close on the window menu
+void GiveFocus(void* dialog, void* control); // as the Tab key moves it: a push button becomes the default
+
+// The pixels of the window's client area, row by row, as its device context reads them.
+std::vector<std::uint32_t> ClientPixels(void* window);
+std::uint32_t PixelAt(void* window, int x, int y);
+std::uint32_t WindowBackgroundColour();
+inline constexpr std::uint32_t Black = 0x000000;
+
+// The visible message box that the window owns, or nullptr; its text.
+void* OwnedMessageBox(void* owner);
+std::u16string MessageBoxText(void* box);
+
+// The advances, in pixels, of each character in the font the control draws with; empty when
+// that font is not a font object (any more).
+std::vector<int> GlyphAdvances(void* control, std::u16string_view characters);
+bool DrawsWithFontOf(void* control, void* other);
+
+// Looks at `condition` every few milliseconds from a timer of the calling thread, which any of
+// its modal loops dispatches, and runs `action` once it holds; `onGiveUp` after `maxLooks`.
+void WhenTrue(std::function<bool()> condition, std::function<void()> action, std::function<void()> onGiveUp,
+              int maxLooks = 12000);
+// Runs `action` once the dialog is on the screen (the dialog manager shows it when its loop
+// first finds nothing to do); a dialog that never shows fails the test and ends with -1.
+inline void WhenShown(platform::win32::Win32Dialog& dialog, std::function<void(platform::win32::Win32Dialog&)> action)
+{
+    WhenTrue([&dialog] { return IsShown(dialog.nativeHandle()); }, [&dialog, action] { action(dialog); },
+             [&dialog] {
+                 ADD_FAILURE() << "dialog " << dialog.dialogTemplate().id << " never showed";
+                 dialog.endDialog(-1);
+             });
+}
+
+} // namespace win32probe
