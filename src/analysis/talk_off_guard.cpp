@@ -22,7 +22,7 @@ constexpr std::int32_t FirstBin = 2; // bins 0 and 1 hold a DC offset (bin 2 is 
 //   3 dB SNR holds about 60 %; 30 % is near -3 dB, where the detector alone has lost most keys.
 // - Twist within 10 dB: 8 dB passes with the tones' scalloping to spare.
 // - Each tone 3 dB above every other bin of its group band: a tone 1.5 % off still leads by
-//   6 dB, two notes a semitone apart do not, nor a tone more than about 2.5 % off.
+//   6 dB; a note between the tone bins does not, nor does a pair 3 % off.
 // - Every bin away from both tones 6 dB below the weaker tone: at 3 dB SNR the noise stays
 //   10 dB below it, while speech and chords bring another harmonic or note within 4 dB.
 constexpr Energy ShareNumerator = 3, ShareDenominator = 10;
@@ -83,8 +83,8 @@ bool TwistWithinLimit(const std::int32_t* magnitudes, std::int32_t row, std::int
     return MaxTwist * low >= high && MaxTwist * high >= low;
 }
 
-// Also a frequency check: a tone more than about 2.5 % off its nominal frequency lights the bin
-// beyond its neighbour nearly as much as its own.
+// Also a frequency check: a tone 3 % off its nominal frequency lights the bin beyond its
+// neighbour nearly as much as its own.
 bool StandsOutOfItsGroup(const std::int32_t* magnitudes, std::int32_t bin, Band band)
 {
     const Energy rest = std::max(MaxEnergy(magnitudes, band.first, bin - 2), MaxEnergy(magnitudes, bin + 2, band.last));
