@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -73,9 +74,12 @@ std::vector<DtmfCondition> DtmfConditions()
     for (const int twist : {4, -4, 6, -6, 8, -8})
         conditions.push_back(Condition("twist " + std::string(twist > 0 ? "+" : "") + std::to_string(twist) + " dB",
                                        [twist](O& o) { o.twistDb = twist; }));
-    for (const char* deviation : {"+1.5", "-1.5", "+3.5", "-3.5"})
-        conditions.push_back(Condition(std::string("frequency ") + deviation + " %",
-                                       [deviation](O& o) { o.deviationPercent = std::stod(deviation); }));
+    for (const double deviation : {1.5, -1.5, 3.5, -3.5}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frequency %+.1f %%", deviation);
+        conditions.push_back(Condition(name, [deviation](O& o) { o.deviationPercent = deviation; }));
+        conditions.back().mustBeRejected = std::fabs(deviation) > 3.0;
+    }
     for (const int level : {-30, -45})
         conditions.push_back(Condition("level " + std::to_string(level) + " dBFS per tone",
                                        [level](O& o) { o.levelDbfs = PairLevel(level); }));

@@ -17,7 +17,8 @@ inline constexpr std::int64_t CorpusSamples = std::int64_t{10} * 60 * Rate; // t
 struct DtmfCondition {
     std::string name;
     Samples samples;
-    std::string sent; // the keys, in the order sent
+    std::string sent;            // the keys, in the order sent
+    bool mustBeRejected = false; // so far off that no key may be heard
 };
 
 // Each condition sends every key ten times in a shuffled order, 100 ms tone and 100 ms pause

@@ -85,9 +85,6 @@ long KeysRight(const talkoff::DtmfCondition& condition, const Detection& detecti
     return std::max(0L, static_cast<long>(condition.sent.size()) - KeyErrors(condition.sent, detection.keys));
 }
 
-// The +-3.5 % cases must not be heard at all.
-bool MustBeRejected(const talkoff::DtmfCondition& condition) { return condition.name.find("3.5 %") != std::string::npos; }
-
 std::string Stopped(const Detection& detection)
 {
     std::string text;
@@ -108,7 +105,7 @@ void DtmfTable(Goals& goals)
     std::printf("|---|---|---|---|\n");
     for (const talkoff::DtmfCondition& condition : talkoff::DtmfConditions()) {
         const Detection off = Detect(condition.samples, false), on = Detect(condition.samples, true);
-        if (MustBeRejected(condition)) {
+        if (condition.mustBeRejected) {
             std::printf("| %s (must be rejected) | %zu heard | %zu heard | %s |\n", condition.name.c_str(), off.keys.size(),
                         on.keys.size(), Stopped(on).c_str());
             goals.rejectedStayRejected = goals.rejectedStayRejected && on.keys.empty();

@@ -15,7 +15,7 @@ namespace {
 // the sum of squares then vectorises on every x86-64.
 using Energy = std::uint64_t;
 
-constexpr std::int32_t FirstBin = 2; // bins 0 and 1 hold a DC offset (bin 2 is on the window's null)
+constexpr std::int32_t FirstBin = 2; // bins 0 and 1 hold a DC offset; the window leaves none in bin 2
 
 // The thresholds, each with room on both sides (bench/talk_off.sh measures them):
 // - The tones and their neighbours hold at least 30 % of the energy. A pair in white noise at

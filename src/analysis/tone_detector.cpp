@@ -54,8 +54,8 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
     ToneDetectorState& state = detectorState;
     if (columns.count == 1 && rows.count == 1 && context.TalkOffGuard != 0
         && CheckTalkOff(magnitudes, rows.index, columns.index) != GuardVerdict::Passed) {
-        // Neither confirms a key nor can be confirmed; a held key it interrupts is not re-armed,
-        // so a tone that fails in one block is still reported once.
+        // A rejected candidate neither confirms a key nor can be confirmed. It does not re-arm a
+        // held key either, so a tone that fails in one block is still reported once.
         state.LastKey = 0;
     } else if (columns.count == 1 && rows.count == 1) {
         const char key = KeypadLayout[columns.index + 4 * rows.index];
