@@ -129,6 +129,7 @@ public:
         }
         settings::LoadParameters(context_);
         context_.ThresholdFactor = options_.threshold;
+        context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
         const int status = capture::StartCapture(context_, 0) == 1 ? decode(end, recorder) : StartFailed(lastError);
