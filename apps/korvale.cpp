@@ -81,5 +81,6 @@ int main(int argc, char** argv)
     const platform::Installed<platform::Registry, platform::InstallRegistry> settings(registry);
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(waveIn);
     KeepLogDirectory(options.logDirectory);
+    KeepTalkOffGuard(options.guard);
     return WinMain(&instance);
 }

@@ -1,6 +1,8 @@
-// Cost of analysing one block, alone and with the key decision, on realistic blocks: a DTMF
-// pair at a moderate level in white noise. One block is 256 / 11025 s of audio.
+// Cost of analysing one block, alone and with the key decision (with and without the talk-off
+// guard), on realistic blocks: a DTMF pair at a moderate level in white noise, so that every
+// block is a key candidate that the guard checks. One block is 256 / 11025 s of audio.
 #include "analysis/spectrum_analyser.h"
+#include "analysis/talk_off_guard.h"
 #include "analysis/tone_detector.h"
 #include "context/decoder_context.h"
 
@@ -59,10 +61,11 @@ void BM_AnalyseBlock(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseBlock);
 
-void BM_AnalyseAndDetect(benchmark::State& state)
+void AnalyseAndDetect(benchmark::State& state, std::int32_t guard)
 {
     DecoderContext context; // no main window: reports go nowhere, so only the detector is timed
     context.ContextLock.create();
+    context.TalkOffGuard = guard;
     SetThresholdFactor(context, 8);
     analysis::InitAnalyser(context.analyser, analysis::BlockSize);
     const std::vector<Block> blocks = RealisticBlocks();
@@ -79,7 +82,29 @@ void BM_AnalyseAndDetect(benchmark::State& state)
     analysis::ReleaseAnalyser(context.analyser);
     context.ContextLock.destroy();
 }
+
+void BM_AnalyseAndDetect(benchmark::State& state) { AnalyseAndDetect(state, 0); }
 BENCHMARK(BM_AnalyseAndDetect);
+
+void BM_AnalyseAndDetectGuarded(benchmark::State& state) { AnalyseAndDetect(state, 1); }
+BENCHMARK(BM_AnalyseAndDetectGuarded);
+
+// The guard alone, on the magnitudes of the same blocks.
+void BM_TalkOffGuard(benchmark::State& state)
+{
+    analysis::SpectrumAnalyser analyser;
+    analysis::InitAnalyser(analyser, analysis::BlockSize);
+    std::vector<std::array<std::int32_t, analysis::BinCount>> spectra;
+    for (Block block : RealisticBlocks()) {
+        analysis::AnalyseBlock(analyser, block.data(), spectra.emplace_back().data());
+    }
+    analysis::ReleaseAnalyser(analyser);
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::CheckTalkOff(spectra[i++ % spectra.size()].data(), 1, 1)); // key 5
+    ReportRealTime(state);
+}
+BENCHMARK(BM_TalkOffGuard);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "analysis/tone_detector.h"
 
+#include "analysis/talk_off_guard.h"
 #include "context/decoder_context.h"
 
 namespace analysis {
@@ -51,7 +52,12 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
     }
 
     ToneDetectorState& state = detectorState;
-    if (columns.count == 1 && rows.count == 1) {
+    if (columns.count == 1 && rows.count == 1 && context.TalkOffGuard != 0
+        && CheckTalkOff(magnitudes, rows.index, columns.index) != GuardVerdict::Passed) {
+        // A rejected candidate neither confirms a key nor can be confirmed. It does not re-arm a
+        // held key either, so a tone that fails in one block is still reported once.
+        state.LastKey = 0;
+    } else if (columns.count == 1 && rows.count == 1) {
         const char key = KeypadLayout[columns.index + 4 * rows.index];
         if (columns.mask == context.PrevColumnMask && rows.mask == context.PrevRowMask && key == state.LastKey
             && key != state.LastReportedKey) {

@@ -26,7 +26,8 @@ struct ToneDetectorState {
 ToneDetectorState& TheToneDetectorState();
 
 // Decides on one block's magnitudes (bin k at index k), stores DetectionLevel and posts at most
-// one KeyMessage, carrying the block's arrival tick, to the context's main window.
+// one KeyMessage, carrying the block's arrival tick, to the context's main window. With the
+// context's TalkOffGuard set, a block's key candidate must also pass CheckTalkOff.
 void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uint32_t arrivalTick);
 
 } // namespace analysis

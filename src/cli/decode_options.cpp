@@ -20,6 +20,8 @@ constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its
                       where a stream that stalls for more than a second catches up with the
                       system clock; the system clock for live devices and --realtime)
   -t, --threshold N   threshold factor, 1 to 20 (default 8)
+      --guard         the talk-off guard: a key must also look like a DTMF pair and not like
+                      speech or music, which rarely give false keys then (default: off)
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
       --no-log        write no log
       --keys          also print every key as it is confirmed
@@ -75,6 +77,7 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
              return {};
          }},
         {'t', "threshold", true, WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
+        FlagOption(0, "guard", o.guard),
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
         FlagOption(0, "no-log", o.noLog),
         FlagOption(0, "keys", o.printKeys),

@@ -33,6 +33,7 @@ struct DecodeOptions {
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
     std::int32_t threshold = InitialThresholdFactor;
+    bool guard = false;          // the talk-off guard
     std::string logDirectory;    // empty: the current directory
     bool noLog = false;
     bool printKeys = false;

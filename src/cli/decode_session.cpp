@@ -95,6 +95,7 @@ public:
         }
         settings::LoadParameters(context_);
         context_.ThresholdFactor = options_.threshold;
+        context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
         const int status =

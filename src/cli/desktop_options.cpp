@@ -11,6 +11,8 @@ the keys, the decoded frames and the telemetry values.
   -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
                       device, played at its own speed; may be given more than once
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --guard         the talk-off guard: a key must also look like a DTMF pair and not like
+                      speech or music, which rarely give false keys then (default: off)
       --language zh|en
                       the window's texts in Chinese, the original, or in English (default:
                       the first of LANGUAGE's entries that is zh or en, else zh under a
@@ -36,6 +38,7 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
              return {};
          }},
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
+        FlagOption(0, "guard", o.guard),
         {0, "language", true,
          [&](std::string_view value) -> std::string {
              o.language = platform::ParseLanguageName(value);

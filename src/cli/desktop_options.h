@@ -15,6 +15,7 @@ inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its
 struct DesktopOptions {
     std::vector<std::string> inputs; // recordings offered as input devices, in the order given
     std::string logDirectory;        // empty: the current directory
+    bool guard = false;              // the talk-off guard
     std::optional<platform::Language> language; // none: from LANGUAGE or the locale
     bool help = false;
     bool version = false;

@@ -43,6 +43,10 @@ struct DecoderContext {
     std::int32_t ThresholdFactor = 0;
     std::int32_t DetectionLevel = 0;
 
+    // 1: key candidates must also pass the talk-off guard (analysis/talk_off_guard.h). A setting
+    // of the run: written only while no worker exists, so the worker reads it without the lock.
+    std::int32_t TalkOffGuard = 0;
+
     // Masks of the previous analysed block; the worker's own while it runs.
     std::int32_t PrevColumnMask = 0;
     std::int32_t PrevRowMask = 0;

@@ -43,15 +43,21 @@ char CurrentKey(const ToneGenerator& generator)
     return telemetry::NibbleToKey(HexValue(digit));
 }
 
+double SentFrequency(const ToneOptions& options, double nominalHz)
+{
+    return nominalHz * (1.0 + options.deviationPercent / 100.0) + options.frequencyOffsetHz;
+}
+
 void Enter(ToneGenerator& generator, std::int32_t segment, std::int32_t ms)
 {
     generator.segment = segment;
     generator.segmentLeft = MsToSamples(ms, generator.options.sampleRate);
     generator.segmentPos = 0;
     if (segment == Tone) {
-        KeyFrequencies(CurrentKey(generator), &generator.rowHz, &generator.columnHz);
-        generator.rowHz += generator.options.frequencyOffsetHz;
-        generator.columnHz += generator.options.frequencyOffsetHz;
+        double rowHz = 0.0, columnHz = 0.0;
+        KeyFrequencies(CurrentKey(generator), &rowHz, &columnHz);
+        generator.rowHz = SentFrequency(generator.options, rowHz);
+        generator.columnHz = SentFrequency(generator.options, columnHz);
     }
 }
 
@@ -119,11 +125,11 @@ std::int32_t ValidateToneOptions(const ToneOptions& options)
     if (options.toneMs <= 0 || options.pauseMs < 0 || options.frameGapMs < 0)
         return 0;
     if (!std::isfinite(options.levelDbfs) || !std::isfinite(options.snrDb) || !std::isfinite(options.twistDb)
-        || !std::isfinite(options.frequencyOffsetHz))
+        || !std::isfinite(options.frequencyOffsetHz) || !std::isfinite(options.deviationPercent))
         return 0;
     const double nyquist = options.sampleRate / 2.0;
-    const double lowest = RowFrequencies[0] + options.frequencyOffsetHz;
-    const double highest = ColumnFrequencies[3] + options.frequencyOffsetHz;
+    const double lowest = SentFrequency(options, RowFrequencies[0]);
+    const double highest = SentFrequency(options, ColumnFrequencies[3]);
     return lowest > 0.0 && highest < nyquist ? 1 : 0;
 }
 

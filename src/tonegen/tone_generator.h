@@ -24,11 +24,13 @@ struct ToneOptions {
     double snrDb = 20.0;            // tone power over the noise power in the whole band
     double twistDb = 0.0;           // level of the high (column) tone over the low (row) tone
     double frequencyOffsetHz = 0.0; // added to every tone frequency
+    double deviationPercent = 0.0;  // every tone frequency this many percent off, before the offset
     std::uint32_t seed = 1;         // of the noise
 };
 
 // 1 when the options can be synthesized: rate 4000 to 768000 Hz, tone length above 0, pause
-// and gap lengths not negative, every tone (with its offset) above 0 and below half the rate.
+// and gap lengths not negative, every tone (with its deviation and offset) above 0 and below
+// half the rate.
 std::int32_t ValidateToneOptions(const ToneOptions& options);
 
 // Frames are separated by spaces, tabs, line ends or commas; each holds an even number of

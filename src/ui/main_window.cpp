@@ -25,6 +25,12 @@ std::string& KeptLogDirectory()
     return directory;
 }
 
+bool& KeptTalkOffGuard()
+{
+    static bool on = false;
+    return on;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
@@ -77,6 +83,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
     context.ThresholdFactor = InitialThresholdFactor; // before the lock exists; no worker runs yet
+    context.TalkOffGuard = KeptTalkOffGuard() ? 1 : 0;
     ShowThresholdFactor(window, InitialThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
@@ -155,6 +162,8 @@ void ThresholdStep(DecoderContext& context, platform::WindowHandle window, platf
 } // namespace
 
 void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directory; }
+
+void KeepTalkOffGuard(bool on) { KeptTalkOffGuard() = on; }
 
 std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                              platform::LParam lParam)

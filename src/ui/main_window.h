@@ -17,6 +17,10 @@ inline constexpr char StopCaption[] = "&Stop";
 // Where the event log is opened at creation; empty (the default) for the current directory.
 void KeepLogDirectory(std::string_view directory);
 
+// Whether the key detector runs with the talk-off guard, from the window's creation on (off by
+// default).
+void KeepTalkOffGuard(bool on);
+
 std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                              platform::LParam lParam);
 

@@ -1,11 +1,17 @@
 #include "analysis/tone_detector.h"
 
+#include "analysis/talk_off_guard.h"
 #include "context/decoder_context.h"
 #include "platform/window/headless_window.h"
+
+#include "reference_detector.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +25,8 @@ constexpr std::int32_t Loud = 1000;
 
 // One block described by a character: a keypad key (its two tones loud over silence), '.' for
 // silence, 'R' for two row tones with one column tone, 'W' for one row tone with two column tones,
-// 'r' for a lone row tone.
+// 'r' for a lone row tone, 'x' for key 5 with a third tone as loud far from both (a chord, which
+// the talk-off guard rejects).
 Spectrum Block(char what)
 {
     Spectrum m;
@@ -35,6 +42,9 @@ Spectrum Block(char what)
         m[RowBins[1]] = m[ColumnBins[0]] = m[ColumnBins[3]] = Loud;
     } else if (what == 'r') {
         m[RowBins[3]] = Loud;
+    } else if (what == 'x') {
+        m = Block('5');
+        m[60] = Loud;
     }
     return m;
 }
@@ -63,6 +73,12 @@ protected:
         while (const auto message = window.takeMessage())
             posted.push_back(*message);
         return posted;
+    }
+
+    // The message the latest block posted, without waiting for one.
+    std::optional<platform::PostedMessage> Posted()
+    {
+        return window.pendingMessages() > 0 ? window.takeMessage() : std::nullopt;
     }
 
     static std::string Keys(const std::vector<platform::PostedMessage>& posted)
@@ -171,4 +187,130 @@ TEST_F(DetectorTest, LostPostStillCountsAsReported)
     context.MainWindowHandle = nullptr;
     EXPECT_EQ(Keys(Run("55")), "");
     EXPECT_EQ(TheToneDetectorState().LastReportedKey, '5');
+}
+
+TEST_F(DetectorTest, GuardRejectsCandidatesWithoutReArmingAHeldKey)
+{
+    const struct {
+        const char* blocks;
+        const char* guardOff;
+        const char* guardOn;
+    } cases[] = {
+        {"55", "5", "5"},          // a pair over silence passes
+        {"xx", "5", ""},           // a chord is a key only without the guard
+        {"5x5", "5", ""},          // a rejected block breaks the confirmation
+        {"x55", "5", "5"},         // and is no first block of a key
+        {"55x55", "5", "5"},       // a held key that fails one block is still reported once
+        {"55x.55", "55", "55"},    // a block without a key re-arms as before
+        {"55..xx", "55", "5"},
+    };
+    for (const auto& c : cases)
+        for (const bool guard : {false, true}) {
+            TheToneDetectorState() = {};
+            context.PrevColumnMask = context.PrevRowMask = 0;
+            context.TalkOffGuard = guard ? 1 : 0;
+            EXPECT_EQ(Keys(Run(c.blocks)), guard ? c.guardOn : c.guardOff) << c.blocks << " guard " << guard;
+        }
+}
+
+// Random blocks, most repeating the previous block's tones so that keys get confirmed: noise
+// at one of three levels, then no tone, a key, two rows, two columns or a lone tone, each tone
+// with neighbours and sometimes a far peak (so the guard passes some keys and fails others).
+class RandomSpectra {
+public:
+    explicit RandomSpectra(std::uint32_t seed) : random_(seed) {}
+
+    Spectrum next()
+    {
+        if (Chance(0.3))
+            NewTones();
+        Spectrum m;
+        const std::int32_t noise = std::array{1, 60, 3000}[Pick(0, 2)];
+        for (auto& value : m)
+            value = Pick(1, noise);
+        for (const std::int32_t bin : tones_) {
+            const std::int32_t magnitude = Pick(500, 120000);
+            m[bin] = std::max(m[bin], magnitude);
+            m[bin - 1] = std::max(m[bin - 1], magnitude / Pick(2, 5));
+            m[bin + 1] = std::max(m[bin + 1], magnitude / Pick(2, 5));
+        }
+        if (!tones_.empty() && Chance(0.2))
+            m[Pick(2, BinCount - 1)] = Pick(500, 120000);
+        return m;
+    }
+
+private:
+    bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    std::int32_t Pick(std::int32_t low, std::int32_t high) { return std::uniform_int_distribution<std::int32_t>(low, high)(random_); }
+
+    void NewTones()
+    {
+        tones_.clear();
+        const std::int32_t rows = std::array{0, 1, 1, 1, 2}[Pick(0, 4)], columns = std::array{0, 1, 1, 1, 2}[Pick(0, 4)];
+        for (std::int32_t i = 0; i < rows; ++i)
+            tones_.push_back(RowBins[Pick(0, 3)]);
+        for (std::int32_t i = 0; i < columns; ++i)
+            tones_.push_back(ColumnBins[Pick(0, 3)]);
+    }
+
+    std::mt19937 random_;
+    std::vector<std::int32_t> tones_;
+};
+
+TEST_F(DetectorTest, GuardOffDecidesExactlyAsTheAlgorithmOnRandomSpectra)
+{
+    RandomSpectra spectra(2024);
+    reference::Detector expected;
+    std::int32_t reports = 0;
+    for (std::uint32_t tick = 0; tick < 20000; ++tick) {
+        if (tick % 500 == 0)
+            SetThresholdFactor(context, static_cast<std::int32_t>(tick / 500 % 20 + 1));
+        const Spectrum m = spectra.next();
+        DetectKey(context, m.data(), tick);
+        const auto reported = expected.step(m.data(), GetThresholdFactor(context));
+        const auto posted = Posted();
+        ASSERT_EQ(posted.has_value(), reported.has_value()) << tick;
+        if (posted) {
+            ASSERT_EQ(posted->wParam, static_cast<platform::WParam>(*reported)) << tick;
+            ASSERT_EQ(posted->lParam, static_cast<platform::LParam>(tick));
+            ++reports;
+        }
+        ASSERT_EQ(GetDetectionLevel(context), expected.level) << tick;
+        ASSERT_EQ(context.PrevColumnMask, expected.prevColumnMask) << tick;
+        ASSERT_EQ(context.PrevRowMask, expected.prevRowMask) << tick;
+        ASSERT_EQ(TheToneDetectorState().LastKey, expected.lastKey) << tick;
+        ASSERT_EQ(TheToneDetectorState().LastReportedKey, expected.lastReportedKey) << tick;
+    }
+    EXPECT_GT(reports, 500); // the blocks do exercise the reporting
+}
+
+TEST_F(DetectorTest, GuardOnReportsOnlyKeysOfTwoBlocksThatPassIt)
+{
+    context.TalkOffGuard = 1;
+    RandomSpectra spectra(7);
+    // The previous block's key if it was a single candidate that passed the guard, else 0.
+    char previousPassed = 0;
+    std::int32_t reports = 0, rejected = 0;
+    for (std::uint32_t tick = 0; tick < 20000; ++tick) {
+        const Spectrum m = spectra.next();
+        DetectKey(context, m.data(), tick);
+        char passed = 0;
+        const auto rows = static_cast<unsigned>(context.PrevRowMask), columns = static_cast<unsigned>(context.PrevColumnMask);
+        if (std::popcount(rows) == 1 && std::popcount(columns) == 1) {
+            const std::int32_t row = std::countr_zero(rows), column = std::countr_zero(columns);
+            if (CheckTalkOff(m.data(), row, column) == GuardVerdict::Passed)
+                passed = KeypadLayout[column + 4 * row];
+            else
+                ++rejected;
+        }
+        if (const auto posted = Posted()) {
+            ASSERT_NE(passed, 0) << tick;
+            ASSERT_EQ(posted->wParam, static_cast<platform::WParam>(passed)) << tick;
+            ASSERT_EQ(previousPassed, passed) << tick;
+            ++reports;
+        }
+        previousPassed = passed;
+    }
+    EXPECT_GT(reports, 200);
+    EXPECT_GT(rejected, 1000);
 }

@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -509,4 +511,37 @@ TEST_F(DecoderRun, SpectrumRowsAreTheAnalysersMagnitudes)
             ASSERT_EQ(fields[3 + static_cast<std::size_t>(k)], std::to_string(magnitudes[k])) << "block " << block << " bin " << k;
     }
     analysis::ReleaseAnalyser(analyser);
+}
+
+TEST_F(DecoderRun, TheGuardKeepsAChordBeforeAFrameFromGarblingIt)
+{
+    tonegen::ToneOptions options = Tones(11025, true);
+    options.frameGapMs = 9000;
+    std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
+    // 2.5 s before the frame, 300 ms of F5, F#6 and C4: key 3 to the plain detector.
+    const std::size_t chordStart = 65 * 11025 / 10, chordLength = 3 * 11025 / 10;
+    for (std::size_t i = 0; i < chordLength; ++i) {
+        const double t = static_cast<double>(i) / 11025.0;
+        double chord = 0;
+        for (const double hz : {698.46, 1479.98, 261.63})
+            chord += 5000.0 * std::sin(2 * 3.14159265358979 * hz * t);
+        std::int16_t& sample = samples[chordStart + i];
+        sample = static_cast<std::int16_t>(sample + std::lround(chord));
+    }
+    const std::string path = dir.file("chord.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+    const auto keysAndFrames = [](const ProgramResult& run) {
+        std::string keys;
+        for (const std::string& line : Lines(run.out, "key "))
+            keys += line[4];
+        std::vector<std::string> frames;
+        for (const std::string& line : Lines(run.out, "PA Temp="))
+            frames.push_back(line.substr(line.find(' ') + 1, 6));
+        return std::make_pair(keys, frames);
+    };
+    const ProgramResult plain = decode({"--no-log", "--keys", path}), guarded = decode({"--no-log", "--keys", "--guard", path});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(guarded.exitCode, 0) << guarded.err;
+    EXPECT_EQ(keysAndFrames(plain), std::make_pair(std::string("30A2D96"), std::vector<std::string>{"30A2D9"}));
+    EXPECT_EQ(keysAndFrames(guarded), std::make_pair(std::string("0A2D96"), std::vector<std::string>{"0A2D96"}));
 }

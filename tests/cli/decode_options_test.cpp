@@ -49,6 +49,14 @@ TEST(DecodeOptions, EveryFormOfEveryOption)
     }
 }
 
+TEST(DecodeOptions, TheTalkOffGuardIsOffUnlessAskedFor)
+{
+    EXPECT_FALSE(Parse({"a.wav"}).options.guard);
+    EXPECT_TRUE(Parse({"--guard", "a.wav"}).options.guard);
+    EXPECT_EQ(Parse({"--guard=on", "a.wav"}).error, "option --guard takes no value");
+    EXPECT_NE(std::string(DecodeUsage).find("  --guard "), std::string::npos);
+}
+
 TEST(DecodeOptions, UsageErrors)
 {
     const struct {

@@ -34,6 +34,14 @@ TEST(DesktopOptions, TheLanguageIsZhOrEnAndTheLastOneCounts)
     EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).options.language, platform::Language::Chinese);
 }
 
+TEST(DesktopOptions, TheTalkOffGuardIsOffUnlessAskedFor)
+{
+    EXPECT_FALSE(Parse({}).options.guard);
+    EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).options.guard);
+    EXPECT_EQ(Parse({"--guard=on"}).error, "option --guard takes no value");
+    EXPECT_NE(std::string(DesktopUsage).find("  --guard "), std::string::npos);
+}
+
 TEST(DesktopOptions, UsageErrors)
 {
     const struct {

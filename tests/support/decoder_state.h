@@ -13,6 +13,7 @@ inline void ResetDecoderState()
     context.FixedPitchFont = nullptr;
     context.ThresholdFactor = 0;
     context.DetectionLevel = 0;
+    context.TalkOffGuard = 0;
     context.NumParameters = 0;
     for (auto& parameter : context.parameters)
         parameter = {};

@@ -1,11 +1,12 @@
 // The DTMF synthesizer: frame text, key order through the line code, timing, the tone pairs
-// in the spectrum, level, twist, noise and frequency offset.
+// in the spectrum, level, twist, noise, frequency deviation and offset.
 #include "tonegen/tone_generator.h"
 
 #include "support/tone_signals.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,10 @@ TEST(ToneOptions, RefusesWhatCannotBeSynthesized)
     EXPECT_EQ(with([](ToneOptions& o) { o.frequencyOffsetHz = -700; }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.sampleRate = 4000; o.frequencyOffsetHz = 400; }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.snrDb = std::nan(""); }), 0);
+    EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = std::nan(""); }), 0);
+    EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = -100; }), 0);
+    EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = 240; }), 0);
+    EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = 230; }), 1);
     tonegen::ToneGenerator generator;
     ToneOptions bad;
     bad.toneMs = 0;
@@ -136,22 +141,42 @@ TEST(ToneGenerator, LevelTwistAndNoiseHaveTheirSizes)
     EXPECT_NE(noisy, MakeTones(options, "11"));
 }
 
-TEST(ToneGenerator, FrequencyOffsetMovesEveryTone)
+// The magnitudes of a block from the middle of a long key "1" (697 + 1209 Hz).
+std::array<std::int32_t, analysis::BinCount> KeyOneSpectrum(ToneOptions options)
 {
-    ToneOptions options;
     options.frameGapMs = 0;
     options.toneMs = 1000;
-    options.frequencyOffsetHz = 120.0; // about three bins: 697 Hz lands near 817 Hz
     const std::vector<std::int16_t> samples = MakeTones(options, "11");
     analysis::SpectrumAnalyser analyser;
     analysis::InitAnalyser(analyser, analysis::BlockSize);
     std::int16_t block[analysis::BlockSize];
     std::copy_n(samples.begin() + 1024, analysis::BlockSize, block);
-    std::int32_t m[analysis::BinCount];
-    analysis::AnalyseBlock(analyser, block, m);
+    std::array<std::int32_t, analysis::BinCount> m{};
+    analysis::AnalyseBlock(analyser, block, m.data());
     analysis::ReleaseAnalyser(analyser);
+    return m;
+}
+
+TEST(ToneGenerator, FrequencyOffsetMovesEveryTone)
+{
+    ToneOptions options;
+    options.frequencyOffsetHz = 120.0; // about three bins: 697 Hz lands near 817 Hz
+    const auto m = KeyOneSpectrum(options);
     EXPECT_GT(m[19], 4 * m[16]); // 817 Hz, not 697 Hz
     EXPECT_GT(m[31], 4 * m[28]); // 1329 Hz, not 1209 Hz
+}
+
+TEST(ToneGenerator, DeviationScalesEveryToneBeforeTheOffset)
+{
+    ToneOptions options;
+    options.deviationPercent = 20.0;
+    auto m = KeyOneSpectrum(options);
+    EXPECT_GT(m[19], 4 * m[16]); // 836 Hz
+    EXPECT_GT(m[34], 4 * m[31]); // 1451 Hz: the high tone moves further than an offset moves it
+    options.frequencyOffsetHz = -140.0;
+    m = KeyOneSpectrum(options);
+    EXPECT_GT(m[16], 4 * m[19]); // 696 Hz
+    EXPECT_GT(m[31], 4 * m[28]); // 1311 Hz
 }
 
 TEST(ToneGenerator, ProducesInPiecesOfAnySize)

@@ -102,6 +102,7 @@ protected:
     void TearDown() override
     {
         current = nullptr;
+        KeepTalkOffGuard(false);
         KeepLogDirectory({});
         KeepAppInstance(nullptr);
         platform::InstallWaveInSystem(nullptr);

@@ -293,6 +293,44 @@ TEST_F(MainWindowTest, KeysDecodedFromCapturedSoundReachTheWindow)
          [](HeadlessWindow& window) { window.pressEscape(); }});
 }
 
+// Blocks of 256 samples of the sines summed, each at amplitude 6000.
+std::vector<std::int16_t> Sines(const std::vector<double>& hertz, std::size_t blocks)
+{
+    std::vector<std::int16_t> samples(256 * blocks);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        double value = 0;
+        for (const double hz : hertz)
+            value += 6000.0 * std::sin(2 * 3.14159265358979 * hz * static_cast<double>(i) / 11025.0);
+        samples[i] = static_cast<std::int16_t>(std::lround(value));
+    }
+    return samples;
+}
+
+TEST_F(MainWindowTest, TheKeptTalkOffGuardReachesTheDetector)
+{
+    waveIn.fake.addDevice("Line in", true);
+    // A chord of F5, F#6 and C4: key 3 to the plain detector. Then silence and a real key 1.
+    const std::vector<std::int16_t> chord = Sines({698.46, 1479.98, 261.63}, 3), key = Sines({697, 1209}, 2);
+    const std::vector<std::int16_t> silence(256, 0);
+    for (const bool guard : {false, true}) {
+        KeepTalkOffGuard(guard);
+        Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
+             [&](HeadlessWindow&) {
+                 EXPECT_EQ(TheDecoderContext().TalkOffGuard, guard ? 1 : 0);
+                 FakeWaveInDevice* device = waveIn.fake.lastDevice();
+                 for (const auto* part : {&chord, &silence, &key, &silence})
+                     for (std::size_t at = 0; at < part->size(); at += 256)
+                         EXPECT_TRUE(device->record(std::span(*part).subspan(at, 256)));
+             },
+             WaitUntil([](HeadlessWindow& window) { return window.itemText(resources::ActualEdit, 100).ends_with('1'); }),
+             [guard](HeadlessWindow& window) {
+                 EXPECT_EQ(window.itemText(resources::ActualEdit, 100), guard ? "1" : "31");
+                 window.clickButton(StartStopButton);
+             },
+             [](HeadlessWindow& window) { window.pressEscape(); }});
+    }
+}
+
 TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
 {
     DecoderContext& context = TheDecoderContext();
