@@ -54,7 +54,7 @@ TEST(DecodeOptions, TheTalkOffGuardIsOffUnlessAskedFor)
     EXPECT_FALSE(Parse({"a.wav"}).options.guard);
     EXPECT_TRUE(Parse({"--guard", "a.wav"}).options.guard);
     EXPECT_EQ(Parse({"--guard=on", "a.wav"}).error, "option --guard takes no value");
-    EXPECT_NE(std::string(DecodeUsage).find("  --guard "), std::string::npos);
+    EXPECT_NE(DecodeUsage().find("  --guard "), std::string::npos);
 }
 
 TEST(DecodeOptions, UsageErrors)
