@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # The picture of korvale.exe in docs/korvale-windows.png: the Windows build's receiver under Wine
-# on an Xvfb of its own, taken from the X display once its window has stopped changing. Debian's
-# Wine comes without fonts of its own, so in the scratch prefix the dialog font and the system's
-# (menus, captions) are WenQuanYi Micro Hei, the CJK font of the Linux build.
-# Run after scripts/test.sh windows has built the program.
+# on an Xvfb of its own, decoding telemetry played into a private PulseAudio sink
+# (scripts/pulse-sink.sh), whose monitor is the wave-input device Wine offers. Start is pressed
+# with a click; after three frames have reached the log, pictures are taken while the fourth
+# frame sounds, and the one with the most detail (the largest PNG: a key's peaks in the
+# spectrum) is kept. Debian's Wine comes without fonts of its own, so in the scratch prefix
+# the dialog font and the system's (menus, captions) are WenQuanYi Micro Hei, the CJK font of
+# the Linux build.
+# Run after scripts/test.sh windows has built the programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh x11-apps x11-utils imagemagick # xwd, xwininfo, ImageMagick 6
-program="$PWD/build/windows/apps/korvale.exe"
-[ -f "$program" ] || { echo "no $program: run scripts/test.sh windows first" >&2; exit 1; }
+scripts/install-deps.sh x11-apps x11-utils xdotool imagemagick # xwd, xwininfo, ImageMagick 6
+apps="$PWD/build/windows/apps"
+[ -f "$apps/korvale.exe" ] || { echo "no $apps/korvale.exe: run scripts/test.sh windows first" >&2; exit 1; }
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all PULSE_SERVER="unix:$work/pulse/native"
 # shellcheck source=scripts/wine-display.sh
 . scripts/wine-display.sh
-trap 'stop_wine_display; rm -rf "$work"' EXIT
+finish() {
+  stop_wine_display
+  scripts/pulse-sink.sh stop "$work/pulse" || true
+  rm -rf "$work"
+}
+trap finish EXIT
+scripts/pulse-sink.sh start "$work/pulse"
 start_wine_display
 boot_wine_prefix
 fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
@@ -22,7 +32,9 @@ for face in 'MS Sans Serif' 'MS Shell Dlg'; do
   wine reg add "$fonts" /v "$face" /d 'WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
 done
 
-(cd "$work" && wine "$program" </dev/null >/dev/null 2>&1) & # its log goes to the scratch directory
+wine "$apps/korvale-tone.exe" --snr 30 "$work/frames.raw" 0A1D96 D92D76 C82DA5 B82DB5 </dev/null >/dev/null 2>&1 ||
+  { echo "korvale-tone.exe wrote no recording" >&2; exit 1; }
+(cd "$work" && wine "$apps/korvale.exe" </dev/null >/dev/null 2>&1) & # its log goes to the scratch directory
 window=
 for _ in $(seq 300); do
   window=$(xwininfo -root -tree | awk '/"KORVALE": \("korvale.exe"/ { print $1; exit }')
@@ -31,13 +43,27 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "korvale.exe showed no window" >&2; exit 1; }
-previous=
-for _ in $(seq 100); do
+
+# Waits until the day's log holds COUNT records of KIND.
+wait_for_records() {
+  local kind=$1 count=$2
+  for _ in $(seq 600); do
+    [ "$(cat "$work"/KORVALE*.csv 2>/dev/null | grep -c ",UTC,$kind")" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  echo "korvale.exe logged no $kind record" >&2
+  exit 1
+}
+# The Start button, at its place in the window (dialog units mapped for the dialog font).
+start=$(xwininfo -id "$window" | awk '/Width:/ { print int($2 * 0.535), 78 }')
+xdotool mousemove --window "$window" ${start% *} ${start#* } click 1
+wait_for_records Start 1
+pacat --raw --format=s16le --rate=11025 --channels=1 "$work/frames.raw" &
+wait_for_records Data 3
+for shot in $(seq 10 89); do
   xwd -id "$window" -silent >"$work/window.xwd"
-  current=$(md5sum <"$work/window.xwd")
-  [ "$current" = "$previous" ] && break
-  previous=$current
-  sleep 0.2
+  convert-im6.q16 "xwd:$work/window.xwd" "$work/shot$shot.png" # Debian's name of ImageMagick 6's convert
+  sleep 0.1
 done
-convert-im6.q16 "xwd:$work/window.xwd" docs/korvale-windows.png # Debian's name of ImageMagick 6's convert
+cp "$(ls -S "$work"/shot*.png | head -1)" docs/korvale-windows.png
 echo "docs/korvale-windows.png"
