@@ -38,7 +38,8 @@ TEST(Event, WakesAWaiterOnAnotherThread)
 
 TEST(Thread, RunsItsRoutineAndCanBeMadeToFail)
 {
-    static std::atomic<int> runs{0};
+    static std::atomic<int> runs;
+    runs = 0; // a static for the capture-less routine; counted afresh on every repetition
     const auto routine = [](void* argument) -> std::uint32_t {
         runs += *static_cast<int*>(argument);
         return 0;
