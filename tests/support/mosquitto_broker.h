@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdint>
 #include <fstream>
 #include <netinet/in.h>
@@ -77,8 +78,13 @@ public:
     bool start(std::uint16_t readyPort = 0)
     {
         const std::string config = dir_.file("mosquitto.conf");
+        const std::string output = dir_.file("mosquitto.out"); // its warning about running as root, and its errors
         pid_ = fork();
         if (pid_ == 0) {
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(file, STDOUT_FILENO);
+            dup2(file, STDERR_FILENO);
+            close_range(3, ~0u, 0); // nothing of the test's, such as the write end of a program's input pipe
             execl(Program, Program, "-c", config.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -95,7 +95,7 @@ public:
         }
         if (connack_ == 0)
             return ConnectOutcome::Connected;
-        error = std::string("the broker refused the connection: ") + mosquitto_connack_string(connack_);
+        error = mosquitto_connack_string(connack_);
         return connack_ == BadUserNameOrPassword || connack_ == NotAuthorised ? ConnectOutcome::Refused
                                                                               : ConnectOutcome::Unreachable;
     }
