@@ -2,6 +2,7 @@
 // recordings given with --input played as further devices in real time.
 #include "cli/desktop_options.h"
 #include "cli/program_messages.h"
+#include "cli/window_publishing.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/wave_in_sources.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         return cli::ReportUsageError(cli::DesktopProgram, parsed.error);
     const cli::DesktopOptions& options = parsed.options;
     if (options.help) {
-        std::cout << cli::DesktopUsage;
+        std::cout << cli::DesktopUsage();
         return 0;
     }
     if (options.version) {
@@ -64,6 +65,16 @@ int main(int argc, char** argv)
     if (const std::string error = AddRecordings(options.inputs, waveIn); !error.empty()) {
         std::cerr << cli::DesktopProgram << ": " << error << '\n';
         return cli::ExitUsage;
+    }
+
+    std::unique_ptr<cli::WindowPublishing> publishing;
+    if (options.mqtt.broker) {
+        std::string error;
+        publishing = cli::WindowPublishing::Start(options.mqtt, stderr, error);
+        if (!publishing) {
+            std::cerr << cli::DesktopProgram << ": " << error << '\n';
+            return cli::ExitUsage;
+        }
     }
 
     const std::filesystem::path registryRoot = platform::DefaultRegistryRoot();
@@ -82,5 +93,10 @@ int main(int argc, char** argv)
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(waveIn);
     KeepLogDirectory(options.logDirectory);
     KeepTalkOffGuard(options.guard);
-    return WinMain(&instance);
+    KeepMainWindowListener(publishing.get());
+    const int status = WinMain(&instance);
+    KeepMainWindowListener(nullptr);
+    if (publishing)
+        publishing->finish(std::chrono::seconds(2));
+    return status;
 }

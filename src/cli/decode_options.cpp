@@ -29,13 +29,22 @@ constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,
                       detection level, then the 128 magnitudes
-      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
+)";
+
+constexpr char UsageEnd[] = R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
                       numbers that wavein:N takes, and exit
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
 Exit status: 0 on success, 1 when the run could not be done or a log record or output line
-could not be written, 2 for a usage error.
+could not be written, 2 for a usage error, 3 when the run went well but not every frame
+reached the MQTT broker (the broker refused the login, frames were dropped from the full
+queue, or not all were acknowledged within --mqtt-wait).
+)";
+
+constexpr char MqttWaitUsage[] = R"(      --mqtt-wait SECONDS
+                      at the end, wait up to SECONDS, 0 to 3600 (default 10), for the broker
+                      to acknowledge every frame
 )";
 
 void SetInput(DecodeOptions& options, const std::string& operand)
@@ -58,7 +67,10 @@ void SetInput(DecodeOptions& options, const std::string& operand)
 
 } // namespace
 
-std::string DecodeUsage() { return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions; }
+std::string DecodeUsage()
+{
+    return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions + MqttUsage() + MqttWaitUsage + UsageEnd;
+}
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
 
@@ -66,7 +78,7 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
 {
     DecodeOptionsResult result;
     DecodeOptions& o = result.options;
-    const std::vector<OptionRow> table = {
+    std::vector<OptionRow> table = {
         {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
         FlagOption(0, "realtime", o.realtime),
         {0, "clock", true,
@@ -86,10 +98,14 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
         FlagOption(0, "list-devices", o.listDevices),
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
+        {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
     };
+    AddMqttOptions(table, o.mqtt);
     const ParsedArguments parsed = ParseArguments(arguments, table);
     result.error = parsed.error;
     if (!result.error.empty() || o.help || o.version || o.listDevices)
+        return result;
+    if (result.error = CheckMqttOptions(o.mqtt); !result.error.empty())
         return result;
     if (parsed.operands.size() != 1) {
         result.error = parsed.operands.empty() ? "no INPUT given" : "more than one INPUT given";

@@ -1,6 +1,7 @@
 // The options of korvale-decode.
 #pragma once
 
+#include "cli/mqtt_options.h"
 #include "context/threshold_factor.h"
 #include "platform/audio/decoder_input.h"
 
@@ -39,6 +40,8 @@ struct DecodeOptions {
     bool printKeys = false;
     bool json = false;
     std::string spectrumFile;
+    MqttOptions mqtt;
+    std::uint32_t mqttWaitSeconds = 10; // for the broker's acknowledgements at the end
     bool listDevices = false;
     bool help = false;
     bool version = false;

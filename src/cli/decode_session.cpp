@@ -5,8 +5,10 @@
 #include "cli/block_recorder.h"
 #include "cli/console_window.h"
 #include "cli/frame_output.h"
+#include "cli/frame_report.h"
 #include "cli/line_output.h"
 #include "cli/recording_timeline.h"
+#include "cli/telemetry_publishing.h"
 #include "log/event_log.h"
 #include "platform/audio/audio_duration.h"
 #include "platform/audio/decoder_input.h"
@@ -16,7 +18,6 @@
 #include "settings/parameter_table.h"
 #include "telemetry/telemetry_decoder.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,10 @@ void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(er
 // Frames go to the terminal; the window's key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay {
 public:
-    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json) : context_(context), out_(out), json_(json) {}
+    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing)
+        : context_(context), out_(out), json_(json), publishing_(publishing)
+    {
+    }
 
     void appendKey(char) override {}
     void appendDigit(char) override {}
@@ -44,23 +48,17 @@ public:
 
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
-        FrameReport report;
-        report.utc = frame.utc;
-        report.frameText = frame.text;
-        report.parameterCount = std::clamp(context_.NumParameters, 1, MaxParameters);
-        for (std::size_t i = 0; i < MaxParameters; ++i) {
-            report.bytes[i] = frame.bytes[i];
-            report.values[i] = frame.values[i];
-            report.names[i] = context_.parameters[i].name;
-            report.units[i] = context_.parameters[i].units;
-        }
+        const FrameReport report = MakeFrameReport(context_, frame);
         out_.print(FormatFrameLine(report, json_));
+        if (publishing_ != nullptr)
+            publishing_->publish(report);
     }
 
 private:
     DecoderContext& context_;
     LineOutput& out_;
     bool json_;
+    TelemetryPublishing* publishing_; // none without --mqtt
 };
 
 // "12:05": minutes and seconds of the audio in these blocks.
@@ -76,9 +74,10 @@ std::string AudioTime(std::uint64_t blocks)
 class Session {
 public:
     // timeline: the audio's own clock, nullptr on the system clock.
-    Session(const DecodeOptions& options, RecordingTimeline* timeline, std::FILE* out, std::FILE* errors)
+    Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, std::FILE* out,
+            std::FILE* errors)
         : options_(options), timeline_(timeline), errors_(errors), window_(Program, errors),
-          results_(out, "standard output", Program, errors), display_(context_, results_, options.json)
+          results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
     {
     }
 
@@ -215,14 +214,25 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
             return 1;
         }
     }
+    std::unique_ptr<TelemetryPublishing> publishing;
+    if (options.mqtt.broker) {
+        publishing = TelemetryPublishing::Start(
+            options.mqtt, [errors](NoticeKind, const std::string& text) { PrintError(errors, text); }, error);
+        if (!publishing) {
+            PrintError(errors, error);
+            return 1;
+        }
+    }
     BlockRecorder recorder(spectrum.get());
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
-    int status = Session(options, onTimeline ? &timeline : nullptr, out, errors).run(end, *input, recorder);
+    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
         status = 1;
     }
+    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds)) && status == 0)
+        status = ExitNotDelivered;
     return status;
 }
 

@@ -4,7 +4,9 @@
 
 namespace cli {
 
-const char DesktopUsage[] = R"(Usage: korvale [options]
+namespace {
+
+constexpr char UsageHead[] = R"(Usage: korvale [options]
 The KORVALE DTMF telemetry receiver: pick an input device, press Start, and watch the spectrum,
 the keys, the decoded frames and the telemetry values.
 
@@ -17,19 +19,27 @@ the keys, the decoded frames and the telemetry values.
                       the window's texts in Chinese, the original, or in English (default:
                       the first of LANGUAGE's entries that is zh or en, else zh under a
                       Chinese locale and en under any other)
-  -h, --help          show this help and exit
+)";
+
+constexpr char UsageEnd[] = R"(  -h, --help          show this help and exit
   -V, --version       show the version and exit
 
 The settings live in $KORVALE_REGISTRY, else $XDG_CONFIG_HOME/korvale/registry, else
 ~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
--1 (255) when the main window cannot be created.
+-1 (255) when the main window cannot be created. Trouble with the MQTT broker is shown once
+in a message box and printed on standard error; at the end korvale waits up to 2 s for the
+broker to acknowledge what it was sent.
 )";
+
+} // namespace
+
+std::string DesktopUsage() { return std::string(UsageHead) + MqttUsage() + UsageEnd; }
 
 DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments)
 {
     DesktopOptionsResult result;
     DesktopOptions& o = result.options;
-    const std::vector<OptionRow> table = {
+    std::vector<OptionRow> table = {
         {'i', "input", true,
          [&](std::string_view value) -> std::string {
              if (value.empty())
@@ -47,8 +57,11 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };
+    AddMqttOptions(table, o.mqtt);
     const ParsedArguments parsed = ParseArguments(arguments, table);
     result.error = parsed.error;
+    if (result.error.empty())
+        result.error = CheckMqttOptions(o.mqtt);
     if (result.error.empty() && !parsed.operands.empty())
         result.error = "unexpected argument \"" + parsed.operands.front() + "\" (recordings are given with --input)";
     return result;

@@ -1,6 +1,7 @@
 // The options of korvale, the desktop application.
 #pragma once
 
+#include "cli/mqtt_options.h"
 #include "platform/window/language.h"
 
 #include <optional>
@@ -17,6 +18,7 @@ struct DesktopOptions {
     std::string logDirectory;        // empty: the current directory
     bool guard = false;              // the talk-off guard
     std::optional<platform::Language> language; // none: from LANGUAGE or the locale
+    MqttOptions mqtt;
     bool help = false;
     bool version = false;
 };
@@ -28,6 +30,7 @@ struct DesktopOptionsResult {
 
 DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments);
 
-extern const char DesktopUsage[];
+// The usage text.
+std::string DesktopUsage();
 
 } // namespace cli

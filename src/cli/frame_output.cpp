@@ -10,16 +10,6 @@ namespace cli {
 
 namespace {
 
-// The shortest text that reads back as the same double; null where JSON has no number.
-std::string JsonNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string HexByte(unsigned char byte)
 {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -63,6 +53,15 @@ std::string JsonArray(const FrameReport& frame, Item item)
 }
 
 } // namespace
+
+std::string JsonNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 std::string JsonString(std::string_view utf8)
 {

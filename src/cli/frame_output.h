@@ -27,6 +27,9 @@ struct FrameReport {
 std::string FormatKeyLine(char key, std::uint32_t tick, bool json);
 std::string FormatFrameLine(const FrameReport& frame, bool json);
 
+// The shortest text that reads back as the same double; null where JSON has no number.
+std::string JsonNumber(double value);
+
 // A JSON string literal, quotes included, of UTF-8 text.
 std::string JsonString(std::string_view utf8);
 

@@ -5,6 +5,7 @@
 #include "log/event_log.h"
 #include "platform/audio/wave_input.h"
 #include "platform/core/crt.h"
+#include "resources/product.h"
 #include "resources/resource_ids.h"
 #include "settings/parameter_table.h"
 #include "settings/parameters_dialog.h"
@@ -31,10 +32,16 @@ bool& KeptTalkOffGuard()
     return on;
 }
 
+MainWindowListener*& KeptListener()
+{
+    static MainWindowListener* listener = nullptr;
+    return listener;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
-    explicit WindowDisplay(platform::WindowHandle window) : window_(window) {}
+    WindowDisplay(const DecoderContext& context, platform::WindowHandle window) : context_(context), window_(window) {}
 
     void appendKey(char key) override { window_->appendEditText(resources::ActualEdit, std::string_view(&key, 1)); }
     void appendDigit(char digit) override
@@ -48,9 +55,15 @@ public:
         window_->listSetSelection(resources::HistoryList, window_->listCount(resources::HistoryList) - 1);
     }
     void showValue(std::int32_t valueEditId, std::string_view text) override { window_->setItemText(valueEditId, text); }
-    void showFrame(const telemetry::DecodedFrame&) override {} // history and values say it all
+    // History and values say it all; a listener may pass the frame on.
+    void showFrame(const telemetry::DecodedFrame& frame) override
+    {
+        if (KeptListener() != nullptr)
+            KeptListener()->frameDecoded(context_, frame);
+    }
 
 private:
+    const DecoderContext& context_;
     platform::WindowHandle window_;
 };
 
@@ -87,6 +100,16 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     ShowThresholdFactor(window, InitialThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
+    if (KeptListener() != nullptr)
+        KeptListener()->windowCreated(window);
+}
+
+void ShowNotice(platform::WindowHandle window)
+{
+    if (KeptListener() == nullptr)
+        return;
+    if (const std::string text = KeptListener()->takeNotice(); !text.empty())
+        window->messageBox(text, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void Start(DecoderContext& context, platform::WindowHandle window)
@@ -165,6 +188,8 @@ void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directo
 
 void KeepTalkOffGuard(bool on) { KeptTalkOffGuard() = on; }
 
+void KeepMainWindowListener(MainWindowListener* listener) { KeptListener() = listener; }
+
 std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                              platform::LParam lParam)
 {
@@ -183,11 +208,16 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         DrawSpectrum(context, window);
         return 0;
     case analysis::KeyMessage: {
-        WindowDisplay display(window);
+        WindowDisplay display(context, window);
         telemetry::DecodeKey(context, display, static_cast<char>(wParam & 0xFF), static_cast<std::uint32_t>(lParam));
         return 0;
     }
+    case NoticeMessage:
+        ShowNotice(window);
+        return 0;
     case platform::WM_DESTROY:
+        if (KeptListener() != nullptr)
+            KeptListener()->windowDestroyed();
         ShutdownContext(context);
         return 0;
     default:

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace telemetry {
+struct DecodedFrame;
+}
+
 inline constexpr char StartCaption[] = "&Start";
 inline constexpr char StopCaption[] = "&Stop";
 
@@ -20,6 +24,24 @@ void KeepLogDirectory(std::string_view directory);
 // Whether the key detector runs with the talk-off guard, from the window's creation on (off by
 // default).
 void KeepTalkOffGuard(bool on);
+
+// Posted to the main window (from any thread) by a front end whose listener has a notice to show.
+inline constexpr std::uint32_t NoticeMessage = platform::WM_USER + 2;
+
+// A front end's listener on the main window, on the main thread: told when the window is
+// created and destroyed and of every decoded frame, and asked on each NoticeMessage for the
+// warning to show in a message box (none when it gives an empty text).
+class MainWindowListener {
+public:
+    virtual ~MainWindowListener() = default;
+    virtual void windowCreated(platform::WindowHandle window) = 0;
+    virtual void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) = 0;
+    virtual std::string takeNotice() = 0;
+    virtual void windowDestroyed() = 0;
+};
+
+// The listener from the window's creation on; none (nullptr) by default.
+void KeepMainWindowListener(MainWindowListener* listener);
 
 std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                              platform::LParam lParam);

@@ -1,5 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
+#include "decoder_run.h"
+
 #include "support/file_text.h"
 #include "support/pulse_server.h"
 #include "support/run_program.h"
@@ -25,69 +27,6 @@
 
 namespace {
 
-const std::string Decoder = KORVALE_DECODE;
-const std::string Tone = KORVALE_TONE;
-
-// Frames with more than 5 s of silence before each, as a station sends them.
-tonegen::ToneOptions Tones(int rate, bool noise)
-{
-    tonegen::ToneOptions options;
-    options.sampleRate = rate;
-    options.frameGapMs = 5600;
-    options.addNoise = noise ? 1 : 0;
-    options.snrDb = 12;
-    return options;
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(containing) != std::string::npos)
-            lines.push_back(line);
-    return lines;
-}
-
-std::string LogFile(const std::string& directory)
-{
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        if (entry.path().extension() == ".csv")
-            return entry.path().string();
-    return {};
-}
-
-// The log's Data records with their time stamps cut off.
-std::vector<std::string> DataRecords(const std::string& directory)
-{
-    std::vector<std::string> records;
-    for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data   ,"))
-        records.push_back(line.substr(line.find(",UTC,") + 5));
-    return records;
-}
-
-class DecoderRun : public ::testing::Test {
-protected:
-    void SetUp() override { std::filesystem::create_directories(registry()); }
-
-    std::string registry() const { return dir.file("registry"); }
-    std::vector<std::pair<std::string, std::string>> environment() const { return {{"KORVALE_REGISTRY", registry()}}; }
-
-    void storeSetting(const std::string& name, const std::string& text) const
-    {
-        const std::string key = registry() + "/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE";
-        std::filesystem::create_directories(key);
-        std::ofstream(key + "/" + name) << text;
-    }
-
-    ProgramResult decode(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--log-dir", dir.path().string()});
-        return RunProgram(Decoder, arguments, environment());
-    }
-
-    ScratchDirectory dir;
-};
 
 struct RoundTrip {
     const char* name;

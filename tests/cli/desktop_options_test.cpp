@@ -39,7 +39,7 @@ TEST(DesktopOptions, TheTalkOffGuardIsOffUnlessAskedFor)
     EXPECT_FALSE(Parse({}).options.guard);
     EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).options.guard);
     EXPECT_EQ(Parse({"--guard=on"}).error, "option --guard takes no value");
-    EXPECT_NE(std::string(DesktopUsage).find("  --guard "), std::string::npos);
+    EXPECT_NE(DesktopUsage().find("  --guard "), std::string::npos);
 }
 
 TEST(DesktopOptions, UsageErrors)
@@ -59,7 +59,21 @@ TEST(DesktopOptions, UsageErrors)
         {{"--language", "zh_CN"}, "option --language: the language must be \"zh\" or \"en\", not \"zh_CN\""},
         {{"--language="}, "option --language: the language must be \"zh\" or \"en\", not \"\""},
         {{"--language"}, "option --language needs a value"},
+        {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"}, "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
+        {{"--mqtt-user", "u"}, "the --mqtt-... options need --mqtt URL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.arguments).error, c.error);
+}
+
+TEST(DesktopOptions, PublishToTheBrokerOfTheUrlWithTheSharedMqttOptions)
+{
+    const DesktopOptions o = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"}).options;
+    ASSERT_TRUE(o.mqtt.broker);
+    EXPECT_EQ(platform::BrokerName(*o.mqtt.broker), "broker:8884");
+    EXPECT_TRUE(o.mqtt.broker->tls);
+    EXPECT_EQ(o.mqtt.topicPrefix, "site");
+    EXPECT_EQ(o.mqtt.user, "station");
+    EXPECT_FALSE(Parse({}).options.mqtt.broker);
+    EXPECT_NE(DesktopUsage().find("  --mqtt URL "), std::string::npos);
 }

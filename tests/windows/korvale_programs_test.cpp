@@ -127,6 +127,15 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         << refused.err;
 }
 
+TEST_F(WindowsPrograms, TheDecoderRefusesToPublishToMqttAndHelpSaysSo)
+{
+    const ProgramResult run = RunProgram(Decoder, {"--no-log", "--mqtt", "mqtt://127.0.0.1", "-"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--mqtt is refused: this build has no MQTT client"), std::string::npos) << run.err;
+    const ProgramResult help = RunProgram(Decoder, {"--help"});
+    EXPECT_NE(help.out.find("(refused here: this build has no MQTT client"), std::string::npos) << help.out;
+}
+
 TEST_F(WindowsPrograms, AnEmptyStandardInputIsAFailureNamingIt)
 {
     const ProgramResult run = RunProgram(Decoder, {"--no-log", "-"});

@@ -147,4 +147,17 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     return out;
 }
 
+std::optional<std::u32string> Utf8CodePoints(std::string_view utf8)
+{
+    std::u32string codePoints;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
+        const char32_t codePoint = DecodeUtf8(utf8, at);
+        if (codePoint == 0xFFFD && at - start == 1) // a replacement for a malformed byte, not U+FFFD itself
+            return std::nullopt;
+        codePoints.push_back(codePoint);
+    }
+    return codePoints;
+}
+
 } // namespace platform

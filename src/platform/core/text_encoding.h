@@ -4,6 +4,7 @@
 // round trip; a code point the code page cannot hold becomes '?'.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ std::u16string Windows1252ToUtf16(std::string_view bytes);
 std::string Utf16ToWindows1252(std::u16string_view text);
 // Malformed UTF-8 sequences become U+FFFD, one for each byte that cannot start a sequence.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// The code points of UTF-8 text; nothing when it holds a malformed sequence.
+std::optional<std::u32string> Utf8CodePoints(std::string_view utf8);
 
 } // namespace platform

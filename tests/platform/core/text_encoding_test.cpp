@@ -88,3 +88,12 @@ TEST(TextEncoding, Utf16TheCodePageCannotHoldBecomesOneQuestionMarkPerCodePoint)
 }
 
 } // namespace
+
+TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
+{
+    EXPECT_EQ(platform::Utf8CodePoints("a\xC2\xB0\xEF\xBF\xBD\xF0\x9F\x93\xA1"), std::u32string(U"a\u00B0\uFFFD\U0001F4E1"))
+        << "U+FFFD itself is a code point like any other";
+    EXPECT_EQ(platform::Utf8CodePoints(""), std::u32string());
+    for (const char* malformed : {"\xB0", "a\xC2", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"})
+        EXPECT_FALSE(platform::Utf8CodePoints(malformed).has_value()) << malformed;
+}

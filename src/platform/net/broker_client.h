@@ -1,0 +1,86 @@
+// A client of a message broker (MQTT): a connection with a last will and credentials, messages
+// published at least once (QoS 1) with the broker's acknowledgements, and the connection's loss.
+// One connection is used from one thread. The system's client is libmosquitto on Linux; the
+// Windows build has none.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Where the broker is and whether the connection is encrypted. With TLS the broker's
+// certificate and host name are always verified: against the system's CA store and, when
+// caFile names one, a private CA's certificate (PEM) as well.
+struct BrokerAddress {
+    std::string host;
+    std::uint16_t port = 1883;
+    bool tls = false;
+    std::string caFile;
+};
+
+// "host:port", as messages name the broker.
+std::string BrokerName(const BrokerAddress& address);
+
+struct BrokerLogin {
+    std::string user;     // empty: none (and no password either)
+    std::string password; // never shown in any message
+};
+
+struct BrokerMessage {
+    std::string topic;
+    std::string payload;
+    bool retain = false; // the broker keeps it for whoever subscribes later
+};
+
+struct BrokerSession {
+    BrokerAddress address;
+    BrokerLogin login;
+    BrokerMessage will; // what the broker publishes when the connection ends without a goodbye
+};
+
+class BrokerConnection {
+public:
+    virtual ~BrokerConnection() = default;
+    // Hands a message to the broker at QoS 1; the id its acknowledgement will carry, or nothing
+    // when the connection has gone.
+    virtual std::optional<int> publish(const BrokerMessage& message) = 0;
+    // Waits for the broker at most `wait` and adds the ids it has acknowledged since the last
+    // call to `acknowledged`. False once the connection is lost, with the reason in `error`.
+    virtual bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) = 0;
+    // Ends the connection with a goodbye, so that the broker does not publish the will.
+    // Destroying a connection without it drops the link as a crash would.
+    virtual void disconnect() = 0;
+};
+
+enum class ConnectOutcome {
+    Connected,
+    Unreachable, // no connection: the name, the network, TLS or the broker failed; worth another try
+    Refused,     // the broker refused the credentials or this client: another try would be refused too
+};
+
+struct ConnectResult {
+    ConnectOutcome outcome = ConnectOutcome::Unreachable;
+    std::unique_ptr<BrokerConnection> connection; // when Connected
+    std::string error;                             // otherwise: why
+};
+
+class BrokerClient {
+public:
+    virtual ~BrokerClient() = default;
+    // Connects and waits at most `limit` for the broker to accept the session.
+    virtual ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit) = 0;
+};
+
+// The system's client; nullptr where this build has none (MissingBrokerClient() says why).
+std::unique_ptr<BrokerClient> SystemBrokerClient();
+
+// Why this build cannot publish to a broker; empty where it can.
+std::string_view MissingBrokerClient();
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/net/publish_queue.h"
+
+#include <algorithm>
+
+namespace platform {
+
+PublishQueue::PublishQueue(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+
+bool PublishQueue::add(std::vector<BrokerMessage> batch)
+{
+    if (batch.empty())
+        return false;
+    const bool full = batches_.size() >= capacity_;
+    if (full)
+        dropOldest();
+    append(std::move(batch));
+    return full;
+}
+
+void PublishQueue::addLast(std::vector<BrokerMessage> batch)
+{
+    if (!batch.empty())
+        append(std::move(batch));
+}
+
+void PublishQueue::append(std::vector<BrokerMessage> batch)
+{
+    Batch& added = batches_.emplace_back();
+    for (BrokerMessage& message : batch)
+        added.entries.push_back({std::move(message), std::nullopt, false});
+}
+
+void PublishQueue::dropOldest()
+{
+    for (const Entry& entry : batches_.front().entries)
+        if (entry.sentAs && !entry.settled)
+            --unacknowledged_;
+    batches_.pop_front();
+}
+
+bool PublishQueue::sendNext(const std::function<std::optional<int>(const BrokerMessage&)>& send)
+{
+    for (Batch& batch : batches_)
+        for (Entry& entry : batch.entries) {
+            if (entry.settled || entry.sentAs)
+                continue;
+            entry.sentAs = send(entry.message);
+            if (!entry.sentAs)
+                return false;
+            ++unacknowledged_;
+            return true;
+        }
+    return false;
+}
+
+void PublishQueue::acknowledge(int id)
+{
+    for (Batch& batch : batches_)
+        for (Entry& entry : batch.entries)
+            if (entry.sentAs == id && !entry.settled) {
+                entry.settled = true;
+                entry.sentAs.reset();
+                ++batch.settled;
+                --unacknowledged_;
+                removeSettledBatches();
+                return;
+            }
+}
+
+void PublishQueue::returnUnacknowledged()
+{
+    for (Batch& batch : batches_)
+        for (Entry& entry : batch.entries)
+            entry.sentAs.reset();
+    unacknowledged_ = 0;
+}
+
+// Batches leave from the front only, so that a batch behind one still on its way keeps its
+// place (and its room) until the one before it is settled as well.
+void PublishQueue::removeSettledBatches()
+{
+    while (!batches_.empty() && batches_.front().settled == batches_.front().entries.size())
+        batches_.pop_front();
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+// The messages a publisher holds until the broker has acknowledged them, in batches (what was
+// handed over together): at most `capacity` batches, the oldest leaving first when a new one
+// finds the queue full. A message is sent, then either acknowledged, which settles it, or
+// given back by a lost connection, which makes it wait to be sent again.
+#pragma once
+
+#include "platform/net/broker_client.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class PublishQueue {
+public:
+    explicit PublishQueue(std::size_t capacity);
+
+    // Adds a batch at the end; true when the oldest batch was dropped to make room.
+    bool add(std::vector<BrokerMessage> batch);
+    // Adds the last batch there will be, beyond the capacity if need be: it drops none.
+    void addLast(std::vector<BrokerMessage> batch);
+
+    // Hands the first message that waits to `send`, which returns the id of its acknowledgement
+    // or nothing when it could not be sent; false when nothing waits or sending failed.
+    bool sendNext(const std::function<std::optional<int>(const BrokerMessage&)>& send);
+
+    // The message sent under this id is settled; an id that names none is ignored.
+    void acknowledge(int id);
+    // Every message sent and not yet acknowledged waits to be sent again.
+    void returnUnacknowledged();
+
+    bool empty() const { return batches_.empty(); }
+    std::size_t batches() const { return batches_.size(); }
+    std::size_t unacknowledged() const { return unacknowledged_; } // sent and not yet acknowledged
+
+private:
+    struct Entry {
+        BrokerMessage message;
+        std::optional<int> sentAs; // the acknowledgement's id while it is on its way
+        bool settled = false;
+    };
+    struct Batch {
+        std::vector<Entry> entries;
+        std::size_t settled = 0;
+    };
+
+    void append(std::vector<BrokerMessage> batch);
+    void dropOldest();
+    void removeSettledBatches();
+
+    std::size_t capacity_;
+    std::deque<Batch> batches_;
+    std::size_t unacknowledged_ = 0;
+};
+
+} // namespace platform

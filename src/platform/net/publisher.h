@@ -1,0 +1,103 @@
+// Publishes batches of messages through a broker client on a thread of its own, so that the
+// network never holds up the caller. Batches wait in a bounded queue while the broker cannot be
+// reached (the oldest dropped first) and are sent when it can; connecting is tried again after
+// a pause that doubles up to a longest one. Every message is published at least once: one that
+// the broker had not acknowledged when the connection was lost is sent again.
+#pragma once
+
+#include "platform/net/broker_client.h"
+#include "platform/net/publish_queue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+struct PublisherSettings {
+    BrokerSession session;
+    BrokerMessage greeting; // published first on every connection (none when its topic is empty)
+    BrokerMessage farewell; // published last, when the publisher finishes
+    std::size_t queueBatches = 1000;
+    std::size_t inFlight = 20; // messages sent and not yet acknowledged, at most
+    std::chrono::milliseconds connectLimit{5000};
+    std::chrono::milliseconds firstRetry{250};
+    std::chrono::milliseconds longestRetry{8000};
+    std::chrono::milliseconds serviceStep{50}; // how long a new batch may wait for a connected thread
+};
+
+// What the publisher tells as it happens, from its own thread or the one that hands it a batch.
+struct PublisherEvent {
+    enum class Kind {
+        Connected,   // after an Unreachable or Lost, or with batches dropped meanwhile
+        Unreachable, // the first failed attempt since the publisher started or was last connected
+        Lost,        // the connection has gone
+        Refused,     // the broker refused the session: nothing more is tried
+        Dropping,    // the queue is full: the first batch dropped since the last connection
+    };
+    Kind kind;
+    std::string reason;         // Unreachable, Lost, Refused: the client's words
+    std::size_t dropped = 0;    // Connected: batches dropped while it could not publish
+};
+
+struct PublisherSummary {
+    bool delivered = false;   // every batch handed over was acknowledged
+    std::size_t dropped = 0;  // batches dropped from the full queue
+    std::size_t unsent = 0;   // batches still waiting or unacknowledged at the end
+    bool refused = false;
+};
+
+class Publisher {
+public:
+    using Listener = std::function<void(const PublisherEvent&)>;
+
+    // Starts the thread; `client` and `listener` must outlive the publisher.
+    Publisher(BrokerClient& client, PublisherSettings settings, Listener listener);
+    ~Publisher(); // finishes at once when finish() has not been called
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
+
+    bool started() const { return thread_.joinable(); }
+
+    // Any thread: queues a batch and returns at once.
+    void publish(std::vector<BrokerMessage> batch);
+
+    // Queues the farewell, waits at most `limit` for every batch to be acknowledged, then says
+    // goodbye to the broker (or, with batches still unsent, drops the connection so that the
+    // broker publishes the will) and stops the thread. Called once.
+    PublisherSummary finish(std::chrono::milliseconds limit);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void run();
+    void connect(std::unique_lock<std::mutex>& lock);
+    void exchange(std::unique_lock<std::mutex>& lock);
+    void lose(const std::string& reason);
+    bool finished() const;
+    void tell(const PublisherEvent& event);
+
+    BrokerClient& client_;
+    const PublisherSettings settings_;
+    Listener listener_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    PublishQueue queue_;
+    std::unique_ptr<BrokerConnection> connection_; // the thread's own
+    bool stopping_ = false;
+    Clock::time_point deadline_;
+    Clock::time_point nextAttempt_;
+    std::chrono::milliseconds retry_;
+    bool troubleTold_ = false; // an Unreachable or Lost has been told since the last connection
+    bool dropTold_ = false;
+    bool refused_ = false;
+    std::size_t droppedSinceConnected_ = 0;
+    std::size_t droppedTotal_ = 0;
+    std::thread thread_;
+};
+
+} // namespace platform

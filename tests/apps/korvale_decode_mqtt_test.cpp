@@ -1,0 +1,401 @@
+// korvale-decode publishing to real mosquitto brokers that the tests start on loopback ports.
+#include "decoder_run.h"
+
+#include "support/mosquitto_broker.h"
+#include "support/mqtt_subscriber.h"
+#include "support/sound_files.h"
+#include "support/test_certificates.h"
+#include "support/tone_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> SixFrames = {"0A2D96", "112233", "445566", "778899", "AABBCC", "DDEEFF"};
+const std::vector<std::string> ValueTopics = {"PA Temp", "PA Power", "RSSI"}; // the default parameters
+
+std::string Joined(const std::vector<std::string>& frames)
+{
+    std::string text;
+    for (const std::string& frame : frames)
+        text += (text.empty() ? "" : " ") + frame;
+    return text;
+}
+
+std::vector<std::int16_t> FramesAudio(const std::vector<std::string>& frames)
+{
+    return MakeTones(Tones(11025, false), Joined(frames).c_str());
+}
+
+// The text of a JSON member in a flat object: a string's content or an array's items.
+std::string Member(const std::string& json, const std::string& name)
+{
+    const std::string key = "\"" + name + "\":";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + key.size() + 1;
+    return json.substr(start, json.find(json[at + key.size()] == '[' ? ']' : '"', start) - start);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(text);
+    for (std::string field; std::getline(in, field, separator);)
+        fields.push_back(field);
+    return fields;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// "20261222 09:12:41.781" of each Data record, as ISO 8601 UTC.
+std::vector<std::string> DataTimes(const std::string& directory)
+{
+    std::vector<std::string> times;
+    for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data")) {
+        const std::string stamp = line.substr(line.find(',') + 1, 21);
+        times.push_back(stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + "T" + stamp.substr(9) + "Z");
+    }
+    return times;
+}
+
+std::vector<std::string> WithoutRepeats(std::vector<std::string> frames)
+{
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+std::vector<std::string> FrameTexts(const std::vector<std::string>& objects)
+{
+    std::vector<std::string> texts;
+    for (const std::string& object : objects)
+        texts.push_back(Member(object, "frame"));
+    return texts;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class Publishing : public DecoderRun {
+protected:
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
+    std::string recording(const std::vector<std::string>& frames) const
+    {
+        const std::string path = dir.file("frames.wav");
+        EXPECT_TRUE(WriteSoundFile(path, FramesAudio(frames), 1, 11025));
+        return path;
+    }
+
+    static std::vector<std::string> Mqtt(std::uint16_t port, const std::string& scheme = "mqtt", const std::string& host = "127.0.0.1")
+    {
+        return {"--mqtt", scheme + "://" + host + ":" + std::to_string(port), "--mqtt-topic", "station"};
+    }
+
+    // What reached the broker, checked against the log: each frame's object once, in order,
+    // with the log's frame text, time and bytes, and each value on its topic with the log's value.
+    void expectLogPublished(const MqttSubscriber::Messages& messages, const std::vector<std::string>& frames) const
+    {
+        const std::vector<std::string> objects = PayloadsOn(messages, "station/frame");
+        ASSERT_EQ(FrameTexts(objects), frames);
+        const std::vector<std::string> records = DataRecords(dir.path().string());
+        const std::vector<std::string> times = DataTimes(dir.path().string());
+        ASSERT_EQ(records.size(), frames.size());
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const std::vector<std::string> fields = Split(records[f], ',');
+            ASSERT_EQ(fields.size(), 12u) << records[f];
+            EXPECT_EQ(Member(objects[f], "frame"), fields[1]);
+            EXPECT_EQ(Member(objects[f], "utc"), times[f]);
+            EXPECT_EQ(Member(objects[f], "bytes"), Trimmed(fields[2]) + "," + Trimmed(fields[3]) + "," + Trimmed(fields[4]));
+            for (std::size_t p = 0; p < ValueTopics.size(); ++p) {
+                const std::vector<std::string> values = PayloadsOn(messages, "station/" + ValueTopics[p]);
+                ASSERT_EQ(values.size(), frames.size()) << ValueTopics[p];
+                const double logged = std::stod(fields[7 + p]); // four significant digits
+                EXPECT_NEAR(std::stod(values[f]), logged, std::abs(logged) * 5e-4) << ValueTopics[p] << " of " << frames[f];
+                EXPECT_EQ(Split(Member(objects[f], "values"), ',')[p], values[f]) << "the object and the topic agree";
+            }
+        }
+    }
+};
+
+TEST_F(Publishing, EveryFrameOfARecordingArrivesOnceInOrderWithTheValuesOfTheLog)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.push_back(recording(SixFrames));
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 6u);
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/status") == std::vector<std::string>{"online", "offline"};
+    })) << "the run ends with its farewell";
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    expectLogPublished(messages, SixFrames);
+    EXPECT_EQ(messages.front().topic, "station/status") << "online comes first";
+    EXPECT_EQ(messages.back().payload, "offline") << "offline comes last";
+    EXPECT_EQ(messages.size(), 2u + 6u * 4u) << "status twice, and each frame with its three values, once";
+}
+
+TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber early(broker.port(), "station/status");
+    ASSERT_TRUE(early.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--log-dir", dir.path().string(), "-"});
+    RunningProgram program(Decoder, arguments, environment(), true);
+    const std::vector<std::int16_t> first = FramesAudio({"0A2D96"}), second = FramesAudio({"112233"});
+    ASSERT_TRUE(program.write(first.data(), first.size() * sizeof(std::int16_t))); // the stream begins
+    ASSERT_TRUE(early.waitFor([](const MqttSubscriber::Messages& m) { return !m.empty(); }));
+    {
+        MqttSubscriber during(broker.port(), "station/status");
+        ASSERT_TRUE(during.waitFor([](const MqttSubscriber::Messages& m) { return !m.empty(); }));
+        EXPECT_EQ(during.messages().front().payload, "online");
+        EXPECT_TRUE(during.messages().front().retain);
+    }
+    ASSERT_TRUE(program.write(second.data(), second.size() * sizeof(std::int16_t)));
+    const ProgramResult& run = program.finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    MqttSubscriber later(broker.port(), "station/#");
+    ASSERT_TRUE(later.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 4; }));
+    const MqttSubscriber::Messages retained = later.messages();
+    for (const ReceivedMessage& message : retained)
+        EXPECT_TRUE(message.retain) << message.topic;
+    EXPECT_EQ(PayloadsOn(retained, "station/status"), std::vector<std::string>{"offline"});
+    EXPECT_TRUE(PayloadsOn(retained, "station/frame").empty()) << "frames are not retained";
+    const std::vector<std::string> lastRecord = Split(DataRecords(dir.path().string()).back(), ',');
+    for (std::size_t p = 0; p < ValueTopics.size(); ++p) {
+        const std::vector<std::string> value = PayloadsOn(retained, "station/" + ValueTopics[p]);
+        ASSERT_EQ(value.size(), 1u) << ValueTopics[p];
+        EXPECT_NEAR(std::stod(value[0]), std::stod(lastRecord[7 + p]), std::abs(std::stod(lastRecord[7 + p])) * 5e-4)
+            << "the last frame's " << ValueTopics[p];
+    }
+}
+
+TEST_F(Publishing, AReceiverThatDiesLeavesItsLastWillOffline)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/status");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--no-log", "-"});
+    RunningProgram program(Decoder, arguments, environment(), true);
+    const std::vector<std::int16_t> audio = FramesAudio({"0A2D96"});
+    ASSERT_TRUE(program.write(audio.data(), audio.size() * sizeof(std::int16_t))); // the stream begins
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) { return !m.empty(); }));
+    program.sendSignal(SIGKILL);
+    EXPECT_EQ(program.finish().signal, SIGKILL);
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 2; }));
+    EXPECT_EQ(PayloadsOn(subscriber.messages(), "station/status"), (std::vector<std::string>{"online", "offline"}));
+    MqttSubscriber later(broker.port(), "station/status");
+    ASSERT_TRUE(later.waitFor([](const MqttSubscriber::Messages& m) { return !m.empty(); }));
+    EXPECT_EQ(later.messages().front().payload, "offline") << "the will is retained";
+}
+
+// The broker is stopped after two frames and started again after two more were decoded: those
+// wait in the queue and follow when it is back; decoding and the log never notice.
+TEST_F(Publishing, ABrokerStoppedAndStartedAgainMidRunLosesNothing)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#", "korvale-test-subscriber"); // a session the broker keeps
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--mqtt-wait", "120", "--log-dir", dir.path().string(), "-"});
+    RunningProgram program(Decoder, arguments, environment(), true);
+    const auto write = [&](const std::vector<std::string>& frames) {
+        const std::vector<std::int16_t> audio = FramesAudio(frames);
+        return program.write(audio.data(), audio.size() * sizeof(std::int16_t));
+    };
+    const auto framesArrived = [](std::size_t count) {
+        return [count](const MqttSubscriber::Messages& m) { return WithoutRepeats(FrameTexts(PayloadsOn(m, "station/frame"))).size() >= count; };
+    };
+
+    ASSERT_TRUE(write({"0A2D96", "112233"}));
+    ASSERT_TRUE(subscriber.waitFor(framesArrived(2)));
+    broker.stop();
+    ASSERT_TRUE(write({"445566", "778899"}));
+    ASSERT_TRUE(program.waitForOutput(" 778899 PA Temp=", 60000)) << "decoding goes on without the broker";
+    ASSERT_TRUE(program.waitForOutput("lost the connection to the MQTT broker", 60000));
+    ASSERT_TRUE(broker.start());
+    ASSERT_TRUE(subscriber.waitForSubscriptions(2)) << "the test's subscriber is back";
+    ASSERT_TRUE(write({"AABBCC", "DDEEFF"}));
+    const ProgramResult& run = program.finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(subscriber.waitFor(framesArrived(6)));
+
+    const std::vector<std::string> arrived = FrameTexts(PayloadsOn(subscriber.messages(), "station/frame"));
+    EXPECT_EQ(WithoutRepeats(arrived), SixFrames) << "in order, with nothing lost";
+    for (std::size_t f = 2; f < SixFrames.size(); ++f)
+        EXPECT_EQ(std::count(arrived.begin(), arrived.end(), SixFrames[f]), 1) << SixFrames[f] << ": sent after the outage, once";
+    EXPECT_EQ(Occurrences(run.err, "lost the connection"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "connected to the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()) + " again"), 1u) << run.err;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 6u);
+    const std::vector<std::string> records = DataRecords(dir.path().string());
+    ASSERT_EQ(records.size(), 6u);
+    for (std::size_t f = 0; f < records.size(); ++f)
+        EXPECT_EQ(Split(records[f], ',')[1], SixFrames[f]);
+}
+
+TEST_F(Publishing, AnUnreachableBrokerIsToldOnceAndTheRunEndsWithStatus3AfterTheWait)
+{
+    const std::uint16_t nobody = FreeLoopbackPort();
+    std::vector<std::string> arguments = Mqtt(nobody);
+    arguments.insert(arguments.end(), {"--mqtt-wait", "1", recording(SixFrames)});
+    const ProgramResult run = decode(arguments);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::string broker = "MQTT broker at 127.0.0.1:" + std::to_string(nobody);
+    EXPECT_EQ(Occurrences(run.err, "cannot reach the " + broker + ": Connection refused"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "not every frame reached the " + broker), 1u) << run.err;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 6u);
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), 6u) << "the log is whole";
+}
+
+TEST_F(Publishing, AFullQueueDropsTheOldestFramesAndSaysHowMany)
+{
+    std::vector<std::string> arguments = Mqtt(FreeLoopbackPort());
+    arguments.insert(arguments.end(), {"--mqtt-queue", "2", "--mqtt-wait", "0", recording(SixFrames)});
+    const ProgramResult run = decode(arguments);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "the MQTT queue is full (2 frames): the oldest frames are dropped"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue"), 1u) << run.err;
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), 6u);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* error;
+};
+
+void PrintTo(const UsageCase& usage, std::ostream* out) { *out << usage.name; }
+
+class PublishingUsage : public Publishing, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(PublishingUsage, IsRefusedBeforeAnythingIsDecoded)
+{
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.push_back(recording({"0A2D96"}));
+    const ProgramResult run = decode(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(GetParam().error), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Try 'korvale-decode --help'"), std::string::npos);
+    EXPECT_EQ(LogFile(dir.path().string()), "") << "no log is begun";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PublishingUsage,
+    ::testing::Values(
+        UsageCase{"AnotherScheme", {"--mqtt", "http://broker"}, "must start with mqtt:// or mqtts://"},
+        UsageCase{"APasswordInTheUrl", {"--mqtt", "mqtt://station:secret@broker"}, "must not hold a user or password"},
+        UsageCase{"ABadPort", {"--mqtt", "mqtt://broker:99999"}, "the port must be a whole number from 1 to 65535"},
+        UsageCase{"AWildcardPrefix", {"--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"}, "must not hold the wildcards"},
+        UsageCase{"ATopicWithoutABroker", {"--mqtt-topic", "site"}, "need --mqtt URL"},
+        UsageCase{"APasswordFileWithoutAUser", {"--mqtt", "mqtt://broker", "--mqtt-password-file", "/dev/null"},
+                  "--mqtt-password-file needs --mqtt-user"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A broker that wants a password over TLS, with a certificate from a CA of the test's own; the
+// test's subscriber listens on its plain port.
+class SecuredPublishing : public Publishing {
+protected:
+    void SetUp() override
+    {
+        Publishing::SetUp();
+        certificates_ = MakeTestCertificates(dir.path().string(), "localhost");
+        ASSERT_EQ(certificates_.failure, "");
+        ASSERT_EQ(MakePasswordFile(dir.file("passwords"), "station", Password), "");
+        std::ofstream(dir.file("password")) << Password << "\n";
+        std::ofstream(dir.file("wrong")) << "not the password\n";
+        broker_ = std::make_unique<MosquittoBroker>(std::vector<std::string>{
+            "listener " + std::to_string(securePort_) + " 127.0.0.1", "allow_anonymous false",
+            "password_file " + dir.file("passwords"), "certfile " + certificates_.serverCertificate,
+            "keyfile " + certificates_.serverKey});
+        ASSERT_TRUE(broker_->start(securePort_));
+    }
+
+    std::vector<std::string> secure(const std::vector<std::string>& login) const
+    {
+        std::vector<std::string> arguments = Mqtt(securePort_, "mqtts", "localhost");
+        arguments.insert(arguments.end(), login.begin(), login.end());
+        arguments.insert(arguments.end(), {"--mqtt-wait", "60", recording({"0A2D96", "112233"})});
+        return arguments;
+    }
+
+    static constexpr const char* Password = "correct horse";
+    TestCertificates certificates_;
+    std::uint16_t securePort_ = FreeLoopbackPort();
+    std::unique_ptr<MosquittoBroker> broker_;
+};
+
+TEST_F(SecuredPublishing, ThePasswordFromAFileOrTheEnvironmentLetsTheFramesThroughAVerifiedConnection)
+{
+    const std::string ca = certificates_.caCertificate;
+    struct Login {
+        std::vector<std::string> options;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    for (const Login& login : {Login{{"--mqtt-user", "station", "--mqtt-password-file", dir.file("password"), "--mqtt-ca", ca}, {}},
+                               Login{{"--mqtt-user", "station", "--mqtt-ca", ca}, {{"KORVALE_MQTT_PASSWORD", Password}}}}) {
+        MqttSubscriber subscriber(broker_->port(), "station/frame");
+        ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+        std::vector<std::pair<std::string, std::string>> variables = environment();
+        variables.insert(variables.end(), login.environment.begin(), login.environment.end());
+        ScratchDirectory logs;
+        std::vector<std::string> arguments = secure(login.options);
+        arguments.insert(arguments.begin(), {"--log-dir", logs.path().string()});
+        const ProgramResult run = RunProgram(Decoder, arguments, variables);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 2; }));
+        EXPECT_EQ(FrameTexts(PayloadsOn(subscriber.messages(), "station/frame")), (std::vector<std::string>{"0A2D96", "112233"}));
+    }
+}
+
+TEST_F(SecuredPublishing, AWrongPasswordGivesOneClearErrorWhileDecodingGoesOn)
+{
+    const ProgramResult run = decode(secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("wrong"), "--mqtt-ca",
+                                             certificates_.caCertificate}));
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "refused the connection (Connection Refused: not authorised.)"), 1u) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << "nothing more to say: " << run.err;
+    EXPECT_EQ(run.err.find("not the password"), std::string::npos);
+    EXPECT_EQ(run.out.find("not the password"), std::string::npos);
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u);
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), 2u);
+}
+
+TEST_F(SecuredPublishing, ABrokerWhoseCertificateTheSystemDoesNotTrustIsNotTalkedTo)
+{
+    std::vector<std::string> arguments = secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("password")});
+    arguments.insert(arguments.end() - 1, {"--mqtt-wait", "1"});
+    const ProgramResult run = decode(arguments);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "cannot reach the MQTT broker at localhost:" + std::to_string(securePort_)), 1u) << run.err;
+    EXPECT_NE(run.err.find("certificate verify failed"), std::string::npos) << run.err;
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), 2u);
+}
+
+} // namespace

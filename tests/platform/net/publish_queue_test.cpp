@@ -1,0 +1,132 @@
+#include "platform/net/publish_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::BrokerMessage;
+using platform::PublishQueue;
+
+std::vector<BrokerMessage> Batch(const std::vector<std::string>& topics)
+{
+    std::vector<BrokerMessage> batch;
+    for (const std::string& topic : topics)
+        batch.push_back({topic, "payload of " + topic, false});
+    return batch;
+}
+
+// Sends everything that waits; the topics in the order they were handed over, with ids from `first`.
+std::vector<std::string> SendAll(PublishQueue& queue, int& nextId)
+{
+    std::vector<std::string> sent;
+    while (queue.sendNext([&](const BrokerMessage& message) -> std::optional<int> {
+        sent.push_back(message.topic);
+        return nextId++;
+    })) {
+    }
+    return sent;
+}
+
+TEST(PublishQueue, SendsEveryMessageOnceInOrderAndSettlesBatchesAsTheyAreAcknowledged)
+{
+    PublishQueue queue(10);
+    EXPECT_FALSE(queue.add(Batch({"a1", "a2"})));
+    EXPECT_FALSE(queue.add(Batch({"b1"})));
+    int nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a1", "a2", "b1"}));
+    EXPECT_TRUE(SendAll(queue, nextId).empty()) << "a sent message is not sent again while its connection lasts";
+    EXPECT_EQ(queue.unacknowledged(), 3u);
+    queue.acknowledge(1);
+    EXPECT_EQ(queue.batches(), 2u) << "half a batch is not settled";
+    queue.acknowledge(2);
+    EXPECT_EQ(queue.batches(), 1u);
+    queue.acknowledge(3);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.unacknowledged(), 0u);
+}
+
+TEST(PublishQueue, ABatchSettledBehindAnUnsettledOneKeepsItsPlaceUntilTheOneBeforeIsSettled)
+{
+    PublishQueue queue(10);
+    queue.add(Batch({"a"}));
+    queue.add(Batch({"b"}));
+    int nextId = 1;
+    SendAll(queue, nextId);
+    queue.acknowledge(2);
+    EXPECT_EQ(queue.batches(), 2u);
+    queue.acknowledge(1);
+    EXPECT_TRUE(queue.empty());
+}
+
+TEST(PublishQueue, AFullQueueDropsItsOldestBatchFirst)
+{
+    PublishQueue queue(2);
+    EXPECT_FALSE(queue.add(Batch({"a"})));
+    EXPECT_FALSE(queue.add(Batch({"b"})));
+    EXPECT_TRUE(queue.add(Batch({"c"})));
+    EXPECT_EQ(queue.batches(), 2u);
+    int nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(PublishQueue, TheLastBatchFindsRoomInAFullQueue)
+{
+    PublishQueue queue(1);
+    queue.add(Batch({"a"}));
+    queue.addLast(Batch({"last"}));
+    int nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a", "last"}));
+}
+
+TEST(PublishQueue, DroppingABatchOnItsWayForgetsItsAcknowledgement)
+{
+    PublishQueue queue(1);
+    queue.add(Batch({"a"}));
+    int nextId = 7;
+    SendAll(queue, nextId);
+    EXPECT_TRUE(queue.add(Batch({"b"})));
+    EXPECT_EQ(queue.unacknowledged(), 0u);
+    queue.acknowledge(7); // the dropped message's id names nothing now
+    EXPECT_EQ(queue.batches(), 1u);
+    EXPECT_EQ(SendAll(queue, nextId), std::vector<std::string>{"b"});
+}
+
+TEST(PublishQueue, ALostConnectionMakesEveryUnacknowledgedMessageWaitAgainInItsPlace)
+{
+    PublishQueue queue(10);
+    queue.add(Batch({"a1", "a2"}));
+    queue.add(Batch({"b1"}));
+    int nextId = 1;
+    SendAll(queue, nextId);
+    queue.acknowledge(1); // a1 arrived; a2 and b1 were on their way
+    queue.returnUnacknowledged();
+    EXPECT_EQ(queue.unacknowledged(), 0u);
+    nextId = 1; // a new connection counts its ids afresh
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a2", "b1"}));
+    queue.acknowledge(1);
+    queue.acknowledge(2);
+    EXPECT_TRUE(queue.empty());
+}
+
+TEST(PublishQueue, AFailedSendLeavesTheMessageWaiting)
+{
+    PublishQueue queue(10);
+    queue.add(Batch({"a"}));
+    EXPECT_FALSE(queue.sendNext([](const BrokerMessage&) { return std::optional<int>(); }));
+    EXPECT_EQ(queue.unacknowledged(), 0u);
+    int nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), std::vector<std::string>{"a"});
+}
+
+TEST(PublishQueue, AnEmptyBatchIsNoBatch)
+{
+    PublishQueue queue(1);
+    queue.add(Batch({"a"}));
+    EXPECT_FALSE(queue.add({}));
+    EXPECT_EQ(queue.batches(), 1u);
+}
+
+} // namespace

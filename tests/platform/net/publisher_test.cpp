@@ -1,0 +1,218 @@
+#include "platform/net/publisher.h"
+
+#include "fake_broker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::BrokerMessage;
+using platform::Publisher;
+using platform::PublisherEvent;
+using Kind = PublisherEvent::Kind;
+
+constexpr auto Plenty = std::chrono::seconds(20);
+
+platform::PublisherSettings Settings(std::size_t queueBatches = 100)
+{
+    platform::PublisherSettings settings;
+    settings.greeting = {"status", "online", true};
+    settings.farewell = {"status", "offline", true};
+    settings.queueBatches = queueBatches;
+    settings.inFlight = 4;
+    settings.firstRetry = std::chrono::milliseconds(1);
+    settings.longestRetry = std::chrono::milliseconds(4);
+    settings.serviceStep = std::chrono::milliseconds(5);
+    return settings;
+}
+
+std::vector<BrokerMessage> Frame(int number) { return {{"frame", std::to_string(number), false}, {"value", std::to_string(number), true}}; }
+
+class Events {
+public:
+    Publisher::Listener listener()
+    {
+        return [this](const PublisherEvent& event) {
+            const std::lock_guard lock(mutex_);
+            events_.push_back(event);
+        };
+    }
+    std::vector<PublisherEvent> all()
+    {
+        const std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<Kind> kinds()
+    {
+        std::vector<Kind> kinds;
+        for (const PublisherEvent& event : all())
+            kinds.push_back(event.kind);
+        return kinds;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<PublisherEvent> events_;
+};
+
+// The payloads published on a topic, in order.
+std::vector<std::string> Payloads(const FakeBroker& broker, const std::string& topic)
+{
+    std::vector<std::string> payloads;
+    for (const FakeBroker::Published& published : broker.published())
+        if (published.message.topic == topic)
+            payloads.push_back(published.message.payload);
+    return payloads;
+}
+
+std::vector<std::string> Numbers(int from, int to)
+{
+    std::vector<std::string> numbers;
+    for (int i = from; i <= to; ++i)
+        numbers.push_back(std::to_string(i));
+    return numbers;
+}
+
+TEST(Publisher, PublishesEveryBatchInOrderAfterTheGreetingAndSaysGoodbyeAfterTheFarewell)
+{
+    FakeBroker broker;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    ASSERT_TRUE(publisher.started());
+    for (int i = 1; i <= 30; ++i)
+        publisher.publish(Frame(i));
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_TRUE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 0u);
+    EXPECT_EQ(Payloads(broker, "frame"), Numbers(1, 30));
+    ASSERT_GE(broker.published().size(), 2u);
+    EXPECT_EQ(broker.published().front().message.payload, "online");
+    EXPECT_EQ(broker.published().back().message.payload, "offline");
+    EXPECT_EQ(broker.connections(), 1);
+    EXPECT_EQ(broker.goodbyes(), 1);
+    EXPECT_EQ(broker.abandoned(), 0);
+    EXPECT_TRUE(events.all().empty()) << "a run without trouble has nothing to tell";
+    EXPECT_LE(broker.mostUnacknowledged(), 5u) << "the greeting and no more than the in-flight limit on their way";
+}
+
+TEST(Publisher, BatchesWaitWhileTheBrokerCannotBeReachedAndGoOutInOrderWhenItCan)
+{
+    FakeBroker broker;
+    broker.reachable = false;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    for (int i = 1; i <= 5; ++i)
+        publisher.publish(Frame(i));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() >= 3; })) << "tries again";
+    EXPECT_EQ(events.kinds(), std::vector<Kind>{Kind::Unreachable}) << "told once, not at every try";
+    EXPECT_EQ(events.all().front().reason, "connection refused by the fake network");
+    broker.change([](FakeBroker& b) { b.reachable = true; });
+    for (int i = 6; i <= 8; ++i)
+        publisher.publish(Frame(i));
+    EXPECT_TRUE(publisher.finish(Plenty).delivered);
+    EXPECT_EQ(Payloads(broker, "frame"), Numbers(1, 8));
+    EXPECT_EQ(events.kinds(), (std::vector<Kind>{Kind::Unreachable, Kind::Connected}));
+}
+
+TEST(Publisher, ALostConnectionSendsAgainWhatWasNotAcknowledgedAndKeepsTheOrder)
+{
+    FakeBroker broker;
+    broker.holdingAcknowledgements = true;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    publisher.publish(Frame(1));
+    publisher.publish(Frame(2));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() == 5; }))
+        << "the greeting and, to the in-flight limit, both frames";
+    broker.loseConnection();
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.connections() == 2; }));
+    broker.change([](FakeBroker& b) { b.holdingAcknowledgements = false; });
+    publisher.publish(Frame(3));
+    EXPECT_TRUE(publisher.finish(Plenty).delivered);
+    EXPECT_EQ(events.kinds(), (std::vector<Kind>{Kind::Lost, Kind::Connected}));
+    std::vector<std::string> second;
+    for (const FakeBroker::Published& published : broker.published())
+        if (published.connection == 2 && published.message.topic == "frame")
+            second.push_back(published.message.payload);
+    EXPECT_EQ(second, (std::vector<std::string>{"1", "2", "3"})) << "nothing was acknowledged before the loss";
+    EXPECT_EQ(broker.published()[0].message.payload, "online");
+    EXPECT_EQ(broker.abandoned(), 1) << "the lost connection";
+}
+
+TEST(Publisher, AFullQueueDropsTheOldestBatchesAndTellsTheFirstDropAndTheCountWhenConnected)
+{
+    FakeBroker broker;
+    broker.reachable = false;
+    Events events;
+    Publisher publisher(broker, Settings(3), events.listener());
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() >= 1; }));
+    for (int i = 1; i <= 7; ++i)
+        publisher.publish(Frame(i));
+    broker.change([](FakeBroker& b) { b.reachable = true; });
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.connections() == 1; }));
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_EQ(Payloads(broker, "frame"), Numbers(5, 7));
+    EXPECT_EQ(broker.published().back().message.payload, "offline") << "the farewell drops no batch";
+    EXPECT_FALSE(summary.delivered) << "four batches never went out";
+    EXPECT_EQ(summary.dropped, 4u);
+    // The first failed try and the first drop are told in whichever order they happen.
+    std::vector<Kind> kinds = events.kinds();
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(kinds.back(), Kind::Connected);
+    EXPECT_EQ(events.all().back().dropped, 4u);
+    kinds.pop_back();
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Unreachable, Kind::Dropping}));
+}
+
+TEST(Publisher, ARefusedSessionIsToldOnceAndNotTriedAgain)
+{
+    FakeBroker broker;
+    broker.refusing = true;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() == 1; }));
+    publisher.publish(Frame(2));
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_TRUE(summary.refused);
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(broker.attempts(), 1);
+    ASSERT_EQ(events.kinds(), std::vector<Kind>{Kind::Refused});
+    EXPECT_EQ(events.all().front().reason, "not authorised");
+}
+
+TEST(Publisher, FinishingGivesUpAtTheLimitAndDropsTheConnectionWithoutAGoodbye)
+{
+    FakeBroker broker;
+    broker.holdingAcknowledgements = true;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() >= 3; }));
+    const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 2u) << "the frame and the farewell";
+    EXPECT_EQ(broker.goodbyes(), 0) << "so that the broker publishes the will";
+    EXPECT_EQ(broker.abandoned(), 1);
+}
+
+TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
+{
+    FakeBroker broker;
+    broker.reachable = false;
+    Events events;
+    Publisher publisher(broker, Settings(), events.listener());
+    publisher.publish(Frame(1));
+    const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 2u);
+    EXPECT_EQ(broker.connections(), 0);
+}
+
+} // namespace

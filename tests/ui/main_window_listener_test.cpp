@@ -1,0 +1,144 @@
+// The main window's listener: a fake one for what the window tells it and shows of it, and the
+// desktop's MQTT publishing through it against a real broker.
+#include "main_window_harness.h"
+
+#include "cli/window_publishing.h"
+#include "support/mosquitto_broker.h"
+#include "support/mqtt_subscriber.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using platform::HeadlessWindow;
+using platform::WParam;
+
+class FakeListener final : public MainWindowListener {
+public:
+    void windowCreated(platform::WindowHandle window) override { created = window; }
+    void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) override
+    {
+        frames.push_back(std::string(frame.text) + " " + context.parameters[0].name + "=" + std::to_string(frame.values[0]));
+    }
+    std::string takeNotice() override { return std::exchange(notice, {}); }
+    void windowDestroyed() override { destroyed = true; }
+
+    platform::WindowHandle created = nullptr;
+    std::vector<std::string> frames;
+    std::string notice;
+    bool destroyed = false;
+};
+
+void PostFrame(HeadlessWindow& window, const std::string& keys, std::uint32_t tick)
+{
+    for (const char key : keys) {
+        window.post(analysis::KeyMessage, static_cast<WParam>(0x4100 | static_cast<unsigned char>(key)), tick);
+        tick += 200;
+    }
+}
+
+class MainWindowListenerTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        KeepMainWindowListener(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(MainWindowListenerTest, HearsOfTheWindowAndEveryFrameAndHasItsNoticesShownOnce)
+{
+    FakeListener listener;
+    KeepMainWindowListener(&listener);
+    Run({[&](HeadlessWindow& window) {
+             EXPECT_EQ(listener.created, &window);
+             PostFrame(window, "0A2D96", 1'000'000);
+         },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(listener.frames, std::vector<std::string>{"0A2D96 PA Temp=23.043320"});
+             listener.notice = "MQTT: the broker is away";
+             window.post(NoticeMessage, 0, 0);
+         },
+         [&](HeadlessWindow& window) {
+             ASSERT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_EQ(window.messageBoxes()[0].text, "MQTT: the broker is away");
+             EXPECT_EQ(window.messageBoxes()[0].caption, "KORVALE");
+             window.post(NoticeMessage, 0, 0); // nothing more to tell
+         },
+         [&](HeadlessWindow& window) {
+             EXPECT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_FALSE(listener.destroyed);
+             window.pressEscape();
+         }});
+    EXPECT_TRUE(listener.destroyed);
+}
+
+TEST_F(MainWindowListenerTest, WithoutAListenerANoticeMessageShowsNothing)
+{
+    Run({[](HeadlessWindow& window) { window.post(NoticeMessage, 0, 0); },
+         [](HeadlessWindow& window) {
+             EXPECT_TRUE(window.messageBoxes().empty());
+             window.pressEscape();
+         }});
+}
+
+cli::MqttOptions BrokerOptions(std::uint16_t port)
+{
+    cli::MqttOptions options;
+    options.broker = platform::BrokerAddress{"127.0.0.1", port, false, {}};
+    options.topicPrefix = "desk";
+    return options;
+}
+
+TEST_F(MainWindowListenerTest, TheDesktopPublishesTheWindowsFramesToTheBroker)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "desk/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::string error;
+    const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(broker.port()), stderr, error);
+    ASSERT_TRUE(publishing) << error;
+    KeepMainWindowListener(publishing.get());
+    Run({[](HeadlessWindow& window) { PostFrame(window, "0A2D96", 1'000'000); },
+         [](HeadlessWindow& window) { PostFrame(window, "112233", 1'010'000); },
+         [](HeadlessWindow& window) { window.pressEscape(); }});
+    KeepMainWindowListener(nullptr);
+    publishing->finish(std::chrono::seconds(20));
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "desk/status") == std::vector<std::string>{"online", "offline"};
+    }));
+    const std::vector<std::string> frames = PayloadsOn(subscriber.messages(), "desk/frame");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_THAT(frames[0], testing::HasSubstr("\"frame\":\"0A2D96\""));
+    EXPECT_THAT(frames[1], testing::HasSubstr("\"frame\":\"112233\""));
+    EXPECT_EQ(PayloadsOn(subscriber.messages(), "desk/RSSI").size(), 2u);
+}
+
+TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichGoesOnDecoding)
+{
+    std::string error;
+    std::FILE* errors = std::tmpfile();
+    const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(FreeLoopbackPort()), errors, error);
+    ASSERT_TRUE(publishing) << error;
+    KeepMainWindowListener(publishing.get());
+    Run({WaitUntil([](HeadlessWindow& window) { return !window.messageBoxes().empty(); }),
+         [](HeadlessWindow& window) {
+             EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith("MQTT: cannot reach the MQTT broker at 127.0.0.1:"));
+             PostFrame(window, "0A2D96", 1'000'000);
+         },
+         [](HeadlessWindow& window) {
+             EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"0A2D96"});
+             EXPECT_EQ(window.messageBoxes().size(), 1u) << "told once";
+             window.pressEscape();
+         }});
+    KeepMainWindowListener(nullptr);
+    publishing->finish(std::chrono::milliseconds(0));
+    EXPECT_NE(LogText().find(",0A2D96,160,210,105,"), std::string::npos) << "the log is whole";
+    std::fclose(errors);
+}
+
+} // namespace
