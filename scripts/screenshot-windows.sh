@@ -2,11 +2,11 @@
 # The picture of korvale.exe in docs/korvale-windows.png: the Windows build's receiver under Wine
 # on an Xvfb of its own, decoding telemetry played into a private PulseAudio sink
 # (scripts/pulse-sink.sh), whose monitor is the wave-input device Wine offers. Start is pressed
-# with a click; after three frames have reached the log, pictures are taken while the fourth
-# frame sounds, and the one with the most detail (the largest PNG: a key's peaks in the
-# spectrum) is kept. Debian's Wine comes without fonts of its own, so in the scratch prefix
-# the dialog font and the system's (menus, captions) are WenQuanYi Micro Hei, the CJK font of
-# the Linux build.
+# with a click; once three frames have reached the log, pictures are taken until the fourth has
+# too, as fast as they come, so that some fall on the keys' 100 ms tone pairs; the one whose
+# spectrum shows a key's peaks best is kept (scripts/spectrum-shot.sh). Debian's Wine comes
+# without fonts of its own, so in the scratch prefix the dialog font and the system's (menus,
+# captions) are WenQuanYi Micro Hei, the CJK font of the Linux build.
 # Run after scripts/test.sh windows has built the programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,11 +44,13 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || { echo "korvale.exe showed no window" >&2; exit 1; }
 
+# How many records of KIND the day's log holds.
+records() { cat "$work"/KORVALE*.csv 2>/dev/null | grep -c ",UTC,$1" || true; }
 # Waits until the day's log holds COUNT records of KIND.
 wait_for_records() {
   local kind=$1 count=$2
   for _ in $(seq 600); do
-    [ "$(cat "$work"/KORVALE*.csv 2>/dev/null | grep -c ",UTC,$kind")" -ge "$count" ] && return 0
+    [ "$(records "$kind")" -ge "$count" ] && return 0
     sleep 0.1
   done
   echo "korvale.exe logged no $kind record" >&2
@@ -60,10 +62,14 @@ xdotool mousemove --window "$window" ${start% *} ${start#* } click 1
 wait_for_records Start 1
 pacat --raw --format=s16le --rate=11025 --channels=1 "$work/frames.raw" &
 wait_for_records Data 3
-for shot in $(seq 10 89); do
+shots=()
+SECONDS=0
+while [ "$(records Data)" -lt 4 ]; do
+  [ "$SECONDS" -lt 60 ] || { echo "korvale.exe logged no fourth frame" >&2; exit 1; }
+  shots+=("$work/shot${#shots[@]}.png")
   xwd -id "$window" -silent >"$work/window.xwd"
-  convert-im6.q16 "xwd:$work/window.xwd" "$work/shot$shot.png" # Debian's name of ImageMagick 6's convert
-  sleep 0.1
+  convert-im6.q16 "xwd:$work/window.xwd" "${shots[-1]}" # Debian's name of ImageMagick 6's convert
 done
-cp "$(ls -S "$work"/shot*.png | head -1)" docs/korvale-windows.png
+best=$(scripts/spectrum-shot.sh "${shots[@]}")
+cp "$best" docs/korvale-windows.png
 echo "docs/korvale-windows.png"

@@ -11,8 +11,9 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-# PulseAudio gives Wine's winmm its capture devices (scripts/pulse-sink.sh, started by the suite).
-scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386 pulseaudio pulseaudio-utils
+# PulseAudio gives Wine's winmm its capture devices (scripts/pulse-sink.sh, started by the suite);
+# ImageMagick reads the pictures of korvale.exe that scripts/spectrum-shot.sh chooses from.
+scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386 pulseaudio pulseaudio-utils imagemagick
 
 cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset windows
