@@ -30,16 +30,6 @@ inline tonegen::ToneOptions Tones(int rate, bool noise)
     return options;
 }
 
-inline std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(containing) != std::string::npos)
-            lines.push_back(line);
-    return lines;
-}
-
 inline std::string LogFile(const std::string& directory)
 {
     for (const auto& entry : std::filesystem::directory_iterator(directory))

@@ -28,16 +28,6 @@ const std::string Tone = KORVALE_TONE;
 // The first frame's text and values with the parameter table a fresh machine stores.
 const std::string FirstFrame = " 0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm";
 
-std::vector<std::string> Lines(const std::string& text, const std::string& containing = {})
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(containing) != std::string::npos)
-            lines.push_back(line);
-    return lines;
-}
-
 std::string Bytes(const std::vector<std::int16_t>& samples)
 {
     std::string bytes;
