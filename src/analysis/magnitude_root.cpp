@@ -3,6 +3,7 @@
 #include "analysis/vector_clones.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace analysis {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::int32_t RootBranchLimit = 4194304;
 constexpr std::int32_t Chunk = 128;
+constexpr std::int32_t Lanes = 16; // roots worked out together; Chunk is a multiple
 
 std::int32_t Iterate(std::int32_t value, std::int32_t y)
 {
@@ -32,22 +34,38 @@ std::int32_t Magnitude(std::int32_t v, std::uint32_t root)
     return static_cast<std::int32_t>(v > RootBranchLimit ? 16 * root : root);
 }
 
-// Magnitudes from floor(sqrt(x)), digit by digit and without branches so that it vectorises.
-// The iteration ends on floor(sqrt(x)) except for some x one below a perfect square (r + 1)^2,
-// where it stops on r + 1 instead; that is where the remainder x - r^2 equals 2r. Returns
-// whether any square is such a case. Checked against the iteration for every v.
-KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
+// floor(sqrt(x)) of Lanes radicands at once, digit by digit and without branches so that it
+// vectorises. The digits start at the highest power of four that any of them reaches: above
+// it every trial exceeds every remainder and leaves the roots at 0, so quiet bins take fewer
+// steps and the roots are those of a start at 2^30.
+inline void FloorRootsOfLanes(std::uint32_t* rest, std::uint32_t* roots)
 {
-    std::uint32_t rest[Chunk] = {}, roots[Chunk] = {};
-    for (std::int32_t k = 0; k < count; ++k)
-        rest[k] = Radicand(squares[k]);
-    for (std::uint32_t bit = 1u << 30; bit != 0; bit >>= 2)
-        for (std::int32_t k = 0; k < count; ++k) {
+    std::uint32_t reached = 0;
+    for (std::int32_t k = 0; k < Lanes; ++k)
+        reached |= rest[k];
+    if (reached == 0)
+        return;
+    for (std::uint32_t bit = 1u << ((std::bit_width(reached) - 1) & ~1); bit != 0; bit >>= 2)
+#pragma GCC unroll 1 // kept a loop, which vectorises, rather than sixteen statements, which do not
+        for (std::int32_t k = 0; k < Lanes; ++k) {
             const std::uint32_t trial = roots[k] + bit;
             const std::uint32_t take = rest[k] >= trial ? ~0u : 0u;
             rest[k] -= trial & take;
             roots[k] = (roots[k] >> 1) + (bit & take);
         }
+}
+
+// Magnitudes from floor(sqrt(x)). The iteration ends on floor(sqrt(x)) except for some x one
+// below a perfect square (r + 1)^2, where it stops on r + 1 instead; that is where the
+// remainder x - r^2 equals 2r. Returns whether any square is such a case. Checked against the
+// iteration for every v.
+KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
+{
+    alignas(32) std::uint32_t rest[Chunk] = {}, roots[Chunk] = {};
+    for (std::int32_t k = 0; k < count; ++k)
+        rest[k] = Radicand(squares[k]);
+    for (std::int32_t start = 0; start < count; start += Lanes)
+        FloorRootsOfLanes(rest + start, roots + start);
     std::uint32_t nextToSquare = 0;
     for (std::int32_t k = 0; k < count; ++k) {
         nextToSquare |= rest[k] == 2 * roots[k] ? 1u : 0u;

@@ -1,6 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "analysis/magnitude_root.h"
+#include "analysis/pair_gather.h"
 #include "analysis/vector_clones.h"
 #include "platform/core/memory.h"
 
@@ -84,7 +85,7 @@ struct Points {
 };
 
 // Windows the samples into the points: point m is (x[2m], x[2m + 1]).
-void ApplyWindow(const SpectrumAnalyser& analyser, const std::int16_t* x, Points& z)
+KORVALE_VECTOR_CLONES void ApplyWindow(const SpectrumAnalyser& analyser, const std::int16_t* x, Points& z)
 {
     const std::int16_t* w = analyser.window;
     for (std::int32_t m = 0; m < analyser.size / 2; ++m) {
@@ -147,29 +148,77 @@ void Transform(const SpectrumAnalyser& analyser, Points& z)
     }
 }
 
-// Turns the half-size transform into the spectrum of the N real samples. A coefficient times a
-// sum of two 16-bit parts can reach 2^31, so the sums of products are formed in 64 bits.
-void SplitStep(const SpectrumAnalyser& analyser, Points& z)
+// The points as (re, im) pairs, the layout in which they are moved into bin order, and back.
+KORVALE_VECTOR_CLONES void Interleave(std::int32_t points, const Points& z, std::int16_t* pairs)
 {
-    const std::int32_t points = analyser.size / 2;
-    for (std::int32_t k = 1; k <= analyser.size / 4; ++k) {
-        const std::int32_t p = analyser.bitReverse[k] / 2;
-        const std::int32_t q = analyser.bitReverse[points - k] / 2;
-        const std::int16_t* pair = analyser.twiddles + analyser.bitReverse[k];
-        const std::int64_t a = z.re[p], b = z.im[p], c = z.re[q], d = z.im[q];
-        const std::int64_t coefA = pair[0], coefB = pair[1];
-        const std::int64_t u = (coefA * (a - c) - coefB * (b + d)) >> 15;
-        const std::int64_t v = (coefA * (b + d) + coefB * (a - c)) >> 15;
-        z.re[p] = Saturate((a + c + u) >> 1);
-        z.re[q] = Saturate((a + c - u) >> 1);
-        z.im[p] = Saturate((v + (b - d)) >> 1);
-        z.im[q] = Saturate((v - (b - d)) >> 1);
+    for (std::int32_t m = 0; m < points; ++m) {
+        pairs[2 * m] = z.re[m];
+        pairs[2 * m + 1] = z.im[m];
     }
-    z.re[0] = Saturate(std::int32_t{z.re[0]} + z.im[0]);
-    z.im[0] = 0;
 }
 
-// Squared moduli in point order; the one case beyond 32 bits (both parts -32768) gives 0.
+KORVALE_VECTOR_CLONES void Deinterleave(std::int32_t points, const std::int16_t* pairs, Points& z)
+{
+    for (std::int32_t m = 0; m < points; ++m) {
+        z.re[m] = pairs[2 * m];
+        z.im[m] = pairs[2 * m + 1];
+    }
+}
+
+// (x + y) >> 15 and (x - y) >> 15 of two 32-bit products whose sum may not fit 32 bits: the
+// whole multiples of 2^15 apart, the remainders (each below 2^15) together.
+inline std::int32_t ShiftedSum(std::int32_t x, std::int32_t y)
+{
+    return (x >> 15) + (y >> 15) + (((x & 0x7fff) + (y & 0x7fff)) >> 15);
+}
+
+inline std::int32_t ShiftedDifference(std::int32_t x, std::int32_t y)
+{
+    return (x >> 15) - (y >> 15) + (((x & 0x7fff) - (y & 0x7fff)) >> 15);
+}
+
+// One split of bin k (parts a, b) with its mirror n - k (parts c, d) by the pair (coefA, coefB).
+// A coefficient times a - c or times -(b + d) always fits 32 bits (|a - c| <= 65535 and
+// -(b + d) <= 65536); the two sums of products may not, so they are shifted apart.
+struct SplitBins {
+    std::int16_t lowRe, lowIm, highRe, highIm;
+};
+
+inline SplitBins Split(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t coefA,
+                       std::int32_t coefB)
+{
+    const std::int32_t difference = a - c, negatedSum = -(b + d);
+    const std::int32_t u = ShiftedSum(coefA * difference, coefB * negatedSum);
+    const std::int32_t v = ShiftedDifference(coefB * difference, coefA * negatedSum);
+    return {Saturate((a + c + u) >> 1), Saturate((v + (b - d)) >> 1), Saturate((a + c - u) >> 1),
+            Saturate((v - (b - d)) >> 1)};
+}
+
+// Turns the half-size transform, in bin order, into the spectrum of the N real samples;
+// coefficients holds the twiddle pair of each bin up to N/4 as (A, B) pairs. Bins 1 to N/4 - 1
+// pair with distinct mirrors and vectorise; bin N/4 is its own mirror.
+KORVALE_VECTOR_CLONES void SplitStep(std::int32_t points, const Points& bins, const std::int16_t* coefficients,
+                                     Points& spectrum)
+{
+    const std::int32_t quarter = points / 2;
+    for (std::int32_t k = 1; k < quarter; ++k) {
+        const std::int32_t mirror = points - k;
+        const SplitBins s = Split(bins.re[k], bins.im[k], bins.re[mirror], bins.im[mirror], coefficients[2 * k],
+                                  coefficients[2 * k + 1]);
+        spectrum.re[k] = s.lowRe;
+        spectrum.im[k] = s.lowIm;
+        spectrum.re[mirror] = s.highRe;
+        spectrum.im[mirror] = s.highIm;
+    }
+    const SplitBins self = Split(bins.re[quarter], bins.im[quarter], bins.re[quarter], bins.im[quarter],
+                                 coefficients[2 * quarter], coefficients[2 * quarter + 1]);
+    spectrum.re[quarter] = self.highRe; // the mirror's result is the one that stays
+    spectrum.im[quarter] = self.highIm;
+    spectrum.re[0] = Saturate(std::int32_t{bins.re[0]} + bins.im[0]);
+    spectrum.im[0] = 0;
+}
+
+// Squared moduli; the one case beyond 32 bits (both parts -32768) gives 0.
 KORVALE_VECTOR_CLONES void SquaredModuli(std::int32_t points, const Points& z, std::int32_t* squares)
 {
     for (std::int32_t p = 0; p < points; ++p) {
@@ -180,11 +229,12 @@ KORVALE_VECTOR_CLONES void SquaredModuli(std::int32_t points, const Points& z, s
     }
 }
 
-// Point rev(k) holds bin k.
-void ToBinOrder(const SpectrumAnalyser& analyser, const std::int32_t* byPoint, std::int32_t* magnitudes)
+KORVALE_VECTOR_CLONES std::int32_t Largest(const std::int32_t* values, std::int32_t count)
 {
-    for (std::int32_t k = 0; k < analyser.size / 2; ++k)
-        magnitudes[k] = byPoint[analyser.bitReverse[k] / 2];
+    std::int32_t largest = 0;
+    for (std::int32_t k = 0; k < count; ++k)
+        largest = std::max(largest, values[k]);
+    return largest;
 }
 
 } // namespace
@@ -210,15 +260,22 @@ std::int32_t InitAnalyser(SpectrumAnalyser& analyser, std::int32_t n)
 
 void AnalyseBlock(SpectrumAnalyser& analyser, std::int16_t* block, std::int32_t* magnitudes)
 {
+    const std::int32_t points = analyser.size / 2;
     Points z;
     ApplyWindow(analyser, block, z);
     Transform(analyser, z);
-    SplitStep(analyser, z);
-    std::int32_t squares[MaxPoints], byPoint[MaxPoints];
-    SquaredModuli(analyser.size / 2, z, squares);
-    MagnitudeRoots(squares, byPoint, analyser.size / 2);
-    ToBinOrder(analyser, byPoint, magnitudes);
-    const std::int32_t peak = *std::max_element(magnitudes, magnitudes + analyser.size / 2);
+    // Point rev(k) holds bin k, and twiddle pair rev(k) is the split step's pair for bin k.
+    alignas(32) std::int16_t byPoint[2 * MaxPoints], byBin[2 * MaxPoints], coefficients[2 * (MaxPoints / 2 + 1)];
+    Interleave(points, z, byPoint);
+    GatherPairs(byPoint, analyser.bitReverse, points, byBin);
+    GatherPairs(analyser.twiddles, analyser.bitReverse, points / 2 + 1, coefficients);
+    Points bins;
+    Deinterleave(points, byBin, bins);
+    SplitStep(points, bins, coefficients, z);
+    std::int32_t squares[MaxPoints];
+    SquaredModuli(points, z, squares);
+    MagnitudeRoots(squares, magnitudes, points);
+    const std::int32_t peak = Largest(magnitudes, points);
     platform::ScopedLock guard(analyser.lock);
     analyser.peak = peak;
 }
