@@ -49,7 +49,9 @@ inline void FloorRootsOfLanes(std::uint32_t* rest, std::uint32_t* roots)
 #pragma GCC unroll 1 // kept a loop, which vectorises, rather than sixteen statements, which do not
         for (std::int32_t k = 0; k < Lanes; ++k) {
             const std::uint32_t trial = roots[k] + bit;
-            const std::uint32_t take = rest[k] >= trial ? ~0u : 0u;
+            // Remainders and trials stay below 2^31, where the signed comparison (one vector
+            // instruction, where the unsigned one takes two) gives the same.
+            const std::uint32_t take = static_cast<std::int32_t>(trial) > static_cast<std::int32_t>(rest[k]) ? 0u : ~0u;
             rest[k] -= trial & take;
             roots[k] = (roots[k] >> 1) + (bit & take);
         }
@@ -61,10 +63,13 @@ inline void FloorRootsOfLanes(std::uint32_t* rest, std::uint32_t* roots)
 // iteration for every v.
 KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
 {
-    alignas(32) std::uint32_t rest[Chunk] = {}, roots[Chunk] = {};
-    for (std::int32_t k = 0; k < count; ++k)
-        rest[k] = Radicand(squares[k]);
-    for (std::int32_t start = 0; start < count; start += Lanes)
+    alignas(32) std::uint32_t rest[Chunk], roots[Chunk];
+    const std::int32_t padded = (count + Lanes - 1) / Lanes * Lanes;
+    for (std::int32_t k = 0; k < padded; ++k) {
+        rest[k] = k < count ? Radicand(squares[k]) : 0;
+        roots[k] = 0;
+    }
+    for (std::int32_t start = 0; start < padded; start += Lanes)
         FloorRootsOfLanes(rest + start, roots + start);
     std::uint32_t nextToSquare = 0;
     for (std::int32_t k = 0; k < count; ++k) {

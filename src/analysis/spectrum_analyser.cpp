@@ -123,12 +123,42 @@ KORVALE_VECTOR_CLONES void Stage(const std::int16_t* twiddles, std::int32_t poin
     }
 }
 
-// The last stage pairs neighbouring points, each pair with its own twiddle.
-KORVALE_VECTOR_CLONES void LastStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+// The stage of half-width H on one block of Block points held apart, block b turning with
+// pairs b * Block / (2H) onwards; then the narrower stages.
+template <std::int32_t Block, std::int32_t H>
+inline void StagesInBlock(const std::int16_t* twiddles, std::int32_t block, std::int16_t* re, std::int16_t* im)
 {
-    for (std::int32_t group = 0; group < points / 2; ++group)
-        Butterfly(z.re[2 * group], z.im[2 * group], z.re[2 * group + 1], z.im[2 * group + 1], twiddles[2 * group],
-                  twiddles[2 * group + 1]);
+#pragma GCC unroll 16
+    for (std::int32_t group = 0; group < Block / (2 * H); ++group) {
+        const std::int16_t* pair = twiddles + 2 * (block * (Block / (2 * H)) + group);
+#pragma GCC unroll 16
+        for (std::int32_t m = 2 * H * group; m < 2 * H * group + H; ++m)
+            Butterfly(re[m], im[m], re[m + H], im[m + H], pair[0], pair[1]);
+    }
+    if constexpr (H > 1)
+        StagesInBlock<Block, H / 2>(twiddles, block, re, im);
+}
+
+// The stages of half-width Block / 2 down to 1 stay within blocks of Block points. All blocks
+// are worked on at once, a block to a lane, which vectorises where the narrow stages alone do
+// not.
+template <std::int32_t Block>
+KORVALE_VECTOR_CLONES void StagesWithinBlocks(const std::int16_t* twiddles, std::int32_t points, Points& z)
+{
+    for (std::int32_t block = 0; block < points / Block; ++block) {
+        std::int16_t re[Block], im[Block];
+#pragma GCC unroll 16
+        for (std::int32_t j = 0; j < Block; ++j) {
+            re[j] = z.re[Block * block + j];
+            im[j] = z.im[Block * block + j];
+        }
+        StagesInBlock<Block, Block / 2>(twiddles, block, re, im);
+#pragma GCC unroll 16
+        for (std::int32_t j = 0; j < Block; ++j) {
+            z.re[Block * block + j] = re[j];
+            z.im[Block * block + j] = im[j];
+        }
+    }
 }
 
 // Decimation in frequency over the N/2 points, halving at every stage; the result is in
@@ -142,9 +172,9 @@ void Transform(const SpectrumAnalyser& analyser, Points& z)
     case 32: Stage<32>(twiddles, points, z); [[fallthrough]];
     case 16: Stage<16>(twiddles, points, z); [[fallthrough]];
     case 8: Stage<8>(twiddles, points, z); [[fallthrough]];
-    case 4: Stage<4>(twiddles, points, z); [[fallthrough]];
-    case 2: Stage<2>(twiddles, points, z); [[fallthrough]];
-    default: LastStage(twiddles, points, z);
+    case 4: StagesWithinBlocks<8>(twiddles, points, z); break;
+    case 2: StagesWithinBlocks<4>(twiddles, points, z); break;
+    default: StagesWithinBlocks<2>(twiddles, points, z);
     }
 }
 
