@@ -1,12 +1,12 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "analysis/magnitude_root.h"
-#include "analysis/pair_gather.h"
 #include "analysis/vector_clones.h"
 #include "platform/core/memory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace analysis {
@@ -195,6 +195,14 @@ KORVALE_VECTOR_CLONES void Deinterleave(std::int32_t points, const std::int16_t*
     }
 }
 
+// out[2k] and out[2k + 1] become pairs[offsets[k]] and pairs[offsets[k] + 1]: each pair moved
+// as one 32-bit value.
+void GatherPairs(const std::int16_t* pairs, const std::int16_t* offsets, std::int32_t count, std::int16_t* out)
+{
+    for (std::int32_t k = 0; k < count; ++k)
+        std::memcpy(out + 2 * k, pairs + offsets[k], 2 * sizeof(std::int16_t));
+}
+
 // (x + y) >> 15 and (x - y) >> 15 of two 32-bit products whose sum may not fit 32 bits: the
 // whole multiples of 2^15 apart, the remainders (each below 2^15) together.
 inline std::int32_t ShiftedSum(std::int32_t x, std::int32_t y)
@@ -225,27 +233,33 @@ inline SplitBins Split(std::int32_t a, std::int32_t b, std::int32_t c, std::int3
 }
 
 // Turns the half-size transform, in bin order, into the spectrum of the N real samples;
-// coefficients holds the twiddle pair of each bin up to N/4 as (A, B) pairs. Bins 1 to N/4 - 1
-// pair with distinct mirrors and vectorise; bin N/4 is its own mirror.
+// coefficients holds the twiddle pair of each bin up to N/4 as (A, B) pairs. Bin k pairs with
+// its mirror N/2 - k; the results go to separate halves first, so that the loop vectorises
+// whole, and bin N/4, its own mirror, keeps the mirror's result.
 KORVALE_VECTOR_CLONES void SplitStep(std::int32_t points, const Points& bins, const std::int16_t* coefficients,
                                      Points& spectrum)
 {
     const std::int32_t quarter = points / 2;
-    for (std::int32_t k = 1; k < quarter; ++k) {
-        const std::int32_t mirror = points - k;
-        const SplitBins s = Split(bins.re[k], bins.im[k], bins.re[mirror], bins.im[mirror], coefficients[2 * k],
-                                  coefficients[2 * k + 1]);
-        spectrum.re[k] = s.lowRe;
-        spectrum.im[k] = s.lowIm;
-        spectrum.re[mirror] = s.highRe;
-        spectrum.im[mirror] = s.highIm;
+    alignas(32) std::int16_t lowRe[MaxPoints / 2 + 1], lowIm[MaxPoints / 2 + 1];
+    alignas(32) std::int16_t highRe[MaxPoints / 2 + 1], highIm[MaxPoints / 2 + 1];
+    for (std::int32_t k = 1; k <= quarter; ++k) {
+        const SplitBins s = Split(bins.re[k], bins.im[k], bins.re[points - k], bins.im[points - k],
+                                  coefficients[2 * k], coefficients[2 * k + 1]);
+        lowRe[k] = s.lowRe;
+        lowIm[k] = s.lowIm;
+        highRe[k] = s.highRe;
+        highIm[k] = s.highIm;
     }
-    const SplitBins self = Split(bins.re[quarter], bins.im[quarter], bins.re[quarter], bins.im[quarter],
-                                 coefficients[2 * quarter], coefficients[2 * quarter + 1]);
-    spectrum.re[quarter] = self.highRe; // the mirror's result is the one that stays
-    spectrum.im[quarter] = self.highIm;
-    spectrum.re[0] = Saturate(std::int32_t{bins.re[0]} + bins.im[0]);
-    spectrum.im[0] = 0;
+    lowRe[0] = Saturate(std::int32_t{bins.re[0]} + bins.im[0]);
+    lowIm[0] = 0;
+    for (std::int32_t k = 0; k < quarter; ++k) {
+        spectrum.re[k] = lowRe[k];
+        spectrum.im[k] = lowIm[k];
+    }
+    for (std::int32_t k = 1; k <= quarter; ++k) {
+        spectrum.re[points - k] = highRe[k];
+        spectrum.im[points - k] = highIm[k];
+    }
 }
 
 // Squared moduli; the one case beyond 32 bits (both parts -32768) gives 0.
