@@ -84,14 +84,11 @@ struct Points {
     alignas(64) std::int16_t im[MaxPoints];
 };
 
-// Windows the samples into the points: point m is (x[2m], x[2m + 1]).
-KORVALE_VECTOR_CLONES void ApplyWindow(const SpectrumAnalyser& analyser, const std::int16_t* x, Points& z)
+// Windows the samples in place.
+KORVALE_VECTOR_CLONES void ApplyWindow(std::int32_t size, const std::int16_t* window, std::int16_t* x)
 {
-    const std::int16_t* w = analyser.window;
-    for (std::int32_t m = 0; m < analyser.size / 2; ++m) {
-        z.re[m] = static_cast<std::int16_t>((w[2 * m] * x[2 * m]) >> 15);
-        z.im[m] = static_cast<std::int16_t>((w[2 * m + 1] * x[2 * m + 1]) >> 15);
-    }
+    for (std::int32_t k = 0; k < size; ++k)
+        x[k] = static_cast<std::int16_t>((window[k] * x[k]) >> 15);
 }
 
 // Top t and bottom b become (t - b e^(-i theta)) / 2 and (t + b e^(-i theta)) / 2 in the
@@ -306,7 +303,8 @@ void AnalyseBlock(SpectrumAnalyser& analyser, std::int16_t* block, std::int32_t*
 {
     const std::int32_t points = analyser.size / 2;
     Points z;
-    ApplyWindow(analyser, block, z);
+    ApplyWindow(analyser.size, analyser.window, block);
+    Deinterleave(points, block, z); // point m is (x[2m], x[2m + 1])
     Transform(analyser, z);
     // Point rev(k) holds bin k, and twiddle pair rev(k) is the split step's pair for bin k.
     alignas(32) std::int16_t byPoint[2 * MaxPoints], byBin[2 * MaxPoints], coefficients[2 * (MaxPoints / 2 + 1)];
