@@ -2,6 +2,7 @@
 
 #include "analysis/magnitude_root.h"
 #include "analysis/vector_clones.h"
+#include "analysis/wide_stage_avx2.h"
 #include "platform/core/memory.h"
 
 #include <algorithm>
@@ -158,6 +159,16 @@ KORVALE_VECTOR_CLONES void StagesWithinBlocks(const std::int16_t* twiddles, std:
     }
 }
 
+// One stage of half-width H, with AVX2 where it can.
+template <std::int32_t H>
+void WideStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+{
+    if ((H % 16 == 0 || points % 32 == 0) && HaveWideStageAvx2())
+        WideStageAvx2(twiddles, H, points, z.re, z.im);
+    else
+        Stage<H>(twiddles, points, z);
+}
+
 // Decimation in frequency over the N/2 points, halving at every stage; the result is in
 // bit-reversed order.
 void Transform(const SpectrumAnalyser& analyser, Points& z)
@@ -165,10 +176,10 @@ void Transform(const SpectrumAnalyser& analyser, Points& z)
     const std::int32_t points = analyser.size / 2;
     const std::int16_t* twiddles = analyser.twiddles;
     switch (analyser.size / 4) { // the first half-width; each case falls through to the next
-    case 64: Stage<64>(twiddles, points, z); [[fallthrough]];
-    case 32: Stage<32>(twiddles, points, z); [[fallthrough]];
-    case 16: Stage<16>(twiddles, points, z); [[fallthrough]];
-    case 8: Stage<8>(twiddles, points, z); [[fallthrough]];
+    case 64: WideStage<64>(twiddles, points, z); [[fallthrough]];
+    case 32: WideStage<32>(twiddles, points, z); [[fallthrough]];
+    case 16: WideStage<16>(twiddles, points, z); [[fallthrough]];
+    case 8: WideStage<8>(twiddles, points, z); [[fallthrough]];
     case 4: StagesWithinBlocks<8>(twiddles, points, z); break;
     case 2: StagesWithinBlocks<4>(twiddles, points, z); break;
     default: StagesWithinBlocks<2>(twiddles, points, z);
