@@ -2,7 +2,7 @@
 
 #include "analysis/magnitude_root.h"
 #include "analysis/vector_clones.h"
-#include "analysis/wide_stage_avx2.h"
+#include "analysis/stages_avx2.h"
 #include "platform/core/memory.h"
 
 #include <algorithm>
@@ -159,14 +159,24 @@ KORVALE_VECTOR_CLONES void StagesWithinBlocks(const std::int16_t* twiddles, std:
     }
 }
 
-// One stage of half-width H, with AVX2 where it can.
+// One stage of half-width H, with AVX2 where the processor has it and the stage fills its
+// vectors.
 template <std::int32_t H>
 void WideStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
 {
-    if ((H % 16 == 0 || points % 32 == 0) && HaveWideStageAvx2())
+    if ((H % 16 == 0 || points % 32 == 0) && HaveStagesAvx2())
         WideStageAvx2(twiddles, H, points, z.re, z.im);
     else
         Stage<H>(twiddles, points, z);
+}
+
+// The stages of half-width 4, 2 and 1, with AVX2 where it can.
+void LastThreeStages(const std::int16_t* twiddles, std::int32_t points, Points& z)
+{
+    if (points % 32 == 0 && HaveStagesAvx2())
+        LastThreeStagesAvx2(twiddles, points, z.re, z.im);
+    else
+        StagesWithinBlocks<8>(twiddles, points, z);
 }
 
 // Decimation in frequency over the N/2 points, halving at every stage; the result is in
@@ -180,7 +190,7 @@ void Transform(const SpectrumAnalyser& analyser, Points& z)
     case 32: WideStage<32>(twiddles, points, z); [[fallthrough]];
     case 16: WideStage<16>(twiddles, points, z); [[fallthrough]];
     case 8: WideStage<8>(twiddles, points, z); [[fallthrough]];
-    case 4: StagesWithinBlocks<8>(twiddles, points, z); break;
+    case 4: LastThreeStages(twiddles, points, z); break;
     case 2: StagesWithinBlocks<4>(twiddles, points, z); break;
     default: StagesWithinBlocks<2>(twiddles, points, z);
     }
