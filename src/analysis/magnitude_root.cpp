@@ -3,6 +3,7 @@
 #include "analysis/vector_clones.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace analysis {
 
@@ -32,47 +33,47 @@ std::int32_t Magnitude(std::int32_t v, std::uint32_t root)
     return static_cast<std::int32_t>(v > RootBranchLimit ? 16 * root : root);
 }
 
-// Magnitudes from floor(sqrt(x)), digit by digit and without branches so that it vectorises.
-// The iteration ends on floor(sqrt(x)) except for some x one below a perfect square (r + 1)^2,
-// where it stops on r + 1 instead; that is where the remainder x - r^2 equals 2r. Returns
-// whether any square is such a case. Checked against the iteration for every v.
-KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
+// Magnitudes from floor(sqrt(x)), found a bit of the root at a time: a bit stays where the
+// root with it still squares to at most x (roots stay below 2^16, so the squares fit 32 bits).
+// The bits start at the highest that any root of the chunk can have, so quiet blocks take
+// fewer steps; branch-free, so that it vectorises. The iteration ends on floor(sqrt(x)) except
+// for some x one below a perfect square (r + 1)^2, where it stops on r + 1 instead; that is
+// where x - r^2 equals 2r. Marks such squares in nextToSquare and returns whether there is
+// any. Checked against the iteration for every v.
+KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::uint8_t* nextToSquare,
+                                      std::int32_t count)
 {
-    std::uint32_t rest[Chunk] = {}, roots[Chunk] = {};
-    for (std::int32_t k = 0; k < count; ++k)
-        rest[k] = Radicand(squares[k]);
-    for (std::uint32_t bit = 1u << 30; bit != 0; bit >>= 2)
-        for (std::int32_t k = 0; k < count; ++k) {
-            const std::uint32_t trial = roots[k] + bit;
-            const std::uint32_t take = rest[k] >= trial ? ~0u : 0u;
-            rest[k] -= trial & take;
-            roots[k] = (roots[k] >> 1) + (bit & take);
-        }
-    std::uint32_t nextToSquare = 0;
+    alignas(32) std::uint32_t radicands[Chunk], roots[Chunk];
+    std::uint32_t reached = 0;
     for (std::int32_t k = 0; k < count; ++k) {
-        nextToSquare |= rest[k] == 2 * roots[k] ? 1u : 0u;
+        radicands[k] = Radicand(squares[k]);
+        roots[k] = 0;
+        reached |= radicands[k];
+    }
+    if (reached != 0)
+        for (std::uint32_t bit = 1u << ((std::bit_width(reached) - 1) / 2); bit != 0; bit >>= 1)
+            for (std::int32_t k = 0; k < count; ++k) {
+                const std::uint32_t trial = roots[k] | bit;
+                roots[k] = trial * trial <= radicands[k] ? trial : roots[k];
+            }
+    std::uint8_t any = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        nextToSquare[k] = radicands[k] - roots[k] * roots[k] == 2 * roots[k] ? 1 : 0;
+        any |= nextToSquare[k];
         magnitudes[k] = Magnitude(squares[k], roots[k]);
     }
-    return nextToSquare != 0;
+    return any != 0;
 }
 
-// The rare squares just below a perfect square take the iteration's own answer.
-void IterateNextToSquares(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
-{
-    for (std::int32_t k = 0; k < count; ++k) {
-        const std::uint32_t radicand = Radicand(squares[k]);
-        const std::uint32_t root = squares[k] > RootBranchLimit ? static_cast<std::uint32_t>(magnitudes[k]) / 16
-                                                                : static_cast<std::uint32_t>(magnitudes[k]);
-        if ((root + 1) * (root + 1) == radicand + 1) // root < 46341: no wrap
-            magnitudes[k] = Magnitude(squares[k], static_cast<std::uint32_t>(Iterate(
-                                                      static_cast<std::int32_t>(radicand), squares[k] > RootBranchLimit ? 32 : 512)));
-    }
-}
-
+// The squares just below a perfect square take the iteration's own answer.
 void RootsOfChunk(const std::int32_t* squares, std::int32_t* magnitudes, std::int32_t count)
 {
-    if (FloorRoots(squares, magnitudes, count))
-        IterateNextToSquares(squares, magnitudes, count);
+    std::uint8_t nextToSquare[Chunk];
+    if (!FloorRoots(squares, magnitudes, nextToSquare, count))
+        return;
+    for (std::int32_t k = 0; k < count; ++k)
+        if (nextToSquare[k] != 0)
+            magnitudes[k] = MagnitudeRootByIteration(squares[k]);
 }
 
 } // namespace

@@ -181,6 +181,30 @@ TEST_F(AnalyserTest, IsBitIdenticalToTheStepByStepAlgorithm)
         ASSERT_EQ(Analyse(block), reference::Analyse(analyser, block));
 }
 
+TEST(Analyser, SmallerSizesAreBitIdenticalToTheStepByStepAlgorithm)
+{
+    // Fewer points take the narrow stages by other routes: the transform of 4 points has only
+    // stages within blocks, and 2 points only the last stage.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (const int size : {4, 8, 16, 32, 64, 128}) {
+        SpectrumAnalyser analyser;
+        ASSERT_EQ(InitAnalyser(analyser, size), 1);
+        for (int trial = 0; trial < 50; ++trial) {
+            Block block{};
+            for (int j = 0; j < size; ++j)
+                block[j] = static_cast<std::int16_t>(trial % 2 ? sample(random) : (sample(random) > 0 ? 32767 : -32768));
+            const Spectrum expected = reference::Analyse(analyser, block);
+            Spectrum magnitudes{};
+            AnalyseBlock(analyser, block.data(), magnitudes.data());
+            for (int k = 0; k < size / 2; ++k)
+                ASSERT_EQ(magnitudes[k], expected[k]) << "size " << size << " trial " << trial << " bin " << k;
+            EXPECT_EQ(ReadPeak(analyser), *std::max_element(expected.begin(), expected.begin() + size / 2)) << size;
+        }
+        ReleaseAnalyser(analyser);
+    }
+}
+
 TEST_F(AnalyserTest, FullScaleExtremesWindowWithoutWrapping)
 {
     // 32767 and -32768 window to 32766 and -32767 at most; a wrap anywhere would show as a
