@@ -77,6 +77,8 @@ int BufferedWaveInDevice::addBuffer(WaveHeader& header)
         header.dwBytesRecorded = 0;
         queue_[(queueHead_ + queueCount_) % MaxQueued] = &header;
         ++queueCount_;
+        if (burst_ > 0 && !burstReady())
+            return MMSYSERR_NOERROR; // the producer sleeps on until its burst is there
     }
     changed_.notify_all();
     return MMSYSERR_NOERROR;
@@ -150,11 +152,33 @@ bool BufferedWaveInDevice::waitUntilStarted()
     return !closing_;
 }
 
-BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffer(std::uint32_t maxOutstanding)
+std::size_t BufferedWaveInDevice::fillable(std::uint32_t maxOutstanding) const
+{
+    return outstanding_ >= maxOutstanding ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(queueCount_, maxOutstanding - outstanding_));
+}
+
+bool BufferedWaveInDevice::burstReady() const
+{
+    const std::size_t free = fillable(burstMaxOutstanding_);
+    return free >= burst_ || (free > 0 && outstanding_ == 0);
+}
+
+BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffers(std::uint32_t maxOutstanding, std::uint32_t burst)
 {
     std::unique_lock guard(mutex_);
-    changed_.wait(guard, [&] { return !running() || (queueCount_ > 0 && outstanding_ < maxOutstanding); });
+    if (running() && fillable(maxOutstanding) == 0) {
+        burst_ = std::max<std::uint32_t>(burst, 1);
+        burstMaxOutstanding_ = maxOutstanding;
+        changed_.wait(guard, [this] { return !running() || burstReady(); });
+        burst_ = 0;
+    }
     return closing_ ? Wait::Closing : started_ ? Wait::Ready : Wait::Stopped;
+}
+
+std::size_t BufferedWaveInDevice::freeBuffers(std::uint32_t maxOutstanding)
+{
+    std::lock_guard guard(mutex_);
+    return fillable(maxOutstanding);
 }
 
 BufferedWaveInDevice::Wait BufferedWaveInDevice::waitUntil(std::chrono::steady_clock::time_point when)

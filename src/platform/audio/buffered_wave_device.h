@@ -57,7 +57,12 @@ protected:
 
     // The producer side, used only on the backend's thread.
     bool waitUntilStarted();                                    // false when closing
-    Wait waitForBuffer(std::uint32_t maxOutstanding);           // a buffer queued, fewer than max out
+    // Ready with a buffer queued and fewer than `maxOutstanding` out. A producer that has had to
+    // wait for one waits on until it can fill `burst` in a row (or every delivered buffer is
+    // back): a consumer that adds buffers again one at a time then wakes it once per burst.
+    Wait waitForBuffers(std::uint32_t maxOutstanding, std::uint32_t burst = 1);
+    // How many buffers could be filled now without more than `maxOutstanding` out.
+    std::size_t freeBuffers(std::uint32_t maxOutstanding);
     Wait waitUntil(std::chrono::steady_clock::time_point when); // Ready at that time if still started
     Wait waitUntilHandedBack(std::chrono::milliseconds timeout); // Ready: every delivered buffer re-added
     void waitUntilClosing();
@@ -79,6 +84,8 @@ protected:
 private:
     void callBack(std::uint32_t message, WaveHeader* header);
     bool running() const { return started_ && !closing_; } // with mutex_ held
+    std::size_t fillable(std::uint32_t maxOutstanding) const; // with mutex_ held
+    bool burstReady() const;                                  // with mutex_ held
 
     WaveInCallbackFunction callback_;
     std::uintptr_t instance_;
@@ -93,6 +100,8 @@ private:
     bool delivering_ = false;        // the producer is filling or returning a buffer
     std::uint64_t starts_ = 0;
     std::uint64_t outstanding_ = 0;  // delivered and not yet added again
+    std::uint32_t burst_ = 0;        // what a producer waiting in waitForBuffers needs; 0: none waits
+    std::uint32_t burstMaxOutstanding_ = 0;
     std::uint64_t delivered_ = 0;
     std::uint64_t dropped_ = 0;
     std::size_t fillBytes_ = 0;      // of the oldest queued buffer

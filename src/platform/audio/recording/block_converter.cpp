@@ -9,12 +9,23 @@ namespace {
 
 constexpr std::size_t ReadFrames = 1024;
 
+// The band the halvings keep flat: nearly all that 11025 Hz can carry, as the resampler keeps it.
+constexpr double KeptHz = 5000.0;
+
+// A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
+// it lets fold back then lands above what that halving keeps, which takes it out.
+double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
+
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
+// Halves are rounded away from zero; the sum is exact in double, so this is lround without
+// the call.
 std::int16_t ToSample(float value)
 {
-    if (std::isnan(value))
+    const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
+    if (std::isnan(scaled))
         return 0;
-    return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+    const double exact = scaled;
+    return static_cast<std::int16_t>(std::trunc(exact + std::copysign(0.5, exact)));
 }
 
 } // namespace
@@ -27,79 +38,125 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
 {
     std::unique_ptr<BlockConverter> converter(new BlockConverter(std::move(source)));
     FrameSource& input = *converter->source_;
-    const double ratio = static_cast<double>(CaptureRate) / input.rate();
-    if (input.rate() != CaptureRate) {
+    std::uint32_t rate = input.rate();
+    converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
+    for (; rate % 2 == 0 && rate / 2 >= CaptureRate; rate /= 2)
+        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
+    if (rate != CaptureRate) {
         std::string why;
-        converter->resampler_ = CreateResampler(input.rate(), CaptureRate, why);
+        converter->resampler_ = CreateResampler(rate, CaptureRate, why);
         if (!converter->resampler_) {
             error = InputMessage("Cannot resample", input.name(), ": " + why);
             return nullptr;
         }
     }
-    converter->frames_.resize(ReadFrames * input.channels());
-    converter->mono_.resize(ReadFrames);
-    converter->resampled_.resize(static_cast<std::size_t>(std::ceil(ReadFrames * ratio)) + CaptureBlockSamples);
-    converter->pending_.reserve(2 * (converter->resampled_.size() + CaptureBlockSamples));
-    converter->block_.resize(CaptureBlockSamples);
+    if (!converter->asItIs_)
+        converter->frames_.resize(ReadFrames * input.channels());
+    if (input.channels() > 1)
+        converter->mono_.resize(ReadFrames);
+    if (converter->resampler_)
+        converter->resampled_.resize(ReadFrames);
+    converter->pending_.reserve(2 * (ReadFrames + CaptureBlockSamples));
     return converter;
 }
 
-void BlockConverter::append(const float* mono, std::size_t count)
+std::int16_t* BlockConverter::room(std::size_t count)
 {
     if (pendingStart_ > 0) {
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
         pendingStart_ = 0;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        pending_.push_back(ToSample(mono[i]));
+    const std::size_t end = pending_.size();
+    pending_.resize(end + count);
+    return pending_.data() + end;
 }
 
-BlockConverter::Status BlockConverter::refill()
+void BlockConverter::append(const float* mono, std::size_t count)
 {
-    const std::uint32_t channels = source_->channels();
-    const std::int64_t got = source_->read(frames_.data(), static_cast<std::int64_t>(ReadFrames));
+    std::int16_t* samples = room(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = ToSample(mono[i]);
+}
+
+BlockConverter::Status BlockConverter::took(std::int64_t got)
+{
     if (got == FrameSource::NotYet)
         return Status::NotYet;
     if (got < 0) {
         error_ = source_->error();
         return Status::Failed;
     }
-    const auto frames = static_cast<std::size_t>(got);
-    framesRead_ += frames;
-    inputDone_ = frames == 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        float sum = 0.0f;
-        for (std::uint32_t c = 0; c < channels; ++c)
-            sum += frames_[i * channels + c];
-        mono_[i] = sum / static_cast<float>(channels);
+    framesRead_ += static_cast<std::uint64_t>(got);
+    inputDone_ = got == 0;
+    return Status::Block;
+}
+
+BlockConverter::Status BlockConverter::readAsItIs()
+{
+    std::int16_t* samples = room(ReadFrames);
+    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(ReadFrames));
+    pending_.resize(pending_.size() - ReadFrames + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    return took(got);
+}
+
+BlockConverter::Status BlockConverter::readAndConvert()
+{
+    const std::uint32_t channels = source_->channels();
+    const std::int64_t got = source_->read(frames_.data(), static_cast<std::int64_t>(ReadFrames));
+    if (const Status status = took(got); status != Status::Block)
+        return status;
+    std::size_t count = static_cast<std::size_t>(got);
+    const float* mono = frames_.data();
+    if (channels > 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            float sum = 0.0f;
+            for (std::uint32_t c = 0; c < channels; ++c)
+                sum += frames_[i * channels + c];
+            mono_[i] = sum / static_cast<float>(channels);
+        }
+        mono = mono_.data();
+    }
+    for (HalvingFilter& halving : halvings_) {
+        const std::vector<float>& halved = halving.halve(mono, count, inputDone_);
+        mono = halved.data();
+        count = halved.size();
     }
     if (!resampler_) {
-        append(mono_.data(), frames);
+        append(mono, count);
         return Status::Block;
     }
-    // At the end a null input drains what the resampler still holds.
-    const float* in = inputDone_ ? nullptr : mono_.data();
-    std::size_t left = frames;
-    do {
-        std::size_t used = 0, made = 0;
-        if (std::string why; !resampler_->process(in, left, used, resampled_.data(), resampled_.size(), made, why)) {
+    return resample(mono, count) ? Status::Block : Status::Failed;
+}
+
+bool BlockConverter::resample(const float* mono, std::size_t count)
+{
+    std::size_t used = 0, made = 0;
+    const auto process = [&](const float* in, std::size_t left) {
+        std::string why;
+        if (!resampler_->process(in, left, used, resampled_.data(), resampled_.size(), made, why)) {
             error_ = InputMessage("Cannot resample", source_->name(), ": " + why);
-            return Status::Failed;
+            return false;
         }
         append(resampled_.data(), made);
-        if (in)
-            in += used;
-        left -= used;
-        if (inputDone_ && made == 0)
-            break;
-    } while (left > 0 || inputDone_);
-    return Status::Block;
+        return true;
+    };
+    for (; count > 0; mono += used, count -= used)
+        if (!process(mono, count))
+            return false;
+    if (!inputDone_)
+        return true;
+    // At the end a null input drains what the resampler still holds.
+    do {
+        if (!process(nullptr, 0))
+            return false;
+    } while (made > 0);
+    return true;
 }
 
 BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::size_t& count)
 {
     while (pending_.size() - pendingStart_ < CaptureBlockSamples && !inputDone_) {
-        const Status status = refill();
+        const Status status = asItIs_ ? readAsItIs() : readAndConvert();
         if (status != Status::Block)
             return status;
     }
@@ -110,9 +167,8 @@ BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::s
     count = std::min(CaptureBlockSamples, pending_.size() - pendingStart_);
     if (count == 0)
         return Status::End;
-    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_), count, block_.begin());
+    samples = pending_.data() + pendingStart_;
     pendingStart_ += count;
-    samples = block_.data();
     return Status::Block;
 }
 
