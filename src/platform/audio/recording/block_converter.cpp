@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace platform {
 
@@ -9,8 +10,9 @@ namespace {
 
 constexpr std::size_t ReadFrames = 1024;
 
-// The band the halvings keep flat: nearly all that 11025 Hz can carry, as the resampler keeps it.
-constexpr double KeptHz = 5000.0;
+// The band the halvings keep flat: nearly all that 11025 Hz can carry (the resampler keeps up
+// to 5 kHz), well above the tones.
+constexpr double KeptHz = 4800.0;
 
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
 // it lets fold back then lands above what that halving keeps, which takes it out.
@@ -26,6 +28,34 @@ std::int16_t ToSample(float value)
         return 0;
     const double exact = scaled;
     return static_cast<std::int16_t>(std::trunc(exact + std::copysign(0.5, exact)));
+}
+
+// The mean of each frame's channels, full scale 1.0. The sum is exact (a float holds the sum
+// of up to 256 16-bit samples), so a 16-bit source read as it is stored gives the very value
+// that the same source read as floats does.
+template <std::uint32_t Channels, typename Sample>
+void MixFrames(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+{
+    const std::uint32_t n = Channels == 0 ? channels : Channels;
+    constexpr float scale = std::is_same_v<Sample, float> ? 1.0f : 1.0f / 32768.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        float sum = 0.0f;
+        for (std::uint32_t c = 0; c < n; ++c)
+            sum += static_cast<float>(frames[i * n + c]);
+        mono[i] = sum / static_cast<float>(n) * scale;
+    }
+}
+
+// The usual layouts get loops of their own width.
+template <typename Sample>
+void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+{
+    if (channels == 1)
+        MixFrames<1>(frames, count, channels, mono);
+    else if (channels == 2)
+        MixFrames<2>(frames, count, channels, mono);
+    else
+        MixFrames<0>(frames, count, channels, mono);
 }
 
 } // namespace
@@ -50,10 +80,14 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
             return nullptr;
         }
     }
-    if (!converter->asItIs_)
-        converter->frames_.resize(ReadFrames * input.channels());
-    if (input.channels() > 1)
+    if (!converter->asItIs_) {
+        const std::size_t values = ReadFrames * input.channels();
+        if (input.holdsShorts())
+            converter->shortFrames_.resize(values);
+        else
+            converter->frames_.resize(values);
         converter->mono_.resize(ReadFrames);
+    }
     if (converter->resampler_)
         converter->resampled_.resize(ReadFrames);
     converter->pending_.reserve(2 * (ReadFrames + CaptureBlockSamples));
@@ -102,20 +136,17 @@ BlockConverter::Status BlockConverter::readAsItIs()
 BlockConverter::Status BlockConverter::readAndConvert()
 {
     const std::uint32_t channels = source_->channels();
-    const std::int64_t got = source_->read(frames_.data(), static_cast<std::int64_t>(ReadFrames));
+    const auto wanted = static_cast<std::int64_t>(ReadFrames);
+    const bool shorts = source_->holdsShorts();
+    const std::int64_t got = shorts ? source_->readShorts(shortFrames_.data(), wanted) : source_->read(frames_.data(), wanted);
     if (const Status status = took(got); status != Status::Block)
         return status;
     std::size_t count = static_cast<std::size_t>(got);
-    const float* mono = frames_.data();
-    if (channels > 1) {
-        for (std::size_t i = 0; i < count; ++i) {
-            float sum = 0.0f;
-            for (std::uint32_t c = 0; c < channels; ++c)
-                sum += frames_[i * channels + c];
-            mono_[i] = sum / static_cast<float>(channels);
-        }
-        mono = mono_.data();
-    }
+    if (shorts)
+        Mix(shortFrames_.data(), count, channels, mono_.data());
+    else
+        Mix(frames_.data(), count, channels, mono_.data());
+    const float* mono = mono_.data();
     for (HalvingFilter& halving : halvings_) {
         const std::vector<float>& halved = halving.halve(mono, count, inputDone_);
         mono = halved.data();

@@ -53,7 +53,8 @@ private:
     bool asItIs_ = false;                // 16-bit mono at the capture rate
     std::vector<HalvingFilter> halvings_; // in the order they run
     std::unique_ptr<Resampler> resampler_; // for the rate the halvings leave, unless it is the capture rate
-    std::vector<float> frames_;          // interleaved, one read
+    std::vector<float> frames_;          // interleaved, one read…
+    std::vector<std::int16_t> shortFrames_; // …or so, from a 16-bit source
     std::vector<float> mono_;
     std::vector<float> resampled_;
     std::vector<std::int16_t> pending_;  // converted; handed out from pendingStart_ on

@@ -8,8 +8,9 @@ namespace platform {
 
 namespace {
 
-// Far enough down that what folds back stays below the 16-bit samples' own rounding.
-constexpr double StopbandDb = 90.0;
+// What folds back is 80 dB down: far below the noise of any recording, and where it lands
+// the analyser's window leaks more than that from the tones themselves.
+constexpr double StopbandDb = 80.0;
 
 // The modified Bessel function of the first kind, order 0, by its power series.
 double BesselI0(double x)
@@ -40,10 +41,10 @@ HalvingFilter::HalvingFilter(std::uint32_t inputRate, double passbandHz)
     // A half-band filter is symmetric about a quarter of the input rate: it stops from
     // rate/2 - passband on, which folds back onto passband to rate/4.
     const double rate = inputRate;
-    reach_ = Reach((rate / 2.0 - 2.0 * passbandHz) / rate);
-    const double edge = static_cast<double>(reach_ + 1);
+    const std::size_t reach = Reach((rate / 2.0 - 2.0 * passbandHz) / rate);
+    const double edge = static_cast<double>(reach + 1);
     double sum = 0.0;
-    for (std::size_t k = 1; k <= reach_; k += 2) {
+    for (std::size_t k = 1; k <= reach; k += 2) {
         const double offset = static_cast<double>(k);
         const double sinc = std::sin(std::numbers::pi * offset / 2.0) / (std::numbers::pi * offset);
         const double ratio = offset / edge;
@@ -55,31 +56,44 @@ HalvingFilter::HalvingFilter(std::uint32_t inputRate, double passbandHz)
     // none at half the input rate.
     for (float& tap : taps_)
         tap = static_cast<float>(tap * 0.25 / sum);
-    pending_.assign(reach_, 0.0f);
+    evens_.assign(taps_.size(), 0.0f); // the silence before the start
+    odds_.assign(taps_.size(), 0.0f);
 }
 
 const std::vector<float>& HalvingFilter::halve(const float* in, std::size_t count, bool ended)
 {
-    pending_.insert(pending_.end(), in, in + count);
+    const std::size_t first = inputs_ % 2; // of `in`, the first that is an odd input
+    const std::size_t evenCount = (count + 1 - first) / 2, oddCount = (count + first) / 2;
+    const std::size_t evensAt = evens_.size(), oddsAt = odds_.size();
+    evens_.resize(evensAt + evenCount);
+    odds_.resize(oddsAt + oddCount);
+    for (std::size_t i = 0; i < evenCount; ++i)
+        evens_[evensAt + i] = in[2 * i + first];
+    for (std::size_t i = 0; i < oddCount; ++i)
+        odds_[oddsAt + i] = in[2 * i + 1 - first];
     inputs_ += count;
-    if (ended)
-        pending_.resize(pending_.size() + reach_, 0.0f);
-    const std::size_t span = 2 * reach_ + 1; // the inputs one output reads
-    std::size_t made = pending_.size() >= span ? (pending_.size() - span) / 2 + 1 : 0;
+    const std::size_t side = taps_.size();
+    if (ended) { // the silence after the end
+        evens_.resize(evens_.size() + side, 0.0f);
+        odds_.resize(odds_.size() + side, 0.0f);
+    }
+    // Output j reads odd inputs j - side to j + side - 1 (counted as pairs 2j + 1).
+    std::size_t made = odds_.size() >= 2 * side ? odds_.size() - 2 * side + 1 : 0;
     if (ended)
         made = static_cast<std::size_t>(std::min<std::uint64_t>(made, (inputs_ + 1) / 2 - outputs_));
     out_.resize(made);
-    const float* centre = pending_.data() + reach_;
+    const float* centre = evens_.data() + side;
     for (std::size_t j = 0; j < made; ++j)
-        out_[j] = 0.5f * centre[2 * j];
-    for (std::size_t i = 0; i < taps_.size(); ++i) {
+        out_[j] = 0.5f * centre[j];
+    for (std::size_t i = 0; i < side; ++i) { // one tap at a time along all the outputs: it vectorises
         const float tap = taps_[i];
-        const float* before = centre - (2 * i + 1);
-        const float* after = centre + (2 * i + 1);
+        const float* before = odds_.data() + side - 1 - i; // inputs 2j - (2i + 1)
+        const float* after = odds_.data() + side + i;      // inputs 2j + (2i + 1)
         for (std::size_t j = 0; j < made; ++j)
-            out_[j] += tap * (before[2 * j] + after[2 * j]);
+            out_[j] += tap * (before[j] + after[j]);
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * made));
+    evens_.erase(evens_.begin(), evens_.begin() + static_cast<std::ptrdiff_t>(made));
+    odds_.erase(odds_.begin(), odds_.begin() + static_cast<std::ptrdiff_t>(made));
     outputs_ += made;
     return out_;
 }

@@ -20,9 +20,12 @@ public:
     const std::vector<float>& halve(const float* in, std::size_t count, bool ended);
 
 private:
-    std::size_t reach_ = 0;      // taps on each side of the centre reach this far: an odd number
-    std::vector<float> taps_;    // the weights of inputs 1, 3, 5 … reach_ away from the centre
-    std::vector<float> pending_; // inputs from reach_ before the next output's centre on
+    // Every other tap of a half-band filter is zero: output j reads input 2j (weighted one
+    // half) and the odd inputs around it, 2j ± 1, 2j ± 3 … Kept apart, the even and the odd
+    // inputs each lie in a row, and each tap's share of many outputs is one pass along them.
+    std::vector<float> taps_;  // the weights of inputs 2j ± 1, 2j ± 3 …
+    std::vector<float> evens_; // inputs 2j from j = next output - taps_.size() on
+    std::vector<float> odds_;  // inputs 2j + 1, from the same j on
     std::vector<float> out_;
     std::uint64_t inputs_ = 0;
     std::uint64_t outputs_ = 0;

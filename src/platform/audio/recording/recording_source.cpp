@@ -27,7 +27,7 @@ public:
     RecordingDevice(std::unique_ptr<BlockConverter> converter, const RecordingOptions& options,
                     WaveInCallbackFunction callback, std::uintptr_t instance)
         : BufferedWaveInDevice(callback, instance), converter_(std::move(converter)), options_(options),
-          burst_(converter_->waitsForInput() ? 1 : std::max<std::uint32_t>(options.maxOutstanding / 2, 1))
+          burst_(converter_->waitsForInput() ? 1 : std::max<std::uint32_t>(options.maxOutstanding, 1))
     {
         driveClock(options_.clock, CaptureRate);
         launch();
