@@ -224,47 +224,67 @@ void BufferedWaveInDevice::driveClock(VirtualClock* clock, std::uint32_t sampleR
 
 std::size_t BufferedWaveInDevice::fill(const std::int16_t* samples, std::size_t count)
 {
+    // The queued buffers these samples reach, oldest first, and what goes into each.
+    struct Piece {
+        WaveHeader* header;
+        std::size_t offset; // bytes already in it
+        std::size_t taken;  // samples added
+        bool full;
+        std::uint64_t samplesSoFar; // delivered, once this buffer is
+    };
+    std::array<Piece, MaxQueued> pieces;
+    std::size_t pieceCount = 0, total = 0;
     std::unique_lock guard(mutex_);
     if (!running() || queueCount_ == 0 || count == 0)
         return 0;
-    WaveHeader* header = queue_[queueHead_];
+    for (std::size_t offset = fillBytes_; pieceCount < queueCount_ && total < count; offset = 0) {
+        WaveHeader* header = queue_[(queueHead_ + pieceCount) % MaxQueued];
+        const std::size_t taken = std::min((header->dwBufferLength - offset) / SampleBytes, count - total);
+        const bool full = header->dwBufferLength - (offset + taken * SampleBytes) < SampleBytes;
+        total += taken;
+        pieces[pieceCount++] = {header, offset, taken, full, samplesDelivered_ + total};
+    }
     delivering_ = true;
-    std::size_t offset = fillBytes_;
     guard.unlock();
 
-    // Only this thread touches the oldest buffer while delivering_ is set: reset waits for it.
-    const std::size_t space = (header->dwBufferLength - offset) / SampleBytes;
-    const std::size_t taken = std::min(space, count);
-    std::memcpy(header->lpData + offset, samples, taken * SampleBytes);
-    offset += taken * SampleBytes;
-    const bool full = header->dwBufferLength - offset < SampleBytes;
+    // Only this thread touches these buffers while delivering_ is set: reset waits for it.
+    const std::int16_t* from = samples;
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        std::memcpy(pieces[i].header->lpData + pieces[i].offset, from, pieces[i].taken * SampleBytes);
+        from += pieces[i].taken;
+    }
 
     guard.lock();
-    fillBytes_ = full ? 0 : offset;
-    samplesDelivered_ += taken;
-    if (full) {
+    std::size_t fullCount = 0;
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        const Piece& piece = pieces[i];
+        const std::size_t end = piece.offset + piece.taken * SampleBytes;
+        fillBytes_ = piece.full ? 0 : end;
+        if (!piece.full)
+            continue;
         queueHead_ = (queueHead_ + 1) % MaxQueued;
         --queueCount_;
-        header->dwBytesRecorded = static_cast<std::uint32_t>(offset);
-        header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        piece.header->dwBytesRecorded = static_cast<std::uint32_t>(end);
+        piece.header->dwFlags = (piece.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         ++outstanding_;
         ++delivered_;
+        ++fullCount;
     }
+    samplesDelivered_ += total;
     VirtualClock* clock = clock_;
-    const std::uint64_t samplesSoFar = samplesDelivered_;
     const std::uint32_t rate = clockRate_;
     guard.unlock();
 
-    if (full) {
+    for (std::size_t i = 0; i < fullCount; ++i) {
         if (clock)
-            clock->setElapsed(AudioDuration(samplesSoFar, rate));
-        callBack(WIM_DATA, header);
+            clock->setElapsed(AudioDuration(pieces[i].samplesSoFar, rate));
+        callBack(WIM_DATA, pieces[i].header);
     }
     guard.lock();
     delivering_ = false;
     guard.unlock();
     changed_.notify_all();
-    return taken;
+    return total;
 }
 
 std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::size_t count)
@@ -288,17 +308,20 @@ std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::s
 bool BufferedWaveInDevice::padPartialBuffer()
 {
     static constexpr std::array<std::int16_t, 256> silence{};
-    bool padded = false;
-    for (;;) {
-        {
-            std::lock_guard guard(mutex_);
-            if (fillBytes_ == 0 || !running())
-                return padded;
-        }
-        if (fill(silence.data(), silence.size()) == 0)
-            return padded;
-        padded = true;
+    std::size_t missing = 0; // samples, up to the end of the partly filled buffer
+    {
+        std::lock_guard guard(mutex_);
+        if (fillBytes_ == 0 || !running())
+            return false;
+        missing = (queue_[queueHead_]->dwBufferLength - fillBytes_) / SampleBytes;
     }
+    while (missing > 0) {
+        const std::size_t taken = fill(silence.data(), std::min(missing, silence.size()));
+        if (taken == 0)
+            return false;
+        missing -= taken;
+    }
+    return true;
 }
 
 } // namespace platform

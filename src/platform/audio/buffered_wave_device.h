@@ -69,9 +69,9 @@ protected:
     bool isRunning();                                           // started and not closing
     std::uint64_t startCount();                                 // how many times start() was called
 
-    // Fills the oldest queued buffer from `samples` and returns it through the callback once
-    // it is full. Returns how many samples it took: 0 when no buffer is queued or the device
-    // is stopped.
+    // Fills the queued buffers, oldest first, from `samples` and returns each through the
+    // callback once it is full. Returns how many samples it took: 0 when no buffer is queued
+    // or the device is stopped.
     std::size_t fill(const std::int16_t* samples, std::size_t count);
     // fill() until the samples are used up; what finds no buffer is dropped. Returns the
     // number of samples dropped while started (samples arriving while stopped are not counted).

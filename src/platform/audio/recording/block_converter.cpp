@@ -8,7 +8,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t ReadFrames = 1024;
+// A read of a stream returns once it has this much (libsndfile waits for all it asks for), so
+// it stays short; a file is read in longer strides, with fewer calls into the system.
+constexpr std::size_t StreamReadFrames = 1024;
+constexpr std::size_t FileReadFrames = 8192;
 
 // The band the halvings keep flat: nearly all that 11025 Hz can carry (the resampler keeps up
 // to 5 kHz), well above the tones.
@@ -19,15 +22,13 @@ constexpr double KeptHz = 4800.0;
 double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
 
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
-// Halves are rounded away from zero; the sum is exact in double, so this is lround without
-// the call.
+// Halves are rounded away from zero, as lround does: the sum is exact in double, and the
+// conversion truncates. Without branches or calls, the loop over a block vectorises.
 std::int16_t ToSample(float value)
 {
     const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
-    if (std::isnan(scaled))
-        return 0;
-    const double exact = scaled;
-    return static_cast<std::int16_t>(std::trunc(exact + std::copysign(0.5, exact)));
+    const double exact = scaled == scaled ? scaled : 0.0; // NaN fails the comparison
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(exact + std::copysign(0.5, exact)));
 }
 
 // The mean of each frame's channels, full scale 1.0. The sum is exact (a float holds the sum
@@ -70,6 +71,7 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     FrameSource& input = *converter->source_;
     std::uint32_t rate = input.rate();
     converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
+    const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
     for (; rate % 2 == 0 && rate / 2 >= CaptureRate; rate /= 2)
         converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
     if (rate != CaptureRate) {
@@ -81,28 +83,28 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
         }
     }
     if (!converter->asItIs_) {
-        const std::size_t values = ReadFrames * input.channels();
+        const std::size_t values = frames * input.channels();
         if (input.holdsShorts())
             converter->shortFrames_.resize(values);
         else
             converter->frames_.resize(values);
-        converter->mono_.resize(ReadFrames);
+        converter->mono_.resize(frames);
     }
     if (converter->resampler_)
-        converter->resampled_.resize(ReadFrames);
-    converter->pending_.reserve(2 * (ReadFrames + CaptureBlockSamples));
+        converter->resampled_.resize(frames);
+    converter->pending_.resize(2 * (frames + CaptureBlockSamples));
     return converter;
 }
 
 std::int16_t* BlockConverter::room(std::size_t count)
 {
-    if (pendingStart_ > 0) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
-        pendingStart_ = 0;
-    }
-    const std::size_t end = pending_.size();
-    pending_.resize(end + count);
-    return pending_.data() + end;
+    std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_),
+              pending_.begin() + static_cast<std::ptrdiff_t>(pendingEnd_), pending_.begin());
+    pendingEnd_ -= pendingStart_;
+    pendingStart_ = 0;
+    if (pending_.size() < pendingEnd_ + count)
+        pending_.resize(pendingEnd_ + count); // rarely: the room is written before it is read
+    return pending_.data() + pendingEnd_;
 }
 
 void BlockConverter::append(const float* mono, std::size_t count)
@@ -110,6 +112,7 @@ void BlockConverter::append(const float* mono, std::size_t count)
     std::int16_t* samples = room(count);
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = ToSample(mono[i]);
+    pendingEnd_ += count;
 }
 
 BlockConverter::Status BlockConverter::took(std::int64_t got)
@@ -127,16 +130,16 @@ BlockConverter::Status BlockConverter::took(std::int64_t got)
 
 BlockConverter::Status BlockConverter::readAsItIs()
 {
-    std::int16_t* samples = room(ReadFrames);
-    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(ReadFrames));
-    pending_.resize(pending_.size() - ReadFrames + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    std::int16_t* samples = room(readFrames_);
+    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
+    pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
     return took(got);
 }
 
 BlockConverter::Status BlockConverter::readAndConvert()
 {
     const std::uint32_t channels = source_->channels();
-    const auto wanted = static_cast<std::int64_t>(ReadFrames);
+    const auto wanted = static_cast<std::int64_t>(readFrames_);
     const bool shorts = source_->holdsShorts();
     const std::int64_t got = shorts ? source_->readShorts(shortFrames_.data(), wanted) : source_->read(frames_.data(), wanted);
     if (const Status status = took(got); status != Status::Block)
@@ -148,7 +151,7 @@ BlockConverter::Status BlockConverter::readAndConvert()
         Mix(frames_.data(), count, channels, mono_.data());
     const float* mono = mono_.data();
     for (HalvingFilter& halving : halvings_) {
-        const std::vector<float>& halved = halving.halve(mono, count, inputDone_);
+        const std::span<const float> halved = halving.halve(mono, count, inputDone_);
         mono = halved.data();
         count = halved.size();
     }
@@ -186,7 +189,7 @@ bool BlockConverter::resample(const float* mono, std::size_t count)
 
 BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::size_t& count)
 {
-    while (pending_.size() - pendingStart_ < CaptureBlockSamples && !inputDone_) {
+    while (pendingEnd_ - pendingStart_ < CaptureBlockSamples && !inputDone_) {
         const Status status = asItIs_ ? readAsItIs() : readAndConvert();
         if (status != Status::Block)
             return status;
@@ -195,7 +198,7 @@ BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::s
         error_ = InputMessage("Input", source_->name(), " holds no audio");
         return Status::Failed;
     }
-    count = std::min(CaptureBlockSamples, pending_.size() - pendingStart_);
+    count = std::min(CaptureBlockSamples, pendingEnd_ - pendingStart_);
     if (count == 0)
         return Status::End;
     samples = pending_.data() + pendingStart_;

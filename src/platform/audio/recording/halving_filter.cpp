@@ -34,6 +34,15 @@ std::size_t Reach(double transition)
 
 constexpr double Beta = 0.1102 * (StopbandDb - 8.7);
 
+// Room for `more` values after the first `used` of `row`, which grows only when it must: the
+// room is written before it is read, so it is not cleared each time.
+float* Extend(std::vector<float>& row, std::size_t used, std::size_t more)
+{
+    if (row.size() < used + more)
+        row.resize(used + more);
+    return row.data() + used;
+}
+
 } // namespace
 
 HalvingFilter::HalvingFilter(std::uint32_t inputRate, double passbandHz)
@@ -58,44 +67,47 @@ HalvingFilter::HalvingFilter(std::uint32_t inputRate, double passbandHz)
         tap = static_cast<float>(tap * 0.25 / sum);
     evens_.assign(taps_.size(), 0.0f); // the silence before the start
     odds_.assign(taps_.size(), 0.0f);
+    evensHeld_ = oddsHeld_ = taps_.size();
 }
 
-const std::vector<float>& HalvingFilter::halve(const float* in, std::size_t count, bool ended)
+std::span<const float> HalvingFilter::halve(const float* in, std::size_t count, bool ended)
 {
+    const std::size_t side = taps_.size();
     const std::size_t first = inputs_ % 2; // of `in`, the first that is an odd input
     const std::size_t evenCount = (count + 1 - first) / 2, oddCount = (count + first) / 2;
-    const std::size_t evensAt = evens_.size(), oddsAt = odds_.size();
-    evens_.resize(evensAt + evenCount);
-    odds_.resize(oddsAt + oddCount);
+    const std::size_t padding = ended ? side : 0; // the silence after the end
+    float* evens = Extend(evens_, evensHeld_, evenCount + padding);
+    float* odds = Extend(odds_, oddsHeld_, oddCount + padding);
     for (std::size_t i = 0; i < evenCount; ++i)
-        evens_[evensAt + i] = in[2 * i + first];
+        evens[i] = in[2 * i + first];
     for (std::size_t i = 0; i < oddCount; ++i)
-        odds_[oddsAt + i] = in[2 * i + 1 - first];
+        odds[i] = in[2 * i + 1 - first];
+    std::fill_n(evens + evenCount, padding, 0.0f);
+    std::fill_n(odds + oddCount, padding, 0.0f);
+    evensHeld_ += evenCount + padding;
+    oddsHeld_ += oddCount + padding;
     inputs_ += count;
-    const std::size_t side = taps_.size();
-    if (ended) { // the silence after the end
-        evens_.resize(evens_.size() + side, 0.0f);
-        odds_.resize(odds_.size() + side, 0.0f);
-    }
     // Output j reads odd inputs j - side to j + side - 1 (counted as pairs 2j + 1).
-    std::size_t made = odds_.size() >= 2 * side ? odds_.size() - 2 * side + 1 : 0;
+    std::size_t made = oddsHeld_ >= 2 * side ? oddsHeld_ - 2 * side + 1 : 0;
     if (ended)
         made = static_cast<std::size_t>(std::min<std::uint64_t>(made, (inputs_ + 1) / 2 - outputs_));
-    out_.resize(made);
+    float* out = Extend(out_, 0, made);
     const float* centre = evens_.data() + side;
     for (std::size_t j = 0; j < made; ++j)
-        out_[j] = 0.5f * centre[j];
+        out[j] = 0.5f * centre[j];
     for (std::size_t i = 0; i < side; ++i) { // one tap at a time along all the outputs: it vectorises
         const float tap = taps_[i];
         const float* before = odds_.data() + side - 1 - i; // inputs 2j - (2i + 1)
         const float* after = odds_.data() + side + i;      // inputs 2j + (2i + 1)
         for (std::size_t j = 0; j < made; ++j)
-            out_[j] += tap * (before[j] + after[j]);
+            out[j] += tap * (before[j] + after[j]);
     }
-    evens_.erase(evens_.begin(), evens_.begin() + static_cast<std::ptrdiff_t>(made));
-    odds_.erase(odds_.begin(), odds_.begin() + static_cast<std::ptrdiff_t>(made));
+    std::copy(evens_.begin() + static_cast<std::ptrdiff_t>(made), evens_.begin() + static_cast<std::ptrdiff_t>(evensHeld_), evens_.begin());
+    std::copy(odds_.begin() + static_cast<std::ptrdiff_t>(made), odds_.begin() + static_cast<std::ptrdiff_t>(oddsHeld_), odds_.begin());
+    evensHeld_ -= made;
+    oddsHeld_ -= made;
     outputs_ += made;
-    return out_;
+    return {out, made};
 }
 
 } // namespace platform
