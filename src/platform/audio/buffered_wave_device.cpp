@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t SampleBytes = 2;
+constexpr std::chrono::milliseconds BurstPatience{10}; // the longest a producer waits for a whole burst
 
 } // namespace
 
@@ -169,7 +170,10 @@ BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffers(std::uint32_t ma
     if (running() && fillable(maxOutstanding) == 0) {
         burst_ = std::max<std::uint32_t>(burst, 1);
         burstMaxOutstanding_ = maxOutstanding;
-        changed_.wait(guard, [this] { return !running() || burstReady(); });
+        if (!changed_.wait_for(guard, BurstPatience, [this] { return !running() || burstReady(); })) {
+            burst_ = 1; // a consumer may keep what it has until more comes: any buffer will do now
+            changed_.wait(guard, [this] { return !running() || burstReady(); });
+        }
         burst_ = 0;
     }
     return closing_ ? Wait::Closing : started_ ? Wait::Ready : Wait::Stopped;

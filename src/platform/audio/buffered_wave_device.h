@@ -59,7 +59,8 @@ protected:
     bool waitUntilStarted();                                    // false when closing
     // Ready with a buffer queued and fewer than `maxOutstanding` out. A producer that has had to
     // wait for one waits on until it can fill `burst` in a row (or every delivered buffer is
-    // back): a consumer that adds buffers again one at a time then wakes it once per burst.
+    // back, or 10 ms have passed with one to fill): a consumer that adds buffers again one at a
+    // time then wakes it once per burst, and one that keeps some until more come is not stalled.
     Wait waitForBuffers(std::uint32_t maxOutstanding, std::uint32_t burst = 1);
     // How many buffers could be filled now without more than `maxOutstanding` out.
     std::size_t freeBuffers(std::uint32_t maxOutstanding);
