@@ -72,7 +72,9 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     std::uint32_t rate = input.rate();
     converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
-    for (; rate % 2 == 0 && rate / 2 >= CaptureRate; rate /= 2)
+    // The resampler takes as long for 12000 Hz as for 24000 Hz: halving further would only add
+    // a stage.
+    for (; rate % 2 == 0 && (rate / 2 == CaptureRate || rate / 2 >= 2 * CaptureRate); rate /= 2)
         converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
     if (rate != CaptureRate) {
         std::string why;

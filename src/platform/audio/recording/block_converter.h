@@ -3,7 +3,7 @@
 // handed out in blocks of 256 samples (the last one may be shorter). 16-bit mono at the capture
 // rate is passed through as it is read. A rate of 11025 Hz times a power of two is halved as
 // often as it takes; every other rate goes through the build's resampler (after halving while
-// the rate stays even and at least 22050 Hz), where the build has one.
+// the rate stays even and its half at least 22050 Hz), where the build has one.
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
