@@ -33,7 +33,7 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
     tonegen::ToneGenerator generator;
     if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
         return "the frames \"" + frames + "\" cannot be synthesized with these options";
-    const platform::SoundFileTarget target{command.output, command.format, command.tone.sampleRate,
+    const platform::SoundFileTarget target{command.output, command.format, command.tone.sampleRate, command.channels,
                                            tonegen::ToneSampleCount(command.tone, frames.c_str())};
     std::string error;
     auto writer = platform::CreateSoundFile(target, error);

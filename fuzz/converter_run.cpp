@@ -42,6 +42,21 @@ public:
         return got;
     }
 
+    bool waitsForInput() const override { return source_->waitsForInput(); }
+    bool holdsShorts() const override { return source_->holdsShorts(); }
+
+    std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
+    {
+        const std::int64_t got = source_->readShorts(frames, maxFrames);
+        Require(got <= maxFrames && got >= FrameSource::NotYet, "a read returns at most the frames asked for");
+        if (got <= 0)
+            return got;
+        frames_ += static_cast<std::uint64_t>(got);
+        if (rate() == CaptureRate)
+            expected_.insert(expected_.end(), frames, frames + got);
+        return got;
+    }
+
     std::uint64_t frames() const { return frames_; }
     std::deque<std::int16_t>& expected() { return expected_; }
 

@@ -1,7 +1,10 @@
 // The window of a program without a screen: its controls live in memory, posted messages
-// wait for the program's own loop, and a message box is a line on the error stream.
+// wait for the program's own loop, and a message box is a line on the error stream. There is
+// no spectrum to draw: the capture worker's redraw requests are not queued, so they do not
+// wake the loop.
 #pragma once
 
+#include "capture/capture_control.h"
 #include "platform/window/headless_window.h"
 
 #include <algorithm>
@@ -13,6 +16,11 @@ namespace cli {
 class ConsoleWindow final : public platform::HeadlessWindow {
 public:
     ConsoleWindow(std::string program, std::FILE* errors) : program_(std::move(program)), errors_(errors) {}
+
+    bool post(std::uint32_t message, platform::WParam wParam, platform::LParam lParam) override
+    {
+        return message == capture::RedrawMessage || HeadlessWindow::post(message, wParam, lParam);
+    }
 
     // The lines of the box's text become one line: "program: first line: second line".
     int messageBox(std::string_view text, std::string_view, std::uint32_t) override

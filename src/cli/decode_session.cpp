@@ -76,7 +76,8 @@ public:
     // timeline: the audio's own clock, nullptr on the system clock.
     Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, std::FILE* out,
             std::FILE* errors)
-        : options_(options), timeline_(timeline), errors_(errors), window_(Program, errors),
+        : options_(options), timeline_(timeline), errors_(errors),
+          showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
           results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
     {
     }
@@ -163,7 +164,7 @@ private:
     // A progress line on a terminal while a recording is decoded.
     void showProgress(const BlockRecorder& recorder)
     {
-        if (!progressShown_ && (IsLiveInput(options_.inputKind) || !platform::IsTerminal(errors_)))
+        if (!showsProgress_)
             return;
         std::fprintf(errors_, "\r%s: %s of audio decoded", Program, AudioTime(recorder.blocks()).c_str());
         std::fflush(errors_);
@@ -179,6 +180,7 @@ private:
     const DecodeOptions& options_;
     RecordingTimeline* timeline_;
     std::FILE* errors_;
+    const bool showsProgress_; // the error stream is a terminal (asked once) and the input a recording
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
     LineOutput results_;

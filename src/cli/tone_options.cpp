@@ -27,6 +27,7 @@ constexpr char UsageOptions[] = R"(  FRAME               one frame as the receiv
                       Repeat the option for more frames; they are sent in the order given
   -f, --format NAME   the format, whatever the extension: one of the names above
   -r, --rate HZ       sample rate, 4000 to 768000 (default 11025)
+  -c, --channels N    channels, 1 to 8, each carrying the same signal (default 1)
       --tone MS       length of each key's tone pair in milliseconds (default 100)
       --pause MS      silence after each key in milliseconds (default 100)
       --gap TIME      silence before each frame: milliseconds, or seconds with an "s"
@@ -51,6 +52,7 @@ Exit status: 0 on success, 1 when the output could not be written, 2 for a usage
 )";
 
 constexpr long long MaximumMs = 3600000;
+constexpr long long MaximumChannels = 8;
 
 // Milliseconds as a whole number, or seconds with a trailing "s"; -1 when neither.
 long long GapMilliseconds(std::string_view value)
@@ -140,6 +142,7 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
     const std::vector<OptionRow> table = {
         {'f', "format", true, TextInto(c.format, "the format")},
         {'r', "rate", true, WholeInto(t.sampleRate, platform::MinSourceRate, platform::MaxSourceRate, "the rate")},
+        {'c', "channels", true, WholeInto(c.channels, 1, MaximumChannels, "the number of channels")},
         {0, "tone", true, WholeInto(t.toneMs, 1, MaximumMs, "the tone length in milliseconds")},
         {0, "pause", true, WholeInto(t.pauseMs, 0, MaximumMs, "the pause length in milliseconds")},
         {0, "gap", true,

@@ -126,6 +126,29 @@ TEST_F(KorvaleTone, OtherRatesAndLengths)
     EXPECT_EQ(recording.samples, MakeTones(tone, "12 3456"));
 }
 
+// Through libsndfile and, for WAV on standard output, the writer of its own.
+TEST_F(KorvaleTone, ChannelsEachCarryTheSameSamples)
+{
+    tonegen::ToneOptions tone;
+    tone.sampleRate = 44100;
+    tone.frameGapMs = 300;
+    const std::vector<std::int16_t> mono = MakeTones(tone, "5A");
+    for (const std::string name : {"stereo.flac", "piped.wav"}) {
+        const std::string path = dir.file(name);
+        const ProgramRun r = name == "piped.wav"
+                               ? RunProgram("/bin/sh", {"-c", "\"$0\" -r 44100 -c 2 --gap 300 -f wav - 5A > \"$1\"",
+                                                        KORVALE_TONE_PATH, path},
+                                            {{"KORVALE_REGISTRY", registry}})
+                               : run({"-r", "44100", "--channels", "2", "--gap", "300", path, "5A"});
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        const Recording recording = ReadRecording(path);
+        ASSERT_TRUE(recording.opened) << name;
+        EXPECT_EQ(recording.info.channels, 2) << name;
+        EXPECT_EQ(recording.info.samplerate, 44100) << name;
+        EXPECT_EQ(recording.samples, SpreadToChannels(mono, 2)) << name;
+    }
+}
+
 TEST_F(KorvaleTone, RawIsLittleEndianPcmAndOggIsVorbis)
 {
     ASSERT_EQ(run({dir.file("out.raw"), "5A"}).exitCode, 0);

@@ -43,7 +43,7 @@ TEST(ToneCommandLine, DefaultsAreTheGeneratorsOwn)
 
 TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
 {
-    const auto r = Parse({"-r8000", "--tone=60", "--pause", "40", "--gap", "7500", "--level", "-12.5", "--snr", "15",
+    const auto r = Parse({"-r8000", "-c", "2", "--tone=60", "--pause", "40", "--gap", "7500", "--level", "-12.5", "--snr", "15",
                           "--twist=-3", "--offset", "-20.5", "--seed", "4294967295", "-v", "OUT.FLAC", "00"});
     ASSERT_EQ(r.error, "");
     const tonegen::ToneOptions& t = r.command.tone;
@@ -57,6 +57,7 @@ TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
     EXPECT_EQ(t.twistDb, -3.0);
     EXPECT_EQ(t.frequencyOffsetHz, -20.5);
     EXPECT_EQ(t.seed, 4294967295u);
+    EXPECT_EQ(r.command.channels, 2u);
     EXPECT_TRUE(r.command.verbose);
 }
 
@@ -107,6 +108,8 @@ TEST(ToneCommandLine, UsageErrorsSayWhatIsWrong)
         {{"output", "00"}, "the output \"output\" has no extension"},
         {{"-r", "3999", "o.wav", "00"}, "the rate must be a whole number from 4000 to 768000, not \"3999\""},
         {{"-r", "11025.5", "o.wav", "00"}, "the rate"},
+        {{"--channels", "0", "o.wav", "00"}, "the number of channels must be a whole number from 1 to 8, not \"0\""},
+        {{"-c", "9", "o.wav", "00"}, "the number of channels must be a whole number from 1 to 8, not \"9\""},
         {{"--tone", "0", "o.wav", "00"}, "the tone length in milliseconds"},
         {{"--pause", "-1", "o.wav", "00"}, "the pause length"},
         {{"--gap", "5x", "o.wav", "00"}, "the gap must be"},

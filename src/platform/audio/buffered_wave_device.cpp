@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t SampleBytes = 2;
+constexpr std::chrono::milliseconds BurstPatience{10}; // the longest a producer waits for a whole burst
 
 } // namespace
 
@@ -77,6 +78,8 @@ int BufferedWaveInDevice::addBuffer(WaveHeader& header)
         header.dwBytesRecorded = 0;
         queue_[(queueHead_ + queueCount_) % MaxQueued] = &header;
         ++queueCount_;
+        if (burst_ > 0 && !burstReady())
+            return MMSYSERR_NOERROR; // the producer sleeps on until its burst is there
     }
     changed_.notify_all();
     return MMSYSERR_NOERROR;
@@ -150,11 +153,36 @@ bool BufferedWaveInDevice::waitUntilStarted()
     return !closing_;
 }
 
-BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffer(std::uint32_t maxOutstanding)
+std::size_t BufferedWaveInDevice::fillable(std::uint32_t maxOutstanding) const
+{
+    return outstanding_ >= maxOutstanding ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(queueCount_, maxOutstanding - outstanding_));
+}
+
+bool BufferedWaveInDevice::burstReady() const
+{
+    const std::size_t free = fillable(burstMaxOutstanding_);
+    return free >= burst_ || (free > 0 && outstanding_ == 0);
+}
+
+BufferedWaveInDevice::Wait BufferedWaveInDevice::waitForBuffers(std::uint32_t maxOutstanding, std::uint32_t burst)
 {
     std::unique_lock guard(mutex_);
-    changed_.wait(guard, [&] { return !running() || (queueCount_ > 0 && outstanding_ < maxOutstanding); });
+    if (running() && fillable(maxOutstanding) == 0) {
+        burst_ = std::max<std::uint32_t>(burst, 1);
+        burstMaxOutstanding_ = maxOutstanding;
+        if (!changed_.wait_for(guard, BurstPatience, [this] { return !running() || burstReady(); })) {
+            burst_ = 1; // a consumer may keep what it has until more comes: any buffer will do now
+            changed_.wait(guard, [this] { return !running() || burstReady(); });
+        }
+        burst_ = 0;
+    }
     return closing_ ? Wait::Closing : started_ ? Wait::Ready : Wait::Stopped;
+}
+
+std::size_t BufferedWaveInDevice::freeBuffers(std::uint32_t maxOutstanding)
+{
+    std::lock_guard guard(mutex_);
+    return fillable(maxOutstanding);
 }
 
 BufferedWaveInDevice::Wait BufferedWaveInDevice::waitUntil(std::chrono::steady_clock::time_point when)
@@ -200,47 +228,67 @@ void BufferedWaveInDevice::driveClock(VirtualClock* clock, std::uint32_t sampleR
 
 std::size_t BufferedWaveInDevice::fill(const std::int16_t* samples, std::size_t count)
 {
+    // The queued buffers these samples reach, oldest first, and what goes into each.
+    struct Piece {
+        WaveHeader* header;
+        std::size_t offset; // bytes already in it
+        std::size_t taken;  // samples added
+        bool full;
+        std::uint64_t samplesSoFar; // delivered, once this buffer is
+    };
+    std::array<Piece, MaxQueued> pieces;
+    std::size_t pieceCount = 0, total = 0;
     std::unique_lock guard(mutex_);
     if (!running() || queueCount_ == 0 || count == 0)
         return 0;
-    WaveHeader* header = queue_[queueHead_];
+    for (std::size_t offset = fillBytes_; pieceCount < queueCount_ && total < count; offset = 0) {
+        WaveHeader* header = queue_[(queueHead_ + pieceCount) % MaxQueued];
+        const std::size_t taken = std::min((header->dwBufferLength - offset) / SampleBytes, count - total);
+        const bool full = header->dwBufferLength - (offset + taken * SampleBytes) < SampleBytes;
+        total += taken;
+        pieces[pieceCount++] = {header, offset, taken, full, samplesDelivered_ + total};
+    }
     delivering_ = true;
-    std::size_t offset = fillBytes_;
     guard.unlock();
 
-    // Only this thread touches the oldest buffer while delivering_ is set: reset waits for it.
-    const std::size_t space = (header->dwBufferLength - offset) / SampleBytes;
-    const std::size_t taken = std::min(space, count);
-    std::memcpy(header->lpData + offset, samples, taken * SampleBytes);
-    offset += taken * SampleBytes;
-    const bool full = header->dwBufferLength - offset < SampleBytes;
+    // Only this thread touches these buffers while delivering_ is set: reset waits for it.
+    const std::int16_t* from = samples;
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        std::memcpy(pieces[i].header->lpData + pieces[i].offset, from, pieces[i].taken * SampleBytes);
+        from += pieces[i].taken;
+    }
 
     guard.lock();
-    fillBytes_ = full ? 0 : offset;
-    samplesDelivered_ += taken;
-    if (full) {
+    std::size_t fullCount = 0;
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        const Piece& piece = pieces[i];
+        const std::size_t end = piece.offset + piece.taken * SampleBytes;
+        fillBytes_ = piece.full ? 0 : end;
+        if (!piece.full)
+            continue;
         queueHead_ = (queueHead_ + 1) % MaxQueued;
         --queueCount_;
-        header->dwBytesRecorded = static_cast<std::uint32_t>(offset);
-        header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        piece.header->dwBytesRecorded = static_cast<std::uint32_t>(end);
+        piece.header->dwFlags = (piece.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         ++outstanding_;
         ++delivered_;
+        ++fullCount;
     }
+    samplesDelivered_ += total;
     VirtualClock* clock = clock_;
-    const std::uint64_t samplesSoFar = samplesDelivered_;
     const std::uint32_t rate = clockRate_;
     guard.unlock();
 
-    if (full) {
+    for (std::size_t i = 0; i < fullCount; ++i) {
         if (clock)
-            clock->setElapsed(AudioDuration(samplesSoFar, rate));
-        callBack(WIM_DATA, header);
+            clock->setElapsed(AudioDuration(pieces[i].samplesSoFar, rate));
+        callBack(WIM_DATA, pieces[i].header);
     }
     guard.lock();
     delivering_ = false;
     guard.unlock();
     changed_.notify_all();
-    return taken;
+    return total;
 }
 
 std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::size_t count)
@@ -264,17 +312,20 @@ std::size_t BufferedWaveInDevice::fillOrDrop(const std::int16_t* samples, std::s
 bool BufferedWaveInDevice::padPartialBuffer()
 {
     static constexpr std::array<std::int16_t, 256> silence{};
-    bool padded = false;
-    for (;;) {
-        {
-            std::lock_guard guard(mutex_);
-            if (fillBytes_ == 0 || !running())
-                return padded;
-        }
-        if (fill(silence.data(), silence.size()) == 0)
-            return padded;
-        padded = true;
+    std::size_t missing = 0; // samples, up to the end of the partly filled buffer
+    {
+        std::lock_guard guard(mutex_);
+        if (fillBytes_ == 0 || !running())
+            return false;
+        missing = (queue_[queueHead_]->dwBufferLength - fillBytes_) / SampleBytes;
     }
+    while (missing > 0) {
+        const std::size_t taken = fill(silence.data(), std::min(missing, silence.size()));
+        if (taken == 0)
+            return false;
+        missing -= taken;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -52,7 +52,7 @@ TEST(PcmFileWriter, RawHoldsTheSamplesLittleEndianAndNothingElse)
 {
     ScratchDirectory dir;
     std::string error;
-    const auto writer = PcmFileWriter::create(dir.file("out.raw"), PcmContainer::Raw, 8000, error);
+    const auto writer = PcmFileWriter::create(dir.file("out.raw"), PcmContainer::Raw, 8000, 1, error);
     ASSERT_TRUE(writer) << error;
     const std::vector<std::int16_t> samples = Samples();
     ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
@@ -63,7 +63,7 @@ TEST(PcmFileWriter, WavHasAPcmHeaderWithTheRateAndTheSizes)
 {
     ScratchDirectory dir;
     std::string error;
-    const auto writer = PcmFileWriter::create(dir.file("out.wav"), PcmContainer::Wav, 22050, error);
+    const auto writer = PcmFileWriter::create(dir.file("out.wav"), PcmContainer::Wav, 22050, 1, error);
     ASSERT_TRUE(writer) << error;
     const std::vector<std::int16_t> samples = Samples();
     ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
@@ -84,11 +84,35 @@ TEST(PcmFileWriter, WavHasAPcmHeaderWithTheRateAndTheSizes)
     ExpectSamples(bytes, 44, samples);
 }
 
+TEST(PcmFileWriter, EachSampleGoesToEveryChannel)
+{
+    for (const PcmContainer container : {PcmContainer::Raw, PcmContainer::Wav}) {
+        ScratchDirectory dir;
+        std::string error;
+        const auto writer = PcmFileWriter::create(dir.file("out"), container, 48000, 3, error);
+        ASSERT_TRUE(writer) << error;
+        const std::vector<std::int16_t> samples = Samples();
+        ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
+        std::vector<std::int16_t> frames;
+        for (const std::int16_t sample : samples)
+            frames.insert(frames.end(), 3, sample);
+        const std::string bytes = ReadFileText(dir.file("out"));
+        const std::size_t data = container == PcmContainer::Wav ? 44 : 0;
+        ExpectSamples(bytes, data, frames);
+        if (container == PcmContainer::Raw)
+            continue;
+        EXPECT_EQ(LittleEndianAt(bytes, 22, 2), 3u);              // channels
+        EXPECT_EQ(LittleEndianAt(bytes, 28, 4), 48000u * 6);      // bytes per second
+        EXPECT_EQ(LittleEndianAt(bytes, 32, 2), 6u);              // bytes per frame
+        EXPECT_EQ(LittleEndianAt(bytes, 40, 4), 6 * samples.size()); // data bytes
+    }
+}
+
 TEST(PcmFileWriter, AnEmptyWavIsStillWhole)
 {
     ScratchDirectory dir;
     std::string error;
-    const auto writer = PcmFileWriter::create(dir.file("empty.wav"), PcmContainer::Wav, 11025, error);
+    const auto writer = PcmFileWriter::create(dir.file("empty.wav"), PcmContainer::Wav, 11025, 1, error);
     ASSERT_TRUE(writer && writer->finish()) << error;
     const std::string bytes = ReadFileText(dir.file("empty.wav"));
     ASSERT_EQ(bytes.size(), 44u);
@@ -101,7 +125,7 @@ TEST(PcmFileWriter, AFileThatCannotBeCreatedIsNamedInTheError)
     ScratchDirectory dir;
     std::string error;
     const std::string path = dir.file("no-such-directory/out.wav");
-    EXPECT_FALSE(PcmFileWriter::create(path, PcmContainer::Wav, 11025, error));
+    EXPECT_FALSE(PcmFileWriter::create(path, PcmContainer::Wav, 11025, 1, error));
     EXPECT_NE(error.find("cannot write \"" + path + "\": "), std::string::npos) << error;
 }
 
@@ -141,7 +165,7 @@ TEST(PcmFileWriter, AStreamsWavHeaderComesFirstWithTheAnnouncedSizes)
     ASSERT_TRUE(file.stream());
     const std::vector<std::int16_t> samples = Samples();
     std::string error;
-    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 8000,
+    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 8000, 1,
                                                       static_cast<std::int64_t>(samples.size()), error);
     ASSERT_TRUE(writer) << error;
     ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();
@@ -170,7 +194,7 @@ TEST(PcmFileWriter, AStreamsSizesPastFourGigabytesAreUnknown)
     for (const auto& c : cases) {
         StreamFile file;
         std::string error;
-        ASSERT_TRUE(PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, c.samples, error))
+        ASSERT_TRUE(PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 1, c.samples, error))
             << error;
         const std::string bytes = file.bytes();
         ASSERT_EQ(bytes.size(), 44u) << c.samples;
@@ -184,7 +208,7 @@ TEST(PcmFileWriter, AStreamThatGetsOtherThanItsAnnouncedSamplesFailsToFinish)
     for (const std::int64_t announced : {4999, 5001}) {
         StreamFile file;
         std::string error;
-        const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, announced, error);
+        const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 1, announced, error);
         ASSERT_TRUE(writer) << error;
         EXPECT_FALSE(WriteInPieces(*writer, Samples()));
         EXPECT_EQ(writer->error(), "cannot complete the stream: 5000 samples written, " + std::to_string(announced)
@@ -197,7 +221,7 @@ TEST(PcmFileWriter, ARawStreamHoldsTheSamplesAlone)
     StreamFile file;
     const std::vector<std::int16_t> samples = Samples();
     std::string error;
-    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Raw, 11025,
+    const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Raw, 11025, 1,
                                                       static_cast<std::int64_t>(samples.size()), error);
     ASSERT_TRUE(writer) << error;
     ASSERT_TRUE(WriteInPieces(*writer, samples)) << writer->error();

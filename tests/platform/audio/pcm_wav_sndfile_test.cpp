@@ -19,7 +19,7 @@ TEST(PcmWav, ReadsBackInLibsndfileWithItsRateAndSamples)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 7919 % 65536) - 32768);
     std::string error;
-    auto writer = platform::PcmFileWriter::create(path, platform::PcmContainer::Wav, 8000, error);
+    auto writer = platform::PcmFileWriter::create(path, platform::PcmContainer::Wav, 8000, 1, error);
     ASSERT_TRUE(writer) << error;
     ASSERT_TRUE(writer->write(samples.data(), static_cast<std::int64_t>(samples.size())) && writer->finish());
 

@@ -2,19 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t ReadFrames = 1024;
+// A read of a stream returns once it has this much (libsndfile waits for all it asks for), so
+// it stays short; a file is read in longer strides, with fewer calls into the system.
+constexpr std::size_t StreamReadFrames = 1024;
+constexpr std::size_t FileReadFrames = 8192;
+
+// The band the halvings keep flat: nearly all that 11025 Hz can carry (the resampler keeps up
+// to 5 kHz), well above the tones.
+constexpr double KeptHz = 4800.0;
+
+// A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
+// it lets fold back then lands above what that halving keeps, which takes it out.
+double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
 
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
+// Halves are rounded away from zero, as lround does: the sum is exact in double, and the
+// conversion truncates. Without branches or calls, the loop over a block vectorises.
 std::int16_t ToSample(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+    const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
+    const double exact = scaled == scaled ? scaled : 0.0; // NaN fails the comparison
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(exact + std::copysign(0.5, exact)));
+}
+
+// The mean of each frame's channels, full scale 1.0. The sum is exact (a float holds the sum
+// of up to 256 16-bit samples), so a 16-bit source read as it is stored gives the very value
+// that the same source read as floats does.
+template <std::uint32_t Channels, typename Sample>
+void MixFrames(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+{
+    const std::uint32_t n = Channels == 0 ? channels : Channels;
+    constexpr float scale = std::is_same_v<Sample, float> ? 1.0f : 1.0f / 32768.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        float sum = 0.0f;
+        for (std::uint32_t c = 0; c < n; ++c)
+            sum += static_cast<float>(frames[i * n + c]);
+        mono[i] = sum / static_cast<float>(n) * scale;
+    }
+}
+
+// The usual layouts get loops of their own width.
+template <typename Sample>
+void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+{
+    if (channels == 1)
+        MixFrames<1>(frames, count, channels, mono);
+    else if (channels == 2)
+        MixFrames<2>(frames, count, channels, mono);
+    else
+        MixFrames<0>(frames, count, channels, mono);
 }
 
 } // namespace
@@ -27,79 +69,130 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
 {
     std::unique_ptr<BlockConverter> converter(new BlockConverter(std::move(source)));
     FrameSource& input = *converter->source_;
-    const double ratio = static_cast<double>(CaptureRate) / input.rate();
-    if (input.rate() != CaptureRate) {
+    std::uint32_t rate = input.rate();
+    converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
+    const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
+    // The resampler takes as long for 12000 Hz as for 24000 Hz: halving further would only add
+    // a stage.
+    for (; rate % 2 == 0 && (rate / 2 == CaptureRate || rate / 2 >= 2 * CaptureRate); rate /= 2)
+        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
+    if (rate != CaptureRate) {
         std::string why;
-        converter->resampler_ = CreateResampler(input.rate(), CaptureRate, why);
+        converter->resampler_ = CreateResampler(rate, CaptureRate, why);
         if (!converter->resampler_) {
             error = InputMessage("Cannot resample", input.name(), ": " + why);
             return nullptr;
         }
     }
-    converter->frames_.resize(ReadFrames * input.channels());
-    converter->mono_.resize(ReadFrames);
-    converter->resampled_.resize(static_cast<std::size_t>(std::ceil(ReadFrames * ratio)) + CaptureBlockSamples);
-    converter->pending_.reserve(2 * (converter->resampled_.size() + CaptureBlockSamples));
-    converter->block_.resize(CaptureBlockSamples);
+    if (!converter->asItIs_) {
+        const std::size_t values = frames * input.channels();
+        if (input.holdsShorts())
+            converter->shortFrames_.resize(values);
+        else
+            converter->frames_.resize(values);
+        converter->mono_.resize(frames);
+    }
+    if (converter->resampler_)
+        converter->resampled_.resize(frames);
+    converter->pending_.resize(2 * (frames + CaptureBlockSamples));
     return converter;
+}
+
+std::int16_t* BlockConverter::room(std::size_t count)
+{
+    std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_),
+              pending_.begin() + static_cast<std::ptrdiff_t>(pendingEnd_), pending_.begin());
+    pendingEnd_ -= pendingStart_;
+    pendingStart_ = 0;
+    if (pending_.size() < pendingEnd_ + count)
+        pending_.resize(pendingEnd_ + count); // rarely: the room is written before it is read
+    return pending_.data() + pendingEnd_;
 }
 
 void BlockConverter::append(const float* mono, std::size_t count)
 {
-    if (pendingStart_ > 0) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
-        pendingStart_ = 0;
-    }
+    std::int16_t* samples = room(count);
     for (std::size_t i = 0; i < count; ++i)
-        pending_.push_back(ToSample(mono[i]));
+        samples[i] = ToSample(mono[i]);
+    pendingEnd_ += count;
 }
 
-BlockConverter::Status BlockConverter::refill()
+BlockConverter::Status BlockConverter::took(std::int64_t got)
 {
-    const std::uint32_t channels = source_->channels();
-    const std::int64_t got = source_->read(frames_.data(), static_cast<std::int64_t>(ReadFrames));
     if (got == FrameSource::NotYet)
         return Status::NotYet;
     if (got < 0) {
         error_ = source_->error();
         return Status::Failed;
     }
-    const auto frames = static_cast<std::size_t>(got);
-    framesRead_ += frames;
-    inputDone_ = frames == 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        float sum = 0.0f;
-        for (std::uint32_t c = 0; c < channels; ++c)
-            sum += frames_[i * channels + c];
-        mono_[i] = sum / static_cast<float>(channels);
+    framesRead_ += static_cast<std::uint64_t>(got);
+    inputDone_ = got == 0;
+    return Status::Block;
+}
+
+BlockConverter::Status BlockConverter::readAsItIs()
+{
+    std::int16_t* samples = room(readFrames_);
+    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
+    pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    return took(got);
+}
+
+BlockConverter::Status BlockConverter::readAndConvert()
+{
+    const std::uint32_t channels = source_->channels();
+    const auto wanted = static_cast<std::int64_t>(readFrames_);
+    const bool shorts = source_->holdsShorts();
+    const std::int64_t got = shorts ? source_->readShorts(shortFrames_.data(), wanted) : source_->read(frames_.data(), wanted);
+    if (const Status status = took(got); status != Status::Block)
+        return status;
+    std::size_t count = static_cast<std::size_t>(got);
+    if (shorts)
+        Mix(shortFrames_.data(), count, channels, mono_.data());
+    else
+        Mix(frames_.data(), count, channels, mono_.data());
+    const float* mono = mono_.data();
+    for (HalvingFilter& halving : halvings_) {
+        const std::span<const float> halved = halving.halve(mono, count, inputDone_);
+        mono = halved.data();
+        count = halved.size();
     }
     if (!resampler_) {
-        append(mono_.data(), frames);
+        append(mono, count);
         return Status::Block;
     }
-    // At the end a null input drains what the resampler still holds.
-    const float* in = inputDone_ ? nullptr : mono_.data();
-    std::size_t left = frames;
-    do {
-        std::size_t used = 0, made = 0;
-        if (std::string why; !resampler_->process(in, left, used, resampled_.data(), resampled_.size(), made, why)) {
+    return resample(mono, count) ? Status::Block : Status::Failed;
+}
+
+bool BlockConverter::resample(const float* mono, std::size_t count)
+{
+    std::size_t used = 0, made = 0;
+    const auto process = [&](const float* in, std::size_t left) {
+        std::string why;
+        if (!resampler_->process(in, left, used, resampled_.data(), resampled_.size(), made, why)) {
             error_ = InputMessage("Cannot resample", source_->name(), ": " + why);
-            return Status::Failed;
+            return false;
         }
         append(resampled_.data(), made);
-        if (in)
-            in += used;
-        left -= used;
-        if (inputDone_ && made == 0)
-            break;
-    } while (left > 0 || inputDone_);
-    return Status::Block;
+        return true;
+    };
+    for (; count > 0; mono += used, count -= used)
+        if (!process(mono, count))
+            return false;
+    if (!inputDone_)
+        return true;
+    // At the end a null input drains what the resampler still holds.
+    do {
+        if (!process(nullptr, 0))
+            return false;
+    } while (made > 0);
+    return true;
 }
 
 BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::size_t& count)
 {
-    while (pending_.size() - pendingStart_ < CaptureBlockSamples && !inputDone_) {
-        const Status status = refill();
+    while (pendingEnd_ - pendingStart_ < CaptureBlockSamples && !inputDone_) {
+        const Status status = asItIs_ ? readAsItIs() : readAndConvert();
         if (status != Status::Block)
             return status;
     }
@@ -107,12 +200,11 @@ BlockConverter::Status BlockConverter::next(const std::int16_t*& samples, std::s
         error_ = InputMessage("Input", source_->name(), " holds no audio");
         return Status::Failed;
     }
-    count = std::min(CaptureBlockSamples, pending_.size() - pendingStart_);
+    count = std::min(CaptureBlockSamples, pendingEnd_ - pendingStart_);
     if (count == 0)
         return Status::End;
-    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_), count, block_.begin());
+    samples = pending_.data() + pendingStart_;
     pendingStart_ += count;
-    samples = block_.data();
     return Status::Block;
 }
 

@@ -1,10 +1,13 @@
 // Turns a FrameSource into the capture format: mixed to mono (the mean of the channels),
-// resampled to 11025 Hz when the source runs at another rate (where the build has a
-// resampler), rounded to signed 16-bit, and handed out in blocks of 256 samples (the last one
-// may be shorter).
+// brought to 11025 Hz when the source runs at another rate, rounded to signed 16-bit, and
+// handed out in blocks of 256 samples (the last one may be shorter). 16-bit mono at the capture
+// rate is passed through as it is read. A rate of 11025 Hz times a power of two is halved as
+// often as it takes; every other rate goes through the build's resampler (after halving while
+// the rate stays even and its half at least 22050 Hz), where the build has one.
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
+#include "platform/audio/recording/halving_filter.h"
 #include "platform/audio/recording/resampler.h"
 
 #include <cstdint>
@@ -33,22 +36,31 @@ public:
     Status next(const std::int16_t*& samples, std::size_t& count);
     const std::string& error() const { return error_; }
     const std::string& name() const { return source_->name(); }
+    bool waitsForInput() const { return source_->waitsForInput(); }
     // From another thread: see FrameSource::interrupt.
     void interrupt() { source_->interrupt(); }
 
 private:
     explicit BlockConverter(std::unique_ptr<FrameSource> source);
-    Status refill();
+    Status took(std::int64_t got); // what a read's result means
+    Status readAsItIs();
+    Status readAndConvert();
+    bool resample(const float* mono, std::size_t count);
     void append(const float* mono, std::size_t count);
+    std::int16_t* room(std::size_t count);
 
     std::unique_ptr<FrameSource> source_;
-    std::unique_ptr<Resampler> resampler_;
-    std::vector<float> frames_;    // interleaved, one read
+    bool asItIs_ = false;                // 16-bit mono at the capture rate
+    std::size_t readFrames_ = 0;         // frames asked for in one read
+    std::vector<HalvingFilter> halvings_; // in the order they run
+    std::unique_ptr<Resampler> resampler_; // for the rate the halvings leave, unless it is the capture rate
+    std::vector<float> frames_;          // interleaved, one read…
+    std::vector<std::int16_t> shortFrames_; // …or so, from a 16-bit source
     std::vector<float> mono_;
     std::vector<float> resampled_;
-    std::vector<std::int16_t> pending_; // converted, not yet handed out
+    std::vector<std::int16_t> pending_;  // converted: handed out from pendingStart_ to pendingEnd_
     std::size_t pendingStart_ = 0;
-    std::vector<std::int16_t> block_;
+    std::size_t pendingEnd_ = 0;
     std::uint64_t framesRead_ = 0;
     bool inputDone_ = false;
     std::string error_;

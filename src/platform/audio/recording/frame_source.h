@@ -1,4 +1,5 @@
-// Audio in its own format: interleaved float frames (full scale is 1.0) at the source's rate.
+// Audio in its own format: interleaved float frames (full scale is 1.0) at the source's rate,
+// or, from 16-bit PCM, the samples themselves.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,15 @@ public:
     // has nothing yet (so the reader can look at whether it should stop), or when maxFrames
     // leaves no room for a frame.
     virtual std::int64_t read(float* frames, std::int64_t maxFrames) = 0;
+    // Whether the audio is 16-bit PCM: readShorts() then gives the samples as they are stored,
+    // read() the same samples divided by 32768.
+    virtual bool holdsShorts() const = 0;
+    // As read(), for a source that holdsShorts(); Failed from any other.
+    virtual std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) = 0;
     virtual const std::string& error() const = 0;
+    // Whether a read may wait for audio still to arrive (a pipe, standard input), so that a
+    // reader should hand on each block as soon as it has it rather than gather several.
+    virtual bool waitsForInput() const = 0;
     // From another thread, while the device closes: a read() waiting for the input returns
     // soon with what it has. Only a source whose reads can block for long needs it.
     virtual void interrupt() {}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <iterator>
+#include <vector>
 
 namespace platform {
 
@@ -33,14 +34,14 @@ void PutSizes(unsigned char* header, std::uint64_t dataBytes)
 } // namespace
 
 std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, PcmContainer container,
-                                                     std::int32_t rate, std::string& error)
+                                                     std::int32_t rate, std::uint32_t channels, std::string& error)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot write \"" + path + "\": " + SystemErrorText(errno);
         return nullptr;
     }
-    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(file, true, "\"" + path + "\"", container));
+    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(file, true, "\"" + path + "\"", container, channels));
     if (container == PcmContainer::Wav && !writer->writeHeader(rate, 0)) { // the sizes come at the end
         error = writer->error();
         return nullptr;
@@ -50,19 +51,22 @@ std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, Pc
 
 std::unique_ptr<PcmFileWriter> PcmFileWriter::createOnStream(std::FILE* stream, const std::string& name,
                                                              PcmContainer container, std::int32_t rate,
-                                                             std::int64_t samples, std::string& error)
+                                                             std::uint32_t channels, std::int64_t samples,
+                                                             std::string& error)
 {
-    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(stream, false, name, container));
+    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(stream, false, name, container, channels));
     writer->announced_ = samples;
-    if (container == PcmContainer::Wav && !writer->writeHeader(rate, 2 * static_cast<std::uint64_t>(samples))) {
+    if (container == PcmContainer::Wav
+        && !writer->writeHeader(rate, std::uint64_t{2} * channels * static_cast<std::uint64_t>(samples))) {
         error = writer->error();
         return nullptr;
     }
     return writer;
 }
 
-PcmFileWriter::PcmFileWriter(std::FILE* file, bool ownsFile, std::string shownName, PcmContainer container)
-    : file_(file), ownsFile_(ownsFile), shownName_(std::move(shownName)), container_(container)
+PcmFileWriter::PcmFileWriter(std::FILE* file, bool ownsFile, std::string shownName, PcmContainer container,
+                             std::uint32_t channels)
+    : file_(file), ownsFile_(ownsFile), shownName_(std::move(shownName)), container_(container), channels_(channels)
 {
 }
 
@@ -81,11 +85,12 @@ bool PcmFileWriter::fail(const char* what)
 bool PcmFileWriter::writeHeader(std::int32_t rate, std::uint64_t dataBytes)
 {
     std::array<unsigned char, HeaderBytes> header{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0};
+                                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0};
     const auto samplesPerSecond = static_cast<std::uint32_t>(rate);
+    PutLittleEndian(&header[22], channels_, 2);
     PutLittleEndian(&header[24], samplesPerSecond, 4);
-    PutLittleEndian(&header[28], samplesPerSecond * 2, 4); // bytes per second
-    PutLittleEndian(&header[32], 2, 2);                    // bytes per frame
+    PutLittleEndian(&header[28], samplesPerSecond * 2 * channels_, 4); // bytes per second
+    PutLittleEndian(&header[32], 2 * channels_, 2);                    // bytes per frame
     PutLittleEndian(&header[34], 16, 2);                   // bits per sample
     const unsigned char data[] = {'d', 'a', 't', 'a'};
     std::copy(std::begin(data), std::end(data), &header[36]);
@@ -97,21 +102,23 @@ bool PcmFileWriter::writeHeader(std::int32_t rate, std::uint64_t dataBytes)
 bool PcmFileWriter::write(const std::int16_t* samples, std::int64_t count)
 {
     // A stream's header said how long it is before the samples came.
-    if (container_ == PcmContainer::Wav && ownsFile_ && dataBytes_ + 2 * static_cast<std::uint64_t>(count) > MostDataBytes) {
+    const std::size_t frameBytes = 2 * std::size_t{channels_};
+    if (container_ == PcmContainer::Wav && ownsFile_ && dataBytes_ + frameBytes * static_cast<std::uint64_t>(count) > MostDataBytes) {
         error_ = "cannot write " + shownName_ + ": a WAV file holds at most 4 GiB of samples (write .raw instead)";
         return false;
     }
-    std::array<unsigned char, 2 * ChunkSamples> bytes{};
+    std::vector<unsigned char> bytes(frameBytes * ChunkSamples);
     errno = 0;
     for (std::int64_t left = count; left > 0;) {
         const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(left, ChunkSamples));
         for (std::size_t i = 0; i < piece; ++i)
-            PutLittleEndian(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]), 2);
-        if (std::fwrite(bytes.data(), 1, 2 * piece, file_) != 2 * piece)
+            for (std::size_t c = 0; c < channels_; ++c)
+                PutLittleEndian(&bytes[frameBytes * i + 2 * c], static_cast<std::uint16_t>(samples[i]), 2);
+        if (std::fwrite(bytes.data(), 1, frameBytes * piece, file_) != frameBytes * piece)
             return fail("cannot write");
         samples += piece;
         left -= static_cast<std::int64_t>(piece);
-        dataBytes_ += 2 * piece;
+        dataBytes_ += frameBytes * piece;
     }
     return true;
 }
@@ -133,7 +140,7 @@ bool PcmFileWriter::finishStream()
     errno = 0;
     if (std::fflush(file_) != 0)
         return fail("cannot write");
-    const std::int64_t written = static_cast<std::int64_t>(dataBytes_ / 2);
+    const std::int64_t written = static_cast<std::int64_t>(dataBytes_ / (2 * std::uint64_t{channels_}));
     if (container_ == PcmContainer::Raw || written == announced_)
         return true;
     error_ = "cannot complete " + shownName_ + ": " + std::to_string(written) + " samples written, "

@@ -32,9 +32,9 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
     const PcmContainer container =
         OutputFormatName(target.path, target.format) == "wav" ? PcmContainer::Wav : PcmContainer::Raw;
     if (IsStandardOutput(target.path))
-        return PcmFileWriter::createOnStream(stdout, OutputName(target.path), container, target.rate, target.samples,
-                                             error);
-    return PcmFileWriter::create(target.path, container, target.rate, error);
+        return PcmFileWriter::createOnStream(stdout, OutputName(target.path), container, target.rate, target.channels,
+                                             target.samples, error);
+    return PcmFileWriter::create(target.path, container, target.rate, target.channels, error);
 }
 
 } // namespace platform

@@ -24,7 +24,24 @@ public:
     std::uint32_t rate() const override { return rate_; }
     const std::string& error() const override { return error_; }
 
-    std::int64_t read(float* frames, std::int64_t maxFrames) override
+    std::int64_t read(float* frames, std::int64_t maxFrames) override { return readAs(frames, maxFrames); }
+    bool holdsShorts() const override { return true; }
+    bool waitsForInput() const override { return true; }
+    std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override { return readAs(frames, maxFrames); }
+
+private:
+    // Up to `wanted` of the bytes taken from the stream before this source began, after the
+    // bytes carried over; how many.
+    std::size_t takeFromTaken(std::size_t wanted)
+    {
+        const std::size_t n = std::min(wanted, taken_.size() - takenUsed_);
+        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n, bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
+        takenUsed_ += n;
+        return n;
+    }
+
+    template <typename Frame>
+    std::int64_t readAs(Frame* frames, std::int64_t maxFrames)
     {
         if (maxFrames < 1)
             return NotYet; // no room: nothing is taken from the stream
@@ -44,27 +61,19 @@ public:
         return convert(frames, static_cast<std::size_t>(got));
     }
 
-private:
-    // Up to `wanted` of the bytes taken from the stream before this source began, after the
-    // bytes carried over; how many.
-    std::size_t takeFromTaken(std::size_t wanted)
-    {
-        const std::size_t n = std::min(wanted, taken_.size() - takenUsed_);
-        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n, bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
-        takenUsed_ += n;
-        return n;
-    }
+    static void Store(std::int16_t value, std::int16_t& frame) { frame = value; }
+    static void Store(std::int16_t value, float& frame) { frame = static_cast<float>(value) / 32768.0f; }
 
     // The samples in the carried bytes and the `got` after them; an odd last byte is carried.
-    std::int64_t convert(float* frames, std::size_t got)
+    template <typename Frame>
+    std::int64_t convert(Frame* frames, std::size_t got)
     {
         const std::size_t total = carried_ + got;
         const std::size_t count = total / 2;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i])
-                                                         | static_cast<std::uint16_t>(bytes_[2 * i + 1] << 8));
-            frames[i] = static_cast<float>(value) / 32768.0f;
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            Store(static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i])
+                                            | static_cast<std::uint16_t>(bytes_[2 * i + 1] << 8)),
+                  frames[i]);
         carried_ = total % 2;
         if (carried_)
             bytes_[0] = bytes_[total - 1];

@@ -5,6 +5,10 @@
 #include "platform/audio/recording/raw_stream_source.h"
 #include "platform/audio/recording/stream_source.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -22,7 +26,8 @@ class RecordingDevice final : public BufferedWaveInDevice {
 public:
     RecordingDevice(std::unique_ptr<BlockConverter> converter, const RecordingOptions& options,
                     WaveInCallbackFunction callback, std::uintptr_t instance)
-        : BufferedWaveInDevice(callback, instance), converter_(std::move(converter)), options_(options)
+        : BufferedWaveInDevice(callback, instance), converter_(std::move(converter)), options_(options),
+          burst_(converter_->waitsForInput() ? 1 : std::max<std::uint32_t>(options.maxOutstanding, 1))
     {
         driveClock(options_.clock, CaptureRate);
         launch();
@@ -30,7 +35,7 @@ public:
     ~RecordingDevice() override { shutdown(); }
 
 private:
-    bool fast() const { return options_.pace == RecordingPace::Fast; }
+    using Status = BlockConverter::Status;
 
     void interruptInput() override { converter_->interrupt(); }
 
@@ -42,16 +47,7 @@ private:
                 return;
             }
             noteStart();
-            if (left_ == 0) {
-                const BlockConverter::Status status = converter_->next(block_, left_);
-                if (status == BlockConverter::Status::NotYet)
-                    continue;
-                if (status != BlockConverter::Status::Block) {
-                    finish(status == BlockConverter::Status::Failed);
-                    continue;
-                }
-            }
-            fast() ? deliverFast() : deliverPaced();
+            options_.pace == RecordingPace::Fast ? deliverFast() : deliverPaced();
         }
     }
 
@@ -65,17 +61,48 @@ private:
         pacedSamples_ = 0;
     }
 
+    // The block being delivered, or the next one from the converter.
+    Status take() { return left_ > 0 ? Status::Block : converter_->next(block_, left_); }
+
+    // The input's end, or its failure, once what came before it has been delivered.
+    void endOn(Status status)
+    {
+        if (status == Status::End || status == Status::Failed)
+            finish(status == Status::Failed);
+    }
+
+    // As many blocks as there are buffers for, up to a burst, taken from the converter first
+    // and then delivered in a row: the consumer is woken once for them all.
     void deliverFast()
     {
-        if (waitForBuffer(options_.maxOutstanding) != Wait::Ready)
-            return;
-        const std::size_t taken = fill(block_, left_);
-        block_ += taken;
-        left_ -= taken;
+        if (stagedStart_ == staged_.size()) {
+            if (waitForBuffers(options_.maxOutstanding, burst_) != Wait::Ready)
+                return;
+            const std::size_t room = std::min<std::size_t>(freeBuffers(options_.maxOutstanding), burst_);
+            staged_.clear();
+            stagedStart_ = 0;
+            Status status = Status::Block;
+            while (staged_.size() < room * CaptureBlockSamples && (status = take()) == Status::Block) {
+                staged_.insert(staged_.end(), block_, block_ + left_);
+                left_ = 0;
+            }
+            ending_ = status;
+        }
+        while (stagedStart_ < staged_.size()) {
+            const std::size_t taken = fill(staged_.data() + stagedStart_, staged_.size() - stagedStart_);
+            if (taken == 0)
+                return; // stopped: the rest goes out after the next start
+            stagedStart_ += taken;
+        }
+        endOn(std::exchange(ending_, Status::Block));
     }
 
     void deliverPaced()
     {
+        if (const Status status = take(); status != Status::Block) {
+            endOn(status);
+            return;
+        }
         const auto due = pacedFrom_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                           AudioDuration(pacedSamples_ + left_, CaptureRate));
         if (waitUntil(due) != Wait::Ready)
@@ -87,11 +114,12 @@ private:
 
     void finish(bool failed)
     {
-        if (fast() && waitForBuffer(options_.maxOutstanding) != Wait::Ready)
+        const bool fast = options_.pace == RecordingPace::Fast;
+        if (fast && waitForBuffers(options_.maxOutstanding) != Wait::Ready)
             return;
         padPartialBuffer();
         Wait wait = Wait::TimedOut;
-        if (fast())
+        if (fast)
             while ((wait = waitUntilHandedBack(HandBackSlice)) == Wait::TimedOut) {
             }
         else
@@ -105,8 +133,12 @@ private:
 
     std::unique_ptr<BlockConverter> converter_;
     RecordingOptions options_;
+    std::uint32_t burst_;                 // blocks delivered in a row in fast pace
     const std::int16_t* block_ = nullptr; // the block being delivered
     std::size_t left_ = 0;                // samples of it not yet delivered
+    std::vector<std::int16_t> staged_;    // fast pace: blocks taken for delivery in a row
+    std::size_t stagedStart_ = 0;         // the first of them not yet delivered
+    Status ending_ = Status::Block;       // how the taking of the staged blocks ended
     bool ended_ = false;
     std::uint64_t seenStarts_ = 0;
     std::chrono::steady_clock::time_point pacedFrom_;

@@ -30,7 +30,27 @@ public:
 
     std::int64_t read(float* frames, std::int64_t maxFrames) override
     {
-        const sf_count_t got = sf_readf_float(file_.get(), frames, maxFrames);
+        return delivered(sf_readf_float(file_.get(), frames, maxFrames));
+    }
+
+    bool waitsForInput() const override { return stream_ != nullptr; }
+    bool holdsShorts() const override { return (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16; }
+
+    std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
+    {
+        return holdsShorts() ? delivered(sf_readf_short(file_.get(), frames, maxFrames)) : Failed;
+    }
+
+    void interrupt() override
+    {
+        if (stream_)
+            stream_->interrupt();
+    }
+
+private:
+    // A read's result: the frames it got, or the end, or why it failed.
+    std::int64_t delivered(sf_count_t got)
+    {
         if (got > 0)
             return got;
         // libsndfile takes a stream that failed for one that ended.
@@ -43,13 +63,6 @@ public:
         return Failed;
     }
 
-    void interrupt() override
-    {
-        if (stream_)
-            stream_->interrupt();
-    }
-
-private:
     std::string name_;
     std::unique_ptr<RewindableStream> stream_; // outlives file_, which reads it
     SndfileHandle file_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,10 @@ bool IsPipe(int fd)
 
 class SndfileWriter final : public SoundFileWriter {
 public:
-    SndfileWriter(std::string path, SNDFILE* file) : path_(std::move(path)), file_(file) {}
+    SndfileWriter(std::string path, SNDFILE* file, std::uint32_t channels)
+        : path_(std::move(path)), file_(file), channels_(channels)
+    {
+    }
     ~SndfileWriter() override
     {
         if (file_)
@@ -65,7 +69,10 @@ public:
 
     bool write(const std::int16_t* samples, std::int64_t count) override
     {
-        if (sf_write_short(file_, samples, count) == count)
+        frames_.resize(static_cast<std::size_t>(count) * channels_);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+            std::fill_n(frames_.begin() + static_cast<std::ptrdiff_t>(i * channels_), channels_, samples[i]);
+        if (sf_writef_short(file_, frames_.data(), count) == count)
             return true;
         error_ = "cannot write " + OutputName(path_) + ": " + sf_strerror(file_);
         return false;
@@ -86,6 +93,8 @@ public:
 private:
     std::string path_;
     SNDFILE* file_;
+    std::uint32_t channels_;
+    std::vector<std::int16_t> frames_; // the samples of one write, each on every channel
     std::string error_;
 };
 
@@ -117,8 +126,8 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
     // libsndfile writes a WAV file's header last, when it knows the length, so it cannot write
     // one to a pipe; the length is known beforehand here.
     if (IsStandardOutput(target.path) && container == SF_FORMAT_WAV)
-        return PcmFileWriter::createOnStream(stdout, "standard output", PcmContainer::Wav, target.rate, target.samples,
-                                             error);
+        return PcmFileWriter::createOnStream(stdout, "standard output", PcmContainer::Wav, target.rate, target.channels,
+                                             target.samples, error);
     // libsndfile would write part of a header and then give up.
     if (IsStandardOutput(target.path) && container == SF_FORMAT_AIFF && IsPipe(STDOUT_FILENO)) {
         error = "cannot write standard output: an AIFF header is written last, when the length is known, and a "
@@ -127,7 +136,7 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
     }
     SF_INFO info{};
     info.samplerate = target.rate;
-    info.channels = 1;
+    info.channels = static_cast<int>(target.channels);
     info.format = format->format;
     if (!sf_format_check(&info)) {
         error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write " + std::string(format->name)
@@ -139,7 +148,7 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
         error = "cannot write " + OutputName(target.path) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
-    return std::make_unique<SndfileWriter>(target.path, file);
+    return std::make_unique<SndfileWriter>(target.path, file, target.channels);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// Writing a mono 16-bit recording, to a file or to standard output, its format named or chosen
+// Writing a 16-bit recording, to a file or to standard output, its format named or chosen
 // by the file name's extension: every format libsndfile writes on Linux (sound_file_writer.cpp),
 // raw and WAV on Windows (pcm_sound_files.cpp). Samples are written piece by piece, so
 // recordings of any length need no more memory than one piece.
@@ -22,6 +22,7 @@ struct SoundFileTarget {
     std::string path;         // StandardOutputName: standard output
     std::string format;       // one of SoundFileExtensions (any case); empty: the path's extension, raw for standard output
     std::int32_t rate = 11025;
+    std::uint32_t channels = 1; // each sample written goes to every channel
     std::int64_t samples = 0; // how many will be written: a WAV header on standard output must hold it first
 };
 
@@ -32,7 +33,7 @@ std::string SoundFileFormatError(const std::string& path, const std::string& for
 class SoundFileWriter {
 public:
     virtual ~SoundFileWriter() = default;
-    // False with error() set when not all samples were written.
+    // Writes each sample to every channel; false with error() set when not all were written.
     virtual bool write(const std::int16_t* samples, std::int64_t count) = 0;
     // Completes the file; false with error() set when that failed. Called once, last.
     virtual bool finish() = 0;
