@@ -43,7 +43,7 @@ median_cpu() {
 
 times_real_time() { awk -v audio="$seconds" -v cpu="$1" 'BEGIN { printf "%.0fx", (cpu > 0 ? audio / cpu : 0) }'; }
 
-echo "$seconds s of audio per recording; CPU time (user + system) of the whole process, median of $runs runs; $(nproc) cores"
+echo "$seconds s of audio per recording; CPU time (user + system) of the whole process, median of $runs runs; cores available: $(nproc)"
 printf '%-14s %-28s %-20s\n' recording "korvale-decode --no-log" "sox to raw 11025 Hz"
 for recording in "${recordings[@]}"; do
   read -r name _ _ <<<"$recording"
