@@ -89,6 +89,21 @@ TEST_F(WindowsPrograms, RawPcmThroughAPipeIsDecodedByteForByteAndLogged)
     EXPECT_EQ(log.find("\r\r"), std::string::npos) << "the log's records end in CR LF, not CR CR LF";
 }
 
+TEST_F(WindowsPrograms, RawPcmAtADoublingOfTheCaptureRateIsHalvedDownWithoutAResampler)
+{
+    for (const std::int32_t rate : {22050, 44100}) {
+        tonegen::ToneOptions options = Tones(false);
+        options.sampleRate = rate;
+        const ProgramResult run =
+            RunProgram(Decoder, {"--no-log", "-r", std::to_string(rate), "-"}, Bytes(MakeTones(options, "0A2D96 112233")));
+        EXPECT_EQ(run.exitCode, 0) << rate << ": " << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << rate << ": " << run.out;
+        EXPECT_NE(lines[0].find(FirstFrame), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find(" 112233 "), std::string::npos) << lines[1];
+    }
+}
+
 TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
 {
     const struct {
@@ -98,7 +113,8 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         {{"recording.wav"}, "cannot read \"recording.wav\" as a recording: the Windows build reads no recordings"},
         {{"recording.flac"}, "as a recording"},
         {{"alsa:default"}, "cannot read alsa:default: ALSA devices exist only on Linux"},
-        {{"-r", "22050", "-"}, "cannot read raw PCM at 22050 Hz: the Windows build has no resampler"},
+        {{"-r", "8000", "-"}, "cannot read raw PCM at 8000 Hz: the Windows build has no resampler"},
+        {{"-r", "33075", "-"}, "cannot read raw PCM at 33075 Hz: the Windows build has no resampler"},
         {{"wavein:99"}, "there is no wave-input device 99"},
         {{"wavein:No Such Device"}, "no wave-input device is named \"No Such Device\""},
     };
@@ -111,8 +127,9 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         EXPECT_EQ(run.out, "");
     }
     const ProgramResult refused = RunProgram(Decoder, {"--no-log", "alsa:default"});
-    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz on standard "
-                               "input (\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
+    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a doubling "
+                               "of it (22050, 44100 Hz ...) on standard input (\"-\") and live wave-input devices "
+                               "(wavein:N or wavein:NAME"),
               std::string::npos)
         << refused.err;
 }
@@ -137,9 +154,10 @@ TEST_F(WindowsPrograms, HelpTellsWhatThisBuildReadsAndWrites)
 {
     const ProgramResult decode = RunProgram(Decoder, {"--help"});
     EXPECT_EQ(decode.exitCode, 0);
-    EXPECT_NE(decode.out.find("This build reads no\n                      recordings and no ALSA devices"),
+    EXPECT_NE(decode.out.find("This build reads no recordings and no ALSA\n                      devices"),
               std::string::npos)
         << decode.out;
+    EXPECT_NE(decode.out.find("11025 (default) or a doubling of it"), std::string::npos) << decode.out;
     EXPECT_EQ(decode.out.find("libsndfile"), std::string::npos);
     const ProgramResult tone = RunProgram(Tone, {"--help"});
     EXPECT_EQ(tone.exitCode, 0);

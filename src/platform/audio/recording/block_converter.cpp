@@ -21,6 +21,11 @@ constexpr double KeptHz = 4800.0;
 // it lets fold back then lands above what that halving keeps, which takes it out.
 double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
 
+// Whether a rate is halved once more before the resampler, if any, takes it to the capture
+// rate. The resampler takes as long for 12000 Hz as for 24000 Hz: halving further would only
+// add a stage.
+bool HalvedOnceMore(std::uint32_t rate) { return rate % 2 == 0 && (rate / 2 == CaptureRate || rate / 2 >= 2 * CaptureRate); }
+
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
 // Halves are rounded away from zero, as lround does: the sum is exact in double, and the
 // conversion truncates. Without branches or calls, the loop over a block vectorises.
@@ -63,6 +68,13 @@ void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float*
 
 BlockConverter::BlockConverter(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 
+bool RateHalvesToCaptureRate(std::uint32_t rate)
+{
+    for (; HalvedOnceMore(rate); rate /= 2) {
+    }
+    return rate == CaptureRate;
+}
+
 BlockConverter::~BlockConverter() = default;
 
 std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSource> source, std::string& error)
@@ -72,9 +84,7 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     std::uint32_t rate = input.rate();
     converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
-    // The resampler takes as long for 12000 Hz as for 24000 Hz: halving further would only add
-    // a stage.
-    for (; rate % 2 == 0 && (rate / 2 == CaptureRate || rate / 2 >= 2 * CaptureRate); rate /= 2)
+    for (; HalvedOnceMore(rate); rate /= 2)
         converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
     if (rate != CaptureRate) {
         std::string why;

@@ -18,6 +18,10 @@
 namespace platform {
 
 inline constexpr std::uint32_t CaptureRate = 11025;
+
+// Whether the half-band filters alone bring `rate` to the capture rate (11025 Hz doubled any
+// number of times), so that no resampler is needed.
+bool RateHalvesToCaptureRate(std::uint32_t rate);
 inline constexpr std::size_t CaptureBlockSamples = 256;
 
 class BlockConverter {

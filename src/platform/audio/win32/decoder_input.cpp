@@ -1,6 +1,7 @@
-// The decoder's inputs on Windows: the system's wave-input devices (winmm) and raw PCM at the
-// capture rate on standard input. Recordings (no libsndfile), other rates (no resampler) and
-// ALSA devices are refused, saying what this build reads instead.
+// The decoder's inputs on Windows: the system's wave-input devices (winmm) and raw PCM on
+// standard input at the capture rate or a rate that halves down to it (the block converter's
+// half-band filters). Recordings (no libsndfile), other rates (no resampler) and ALSA devices
+// are refused, saying what this build reads instead.
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/recording/block_converter.h"
@@ -10,17 +11,19 @@
 namespace platform {
 
 const char DecoderInputHelp[] = R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono at
-                      11025 Hz); wavein:N or wavein:NAME for a live wave-input device by its
-                      number or name in --list-devices ("wavein:0"). This build reads no
-                      recordings and no ALSA devices
-  -r, --rate HZ       sample rate of raw input: 11025 only (this build has no resampler)
+                      11025 Hz or a doubling of it: 22050, 44100, 88200 Hz ...); wavein:N or
+                      wavein:NAME for a live wave-input device by its number or name in
+                      --list-devices ("wavein:0"). This build reads no recordings and no ALSA
+                      devices
+  -r, --rate HZ       sample rate of raw input: 11025 (default) or a doubling of it, 22050,
+                      44100, 88200 ... (this build has no resampler for other rates)
 )";
 
 namespace {
 
 constexpr char WhatThisBuildReads[] =
-    "raw 16-bit little-endian mono PCM at 11025 Hz on standard input (\"-\") and live wave-input devices "
-    "(wavein:N or wavein:NAME; --list-devices lists them)";
+    "raw 16-bit little-endian mono PCM at 11025 Hz or a doubling of it (22050, 44100 Hz ...) on standard input "
+    "(\"-\") and live wave-input devices (wavein:N or wavein:NAME; --list-devices lists them)";
 
 } // namespace
 
@@ -32,7 +35,7 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
         return OpenWaveInDevice(system, request.name, [&system] { return system.lastError(); }, error);
     }
     case InputKind::StandardInput:
-        if (request.rate == CaptureRate)
+        if (RateHalvesToCaptureRate(request.rate))
             return OpenStandardInput(request, error);
         error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
                 + " Hz: the Windows build has no resampler; it reads only " + WhatThisBuildReads;
