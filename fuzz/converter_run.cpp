@@ -33,11 +33,7 @@ public:
     std::int64_t read(float* frames, std::int64_t maxFrames) override
     {
         const std::int64_t got = source_->read(frames, maxFrames);
-        Require(got <= maxFrames && got >= FrameSource::NotYet, "a read returns at most the frames asked for");
-        if (got <= 0)
-            return got;
-        frames_ += static_cast<std::uint64_t>(got);
-        if (rate() == CaptureRate)
+        if (counted(got, maxFrames) && rate() == CaptureRate)
             keepExpected(frames, static_cast<std::size_t>(got));
         return got;
     }
@@ -48,11 +44,7 @@ public:
     std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
     {
         const std::int64_t got = source_->readShorts(frames, maxFrames);
-        Require(got <= maxFrames && got >= FrameSource::NotYet, "a read returns at most the frames asked for");
-        if (got <= 0)
-            return got;
-        frames_ += static_cast<std::uint64_t>(got);
-        if (rate() == CaptureRate)
+        if (counted(got, maxFrames) && rate() == CaptureRate)
             expected_.insert(expected_.end(), frames, frames + got);
         return got;
     }
@@ -61,6 +53,16 @@ public:
     std::deque<std::int16_t>& expected() { return expected_; }
 
 private:
+    // Checks what a read returned and counts its frames; true when it brought any.
+    bool counted(std::int64_t got, std::int64_t maxFrames)
+    {
+        Require(got <= maxFrames && got >= FrameSource::NotYet, "a read returns at most the frames asked for");
+        if (got <= 0)
+            return false;
+        frames_ += static_cast<std::uint64_t>(got);
+        return true;
+    }
+
     void keepExpected(const float* frames, std::size_t count)
     {
         const std::uint32_t channelCount = channels();
