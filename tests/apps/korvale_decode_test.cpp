@@ -363,9 +363,9 @@ TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
     const ProgramResult listed = RunProgram(Decoder, {"--list-devices"}, clients);
     EXPECT_NE(listed.out.find("(default)\n"), std::string::npos) << listed.out << listed.err;
 
-    // The first frame needs no silence before it, the second more than 5 s: 8.2 s in all.
+    // The first frame needs no silence before it, the second more than 5 s: 10.9 s in all.
     tonegen::ToneOptions soon = Tones(11025, true);
-    soon.frameGapMs = 300;
+    soon.frameGapMs = PulseServer::LeadInMs;
     std::vector<std::int16_t> samples = MakeTones(soon, "0A2D96");
     const std::vector<std::int16_t> second = MakeTones(Tones(11025, true), "112233");
     samples.insert(samples.end(), second.begin(), second.end());
@@ -380,7 +380,7 @@ TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
     program.sendSignal(SIGINT);
     const ProgramResult& run = program.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u) << run.out;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u) << run.out << run.err << server.log();
     std::vector<std::string> expected;
     for (const std::string& record : ThreeParameters.records)
         expected.push_back("Data   ," + record + "\r");

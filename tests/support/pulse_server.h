@@ -10,6 +10,7 @@
 #include "support/scratch_directory.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,13 @@ public:
 
     static constexpr const char* SinkName = "korvale_test"; // the script's
     static constexpr const char* PulseSinkScript = KORVALE_PULSE_SINK_SCRIPT;
+
+    // The silence a recording played into the sink starts with. A server that has fallen behind
+    // may take a new playback stream's first buffer (pacat's is 2 s) into the monitor in one burst,
+    // more than a capture's buffer holds: once in CI the first 2.7 s played never reached the
+    // capture, and the whole run was a second shorter. A frame that starts the capture's audio
+    // still needs no silence before it, so this proves the same.
+    static constexpr std::int32_t LeadInMs = 3000;
 
     // Whether the server can be had at all here: Debian's pulseaudio package is installed.
     static bool Installed() { return !ProgramOnPath("pulseaudio").empty(); }

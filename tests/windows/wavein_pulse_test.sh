@@ -38,7 +38,9 @@ wait_for_record() {
 }
 
 "$wine_run" reg delete 'HKLM\Software\Brellmoor\KORVALE' /f >/dev/null 2>&1 || true # the default table
-"$wine_run" "$tone" --gap 300 --snr 30 "$scratch/frames.raw" 0A2D96 || fail "korvale-tone.exe wrote no recording"
+# 3 s of silence before the frame: a server that has fallen behind may take pacat's first 2 s
+# into the monitor in one burst, more than a capture's buffer holds (tests/support/pulse_server.h).
+"$wine_run" "$tone" --gap 3000 --snr 30 "$scratch/frames.raw" 0A2D96 || fail "korvale-tone.exe wrote no recording"
 mkdir "$scratch/logs"
 "$wine_run" "$decode" --log-dir "$scratch/logs" wavein:0 >"$scratch/out" 2>"$scratch/err" </dev/null &
 decoder=$!

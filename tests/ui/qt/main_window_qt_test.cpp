@@ -203,7 +203,7 @@ TEST(MainWindowQt, LiveCaptureThroughASoundServerWithTheDefaultDevice)
     tonegen::ToneOptions options;
     options.addNoise = 1;
     options.snrDb = 25;
-    options.frameGapMs = 300; // the first frame needs no silence before it, the second 5.6 s
+    options.frameGapMs = PulseServer::LeadInMs; // the first frame needs no silence before it, the second 5.6 s
     std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
     options.frameGapMs = 5600;
     const std::vector<std::int16_t> second = MakeTones(options, "112233");
