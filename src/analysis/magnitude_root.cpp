@@ -1,6 +1,6 @@
 #include "analysis/magnitude_root.h"
 
-#include "analysis/vector_clones.h"
+#include "platform/core/vector_clones.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "analysis/magnitude_root.h"
-#include "analysis/vector_clones.h"
+#include "platform/core/vector_clones.h"
 #include "analysis/stages_avx2.h"
 #include "platform/core/memory.h"
 

@@ -1,7 +1,7 @@
 #include "analysis/talk_off_guard.h"
 
 #include "analysis/tone_detector.h"
-#include "analysis/vector_clones.h"
+#include "platform/core/vector_clones.h"
 #include "context/spectrum_analyser_data.h"
 
 #include <algorithm>

@@ -89,9 +89,9 @@ TEST_F(WindowsPrograms, RawPcmThroughAPipeIsDecodedByteForByteAndLogged)
     EXPECT_EQ(log.find("\r\r"), std::string::npos) << "the log's records end in CR LF, not CR CR LF";
 }
 
-TEST_F(WindowsPrograms, RawPcmAtADoublingOfTheCaptureRateIsHalvedDownWithoutAResampler)
+TEST_F(WindowsPrograms, RawPcmAtRatesInSmallRatiosToTheCaptureRateNeedsNoGeneralResampler)
 {
-    for (const std::int32_t rate : {22050, 44100}) {
+    for (const std::int32_t rate : {8000, 22050, 44100, 48000}) {
         tonegen::ToneOptions options = Tones(false);
         options.sampleRate = rate;
         const ProgramResult run =
@@ -113,8 +113,8 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         {{"recording.wav"}, "cannot read \"recording.wav\" as a recording: the Windows build reads no recordings"},
         {{"recording.flac"}, "as a recording"},
         {{"alsa:default"}, "cannot read alsa:default: ALSA devices exist only on Linux"},
-        {{"-r", "8000", "-"}, "cannot read raw PCM at 8000 Hz: the Windows build has no resampler"},
-        {{"-r", "33075", "-"}, "cannot read raw PCM at 33075 Hz: the Windows build has no resampler"},
+        {{"-r", "7999", "-"}, "cannot read raw PCM at 7999 Hz: the Windows build has no general resampler"},
+        {{"-r", "44056", "-"}, "cannot read raw PCM at 44056 Hz: the Windows build has no general resampler"},
         {{"wavein:99"}, "there is no wave-input device 99"},
         {{"wavein:No Such Device"}, "no wave-input device is named \"No Such Device\""},
     };
@@ -127,9 +127,9 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         EXPECT_EQ(run.out, "");
     }
     const ProgramResult refused = RunProgram(Decoder, {"--no-log", "alsa:default"});
-    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a doubling "
-                               "of it (22050, 44100 Hz ...) on standard input (\"-\") and live wave-input devices "
-                               "(wavein:N or wavein:NAME"),
+    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a "
+                               "ratio of small terms to it (8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
+                               "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
               std::string::npos)
         << refused.err;
 }
@@ -157,7 +157,7 @@ TEST_F(WindowsPrograms, HelpTellsWhatThisBuildReadsAndWrites)
     EXPECT_NE(decode.out.find("This build reads no recordings and no ALSA\n                      devices"),
               std::string::npos)
         << decode.out;
-    EXPECT_NE(decode.out.find("11025 (default) or a doubling of it"), std::string::npos) << decode.out;
+    EXPECT_NE(decode.out.find("11025 (default), 8000, 12000"), std::string::npos) << decode.out;
     EXPECT_EQ(decode.out.find("libsndfile"), std::string::npos);
     const ProgramResult tone = RunProgram(Tone, {"--help"});
     EXPECT_EQ(tone.exitCode, 0);

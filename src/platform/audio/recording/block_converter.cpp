@@ -1,5 +1,8 @@
 #include "platform/audio/recording/block_converter.h"
 
+#include "platform/audio/recording/polyphase_resampler.h"
+#include "platform/core/vector_clones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -21,19 +24,29 @@ constexpr double KeptHz = 4800.0;
 // it lets fold back then lands above what that halving keeps, which takes it out.
 double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
 
-// Whether a rate is halved once more before the resampler, if any, takes it to the capture
-// rate. The resampler takes as long for 12000 Hz as for 24000 Hz: halving further would only
-// add a stage.
-bool HalvedOnceMore(std::uint32_t rate) { return rate % 2 == 0 && (rate / 2 == CaptureRate || rate / 2 >= 2 * CaptureRate); }
+// Whether a rate is halved once more before a resampler, if any, takes it to the capture
+// rate: a half-band filter is cheaper than a resampler with the same band at either rate.
+bool HalvedOnceMore(std::uint32_t rate) { return rate % 2 == 0 && rate / 2 >= CaptureRate; }
+
+// The rate the halvings leave.
+std::uint32_t HalvedRate(std::uint32_t rate)
+{
+    for (; HalvedOnceMore(rate); rate /= 2) {
+    }
+    return rate;
+}
 
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
-// Halves are rounded away from zero, as lround does: the sum is exact in double, and the
-// conversion truncates. Without branches or calls, the loop over a block vectorises.
-std::int16_t ToSample(float value)
+// Halves are rounded away from zero, as lround does: below 32768 in magnitude a float is a
+// multiple of 2^-9, and so is its sum with 0.5, which is therefore exact; the conversion
+// truncates. Without branches or calls, the loop vectorises.
+KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std::int16_t* samples)
 {
-    const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
-    const double exact = scaled == scaled ? scaled : 0.0; // NaN fails the comparison
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(exact + std::copysign(0.5, exact)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const float scaled = std::min(std::max(values[i] * 32768.0f, -32768.0f), 32767.0f);
+        const float known = scaled == scaled ? scaled : 0.0f; // NaN fails the comparison
+        samples[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(known + std::copysign(0.5f, known)));
+    }
 }
 
 // The mean of each frame's channels, full scale 1.0. The sum is exact (a float holds the sum
@@ -68,11 +81,10 @@ void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float*
 
 BlockConverter::BlockConverter(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 
-bool RateHalvesToCaptureRate(std::uint32_t rate)
+bool ConvertsWithOwnFilters(std::uint32_t rate)
 {
-    for (; HalvedOnceMore(rate); rate /= 2) {
-    }
-    return rate == CaptureRate;
+    const std::uint32_t halved = HalvedRate(rate);
+    return halved == CaptureRate || PolyphaseResampler::converts(halved, CaptureRate);
 }
 
 BlockConverter::~BlockConverter() = default;
@@ -86,7 +98,9 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
     for (; HalvedOnceMore(rate); rate /= 2)
         converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
-    if (rate != CaptureRate) {
+    if (rate != CaptureRate)
+        converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, KeptHz);
+    if (rate != CaptureRate && !converter->resampler_) {
         std::string why;
         converter->resampler_ = CreateResampler(rate, CaptureRate, why);
         if (!converter->resampler_) {
@@ -121,9 +135,7 @@ std::int16_t* BlockConverter::room(std::size_t count)
 
 void BlockConverter::append(const float* mono, std::size_t count)
 {
-    std::int16_t* samples = room(count);
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = ToSample(mono[i]);
+    ToSamples(mono, count, room(count));
     pendingEnd_ += count;
 }
 

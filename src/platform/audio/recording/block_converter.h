@@ -1,9 +1,10 @@
 // Turns a FrameSource into the capture format: mixed to mono (the mean of the channels),
 // brought to 11025 Hz when the source runs at another rate, rounded to signed 16-bit, and
 // handed out in blocks of 256 samples (the last one may be shorter). 16-bit mono at the capture
-// rate is passed through as it is read. A rate of 11025 Hz times a power of two is halved as
-// often as it takes; every other rate goes through the build's resampler (after halving while
-// the rate stays even and its half at least 22050 Hz), where the build has one.
+// rate is passed through as it is read. A rate is halved while it stays even and its half at
+// least the capture rate; what that leaves, if it is not the capture rate, goes through the
+// polyphase resampler where the two rates are in a ratio of small terms, or else through the
+// build's resampler, where the build has one.
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
@@ -19,9 +20,10 @@ namespace platform {
 
 inline constexpr std::uint32_t CaptureRate = 11025;
 
-// Whether the half-band filters alone bring `rate` to the capture rate (11025 Hz doubled any
-// number of times), so that no resampler is needed.
-bool RateHalvesToCaptureRate(std::uint32_t rate);
+// Whether the converter's own filters bring `rate` to the capture rate, so that no build's
+// resampler is needed: half-band filters for 11025 Hz doubled any number of times, and a
+// polyphase resampler after them for rates in small ratios to it (8000, 12000, 48000 Hz …).
+bool ConvertsWithOwnFilters(std::uint32_t rate);
 inline constexpr std::size_t CaptureBlockSamples = 256;
 
 class BlockConverter {

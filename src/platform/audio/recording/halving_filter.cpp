@@ -1,5 +1,8 @@
 #include "platform/audio/recording/halving_filter.h"
 
+#include "platform/audio/recording/kaiser_window.h"
+#include "platform/core/vector_clones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,31 +11,12 @@ namespace platform {
 
 namespace {
 
-// What folds back is 80 dB down: far below the noise of any recording, and where it lands
-// the analyser's window leaks more than that from the tones themselves.
-constexpr double StopbandDb = 80.0;
-
-// The modified Bessel function of the first kind, order 0, by its power series.
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; term > 1e-12 * sum; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-// Kaiser's estimates: the taps on each side of the centre (the odd number that reaches far
-// enough) and the window's shape for this attenuation over this transition.
+// The taps on each side of the centre: the odd number that reaches far enough.
 std::size_t Reach(double transition)
 {
-    const double length = (StopbandDb - 7.95) / (14.36 * transition) + 1.0;
-    const auto half = static_cast<std::size_t>(std::ceil((length - 1.0) / 2.0));
+    const auto half = static_cast<std::size_t>(std::ceil((KaiserLength(transition) - 1.0) / 2.0));
     return half | 1u;
 }
-
-constexpr double Beta = 0.1102 * (StopbandDb - 8.7);
 
 // Room for `more` values after the first `used` of `row`, which grows only when it must: the
 // room is written before it is read, so it is not cleared each time.
@@ -41,6 +25,23 @@ float* Extend(std::vector<float>& row, std::size_t used, std::size_t more)
     if (row.size() < used + more)
         row.resize(used + more);
     return row.data() + used;
+}
+
+// Output j is half of input 2j, `centre[j]`, and the taps' shares of the odd inputs around it,
+// 2j - (2i + 1) at odds[side - 1 - i + j] and 2j + (2i + 1) at odds[side + i + j], added in
+// the order of the taps: one tap at a time along all the outputs, which vectorises.
+KORVALE_VECTOR_CLONES void FilterOutputs(const float* taps, std::size_t side, const float* centre, const float* odds,
+                                         std::size_t made, float* out)
+{
+    for (std::size_t j = 0; j < made; ++j)
+        out[j] = 0.5f * centre[j];
+    for (std::size_t i = 0; i < side; ++i) {
+        const float tap = taps[i];
+        const float* before = odds + side - 1 - i;
+        const float* after = odds + side + i;
+        for (std::size_t j = 0; j < made; ++j)
+            out[j] += tap * (before[j] + after[j]);
+    }
 }
 
 } // namespace
@@ -56,8 +57,7 @@ HalvingFilter::HalvingFilter(std::uint32_t inputRate, double passbandHz)
     for (std::size_t k = 1; k <= reach; k += 2) {
         const double offset = static_cast<double>(k);
         const double sinc = std::sin(std::numbers::pi * offset / 2.0) / (std::numbers::pi * offset);
-        const double ratio = offset / edge;
-        const double window = BesselI0(Beta * std::sqrt(1.0 - ratio * ratio)) / BesselI0(Beta);
+        const double window = KaiserWindow(offset, edge);
         taps_.push_back(static_cast<float>(sinc * window));
         sum += sinc * window;
     }
@@ -92,16 +92,7 @@ std::span<const float> HalvingFilter::halve(const float* in, std::size_t count, 
     if (ended)
         made = static_cast<std::size_t>(std::min<std::uint64_t>(made, (inputs_ + 1) / 2 - outputs_));
     float* out = Extend(out_, 0, made);
-    const float* centre = evens_.data() + side;
-    for (std::size_t j = 0; j < made; ++j)
-        out[j] = 0.5f * centre[j];
-    for (std::size_t i = 0; i < side; ++i) { // one tap at a time along all the outputs: it vectorises
-        const float tap = taps_[i];
-        const float* before = odds_.data() + side - 1 - i; // inputs 2j - (2i + 1)
-        const float* after = odds_.data() + side + i;      // inputs 2j + (2i + 1)
-        for (std::size_t j = 0; j < made; ++j)
-            out[j] += tap * (before[j] + after[j]);
-    }
+    FilterOutputs(taps_.data(), side, evens_.data() + side, odds_.data(), made, out);
     std::copy(evens_.begin() + static_cast<std::ptrdiff_t>(made), evens_.begin() + static_cast<std::ptrdiff_t>(evensHeld_), evens_.begin());
     std::copy(odds_.begin() + static_cast<std::ptrdiff_t>(made), odds_.begin() + static_cast<std::ptrdiff_t>(oddsHeld_), odds_.begin());
     evensHeld_ -= made;

@@ -1,7 +1,8 @@
 // The decoder's inputs on Windows: the system's wave-input devices (winmm) and raw PCM on
-// standard input at the capture rate or a rate that halves down to it (the block converter's
-// half-band filters). Recordings (no libsndfile), other rates (no resampler) and ALSA devices
-// are refused, saying what this build reads instead.
+// standard input at the capture rate or a rate the block converter's own filters bring to it
+// (halvings, and a polyphase resampler for rates in a ratio of small terms to it). Recordings
+// (no libsndfile), other rates (no general resampler) and ALSA devices are refused, saying
+// what this build reads instead.
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/recording/block_converter.h"
@@ -10,19 +11,20 @@
 
 namespace platform {
 
-const char DecoderInputHelp[] = R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono at
-                      11025 Hz or a doubling of it: 22050, 44100, 88200 Hz ...); wavein:N or
-                      wavein:NAME for a live wave-input device by its number or name in
-                      --list-devices ("wavein:0"). This build reads no recordings and no ALSA
-                      devices
-  -r, --rate HZ       sample rate of raw input: 11025 (default) or a doubling of it, 22050,
-                      44100, 88200 ... (this build has no resampler for other rates)
+const char DecoderInputHelp[] = R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono);
+                      wavein:N or wavein:NAME for a live wave-input device by its number or
+                      name in --list-devices ("wavein:0"). This build reads no recordings and
+                      no ALSA devices
+  -r, --rate HZ       sample rate of raw input: 11025 (default), 8000, 12000, 16000, 22050,
+                      24000, 32000, 44100, 48000, 96000 ...: rates in a ratio of small terms to
+                      11025 (this build has no general resampler for the others)
 )";
 
 namespace {
 
 constexpr char WhatThisBuildReads[] =
-    "raw 16-bit little-endian mono PCM at 11025 Hz or a doubling of it (22050, 44100 Hz ...) on standard input "
+    "raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a ratio of small terms to it (8000, 16000, 22050, "
+    "44100, 48000 Hz ...) on standard input "
     "(\"-\") and live wave-input devices (wavein:N or wavein:NAME; --list-devices lists them)";
 
 } // namespace
@@ -35,10 +37,10 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
         return OpenWaveInDevice(system, request.name, [&system] { return system.lastError(); }, error);
     }
     case InputKind::StandardInput:
-        if (RateHalvesToCaptureRate(request.rate))
+        if (ConvertsWithOwnFilters(request.rate))
             return OpenStandardInput(request, error);
         error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
-                + " Hz: the Windows build has no resampler; it reads only " + WhatThisBuildReads;
+                + " Hz: the Windows build has no general resampler; it reads only " + WhatThisBuildReads;
         return nullptr;
     case InputKind::Alsa:
         error = "cannot read alsa:" + request.name + ": ALSA devices exist only on Linux; the Windows build reads only "

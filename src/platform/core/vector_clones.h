@@ -1,5 +1,6 @@
 // Hot loops written to vectorise get a second build for AVX2, chosen at load time on machines
-// that have it; elsewhere the baseline build runs. Both compute the same integers. GCC only:
+// that have it; elsewhere the baseline build runs. Both compute the same integers, and the
+// same floats: AVX2 alone brings no fused multiply-add, and no sum is reordered. GCC only:
 // clang does not clone function templates.
 #pragma once
 

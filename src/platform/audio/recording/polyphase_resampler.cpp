@@ -1,0 +1,136 @@
+#include "platform/audio/recording/polyphase_resampler.h"
+
+#include "platform/audio/recording/kaiser_window.h"
+#include "platform/core/vector_clones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace platform {
+
+namespace {
+
+// Up to this many phases the table stays small (441 phases of some 40 taps: 70 KB).
+constexpr std::uint32_t MostPhases = 512;
+
+// Of the lower rate, the share kept flat at most (3200 Hz of 8000, 4410 Hz of 11025): the
+// rest of its band is the transition, which then takes 32 taps at 8000 and at 12000 Hz.
+constexpr double MostKeptShare = 0.4;
+
+constexpr std::size_t Lanes = 8;
+
+// Eight sums side by side, added together at the end: the compiler keeps them in vector
+// registers without reordering any one sum.
+inline float Dot(const float* inputs, const float* taps, std::size_t count)
+{
+    float lane[Lanes] = {};
+    for (std::size_t k = 0; k < count; k += Lanes)
+        for (std::size_t l = 0; l < Lanes; ++l)
+            lane[l] += inputs[k + l] * taps[k + l];
+    return ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7]));
+}
+
+double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
+
+} // namespace
+
+bool PolyphaseResampler::converts(std::uint32_t fromRate, std::uint32_t toRate)
+{
+    return fromRate > 0 && toRate > 0 && toRate / std::gcd(fromRate, toRate) <= MostPhases;
+}
+
+std::unique_ptr<PolyphaseResampler> PolyphaseResampler::create(std::uint32_t fromRate, std::uint32_t toRate, double keptHz)
+{
+    if (!converts(fromRate, toRate))
+        return nullptr;
+    const std::uint32_t common = std::gcd(fromRate, toRate);
+    std::unique_ptr<PolyphaseResampler> resampler(new PolyphaseResampler(toRate / common, fromRate / common));
+    const double lower = std::min(fromRate, toRate);
+    const double kept = std::min(keptHz, MostKeptShare * lower);
+    // What lies above lower - kept lands, once resampled, on the kept band or folds onto it.
+    resampler->design(lower / 2.0 / fromRate, (lower - 2.0 * kept) / fromRate);
+    return resampler;
+}
+
+PolyphaseResampler::PolyphaseResampler(std::uint32_t up, std::uint32_t down)
+    : up_(up), down_(down), stepInputs_(down / up), stepPhases_(down % up)
+{
+}
+
+// `cutoff` and `transition` over the input rate.
+void PolyphaseResampler::design(double cutoff, double transition)
+{
+    const double edge = std::ceil(KaiserLength(transition) / 2.0); // in inputs, each side
+    reach_ = static_cast<std::size_t>(edge);
+    taps_ = (2 * reach_ + Lanes - 1) / Lanes * Lanes;
+    phases_.assign(static_cast<std::size_t>(up_) * taps_, 0.0f);
+    for (std::uint32_t p = 0; p < up_; ++p) {
+        float* taps = phases_.data() + static_cast<std::size_t>(p) * taps_;
+        std::vector<double> weights(2 * reach_);
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            const double offset = static_cast<double>(k) - static_cast<double>(reach_ - 1) - static_cast<double>(p) / up_;
+            weights[k] = Sinc(2.0 * cutoff * offset) * KaiserWindow(offset, edge);
+        }
+        const double sum = std::accumulate(weights.begin(), weights.end(), 0.0); // unit gain at 0 Hz
+        for (std::size_t k = 0; k < weights.size(); ++k)
+            taps[k] = static_cast<float>(weights[k] / sum);
+    }
+    held_.assign(reach_ - 1, 0.0f); // the silence before the start
+    heldStart_ = -static_cast<std::int64_t>(reach_ - 1);
+}
+
+void PolyphaseResampler::append(const float* in, std::size_t count)
+{
+    // What no output reads any more goes once it is a good part of what is held.
+    const auto unread = static_cast<std::size_t>(base_ - static_cast<std::int64_t>(reach_ - 1) - heldStart_);
+    if (unread > 4096 && unread > held_.size() / 2) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(unread));
+        heldStart_ += static_cast<std::int64_t>(unread);
+    }
+    held_.insert(held_.end(), in, in + count);
+}
+
+KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
+{
+    const std::uint64_t total = ended_ ? (inputs_ * up_ + down_ - 1) / down_ : UINT64_MAX;
+    const std::int64_t heldEnd = heldStart_ + static_cast<std::int64_t>(held_.size());
+    std::size_t made = 0;
+    while (made < room && outputs_ < total) {
+        const std::int64_t first = base_ - static_cast<std::int64_t>(reach_ - 1);
+        if (first + static_cast<std::int64_t>(taps_) > heldEnd)
+            break;
+        out[made++] = Dot(held_.data() + (first - heldStart_), phases_.data() + static_cast<std::size_t>(phase_) * taps_, taps_);
+        ++outputs_;
+        phase_ += stepPhases_;
+        const bool carry = phase_ >= up_;
+        base_ += stepInputs_ + carry;
+        phase_ -= carry ? up_ : 0;
+    }
+    return made;
+}
+
+bool PolyphaseResampler::process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room,
+                                 std::size_t& made, std::string&)
+{
+    used = 0;
+    made = produce(out, room);
+    if (made == room)
+        return true;
+    if (in == nullptr) {
+        if (!ended_) {
+            ended_ = true;
+            const std::vector<float> silence(taps_, 0.0f); // after the end
+            append(silence.data(), silence.size());
+        }
+    } else {
+        append(in, count);
+        inputs_ += count;
+        used = count;
+    }
+    made += produce(out + made, room - made);
+    return true;
+}
+
+} // namespace platform
