@@ -19,6 +19,7 @@
 #include "telemetry/telemetry_decoder.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -193,6 +194,9 @@ private:
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
+    std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
+    if (fast)
+        batch.emplace();
     const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline;
     if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)

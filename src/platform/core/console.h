@@ -18,6 +18,22 @@ void UseBinaryStandardStreams();
 // the program can report it and end in order.
 void TurnWriteSignalsIntoErrors();
 
+// For a run that works through a recording as fast as it can. While one exists, this thread
+// and those it starts are scheduled as a batch job (Linux's SCHED_BATCH): a thread handed audio
+// by another does not preempt it at once but waits for its turn, by which time more has come,
+// so the hand-offs cost far fewer switches. Elsewhere, and where the system refuses, nothing
+// changes.
+class BatchScheduling {
+public:
+    BatchScheduling();
+    ~BatchScheduling();
+    BatchScheduling(const BatchScheduling&) = delete;
+    BatchScheduling& operator=(const BatchScheduling&) = delete;
+
+private:
+    int previousPolicy_ = -1; // -1: nothing to restore
+};
+
 // While one exists, the requests to end a run from outside (SIGINT, SIGTERM and SIGHUP when
 // the terminal has gone; on Windows Ctrl+C, Ctrl+Break and the console closing) no longer end
 // the process but set stopRequested(). One exists at a time.

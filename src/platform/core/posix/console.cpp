@@ -2,6 +2,8 @@
 #include "platform/core/console.h"
 
 #include <csignal>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,6 +22,26 @@ extern "C" void OnStopSignal(int) { stopSignalled = 1; }
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 void UseBinaryStandardStreams() {} // no stream translates line ends here
+
+BatchScheduling::BatchScheduling()
+{
+#ifdef SCHED_BATCH
+    int policy = 0;
+    sched_param parameters{};
+    if (pthread_getschedparam(pthread_self(), &policy, &parameters) != 0 || policy != SCHED_OTHER)
+        return; // a policy somebody chose on purpose stays
+    if (pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters) == 0)
+        previousPolicy_ = policy;
+#endif
+}
+
+BatchScheduling::~BatchScheduling()
+{
+    if (previousPolicy_ < 0)
+        return;
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), previousPolicy_, &parameters);
+}
 
 void TurnWriteSignalsIntoErrors()
 {

@@ -36,6 +36,10 @@ void UseBinaryStandardStreams()
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
+// Windows has no batch policy: the threads keep their normal priority.
+BatchScheduling::BatchScheduling() = default;
+BatchScheduling::~BatchScheduling() = default;
+
 void TurnWriteSignalsIntoErrors() {} // writes that fail here always return their error
 
 StopSignals::StopSignals()
