@@ -154,7 +154,7 @@ TEST_F(WindowsPrograms, HelpTellsWhatThisBuildReadsAndWrites)
 {
     const ProgramResult decode = RunProgram(Decoder, {"--help"});
     EXPECT_EQ(decode.exitCode, 0);
-    EXPECT_NE(decode.out.find("This build reads no recordings and no ALSA\n                      devices"),
+    EXPECT_NE(decode.out.find("This build reads no recordings and\n                      no ALSA devices"),
               std::string::npos)
         << decode.out;
     EXPECT_NE(decode.out.find("11025 (default), 8000, 12000"), std::string::npos) << decode.out;

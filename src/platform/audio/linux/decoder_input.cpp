@@ -1,5 +1,5 @@
 // The decoder's inputs on Linux: recordings through libsndfile, raw PCM on standard input at
-// any rate soxr converts, ALSA devices by name, and the system's wave-input devices (the ALSA
+// any rate (the converter's own filters, or soxr), ALSA devices by name, and the system's wave-input devices (the ALSA
 // devices again, by their number or name in the list).
 #include "platform/audio/decoder_input.h"
 
