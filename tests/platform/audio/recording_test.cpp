@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -159,6 +161,35 @@ TEST(Recording, MixesChannelsToTheirMean)
     const Capture capture = RunToEnd(path, RecordingPace::Fast);
     expected.resize(BlocksFor(expected.size()) * 256, 0);
     EXPECT_EQ(capture.samples, expected);
+}
+
+// Float samples become 16-bit ones as lround would round them, beyond full scale held at its
+// ends, and NaN, which no sample value stands for, as silence.
+TEST(Recording, RoundsFloatSamplesAwayFromZeroClampsThemAndTakesNanAsSilence)
+{
+    constexpr float Step = 1.0f / 32768.0f;
+    const std::vector<float> values{0.0f, 0.49f * Step, 0.5f * Step, -0.5f * Step, 1.5f * Step, 2.5f * Step, -2.5f * Step,
+                                    32766.5f * Step, -32767.5f * Step, 1.0f, -1.0f, 2.0f, -2.0f,
+                                    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::quiet_NaN(), 0.3f, -0.7f};
+    std::vector<std::int16_t> expected;
+    for (const float value : values)
+        expected.push_back(std::isnan(value) ? 0
+                                             : static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0, -32768.0, 32767.0))));
+    ScratchDirectory dir;
+    const std::string path = dir.file("float.wav");
+    SF_INFO info{};
+    info.channels = 1;
+    info.samplerate = 11025;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(sf_writef_float(file, values.data(), static_cast<sf_count_t>(values.size())), static_cast<sf_count_t>(values.size()));
+    ASSERT_EQ(sf_close(file), 0);
+    const Capture capture = RunToEnd(path, RecordingPace::Fast);
+    ASSERT_GE(capture.samples.size(), expected.size());
+    EXPECT_EQ(std::vector<std::int16_t>(capture.samples.begin(), capture.samples.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
 }
 
 TEST(Recording, ReadsOtherFormatsThanWav)

@@ -4,6 +4,7 @@
 #include "platform/core/vector_clones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -39,12 +40,19 @@ std::uint32_t HalvedRate(std::uint32_t rate)
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
 // Halves are rounded away from zero, as lround does: below 32768 in magnitude a float is a
 // multiple of 2^-9, and so is its sum with 0.5, which is therefore exact; the conversion
-// truncates. Without branches or calls, the loop vectorises.
+// truncates. The clamping is done on the bits (a float's magnitude orders as its bits do),
+// with masks in place of choices, so that the loop vectorises.
 KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std::int16_t* samples)
 {
+    constexpr std::uint32_t Top = std::bit_cast<std::uint32_t>(32767.0f), Bottom = std::bit_cast<std::uint32_t>(32768.0f);
+    constexpr std::uint32_t Infinity = 0x7F800000u, Magnitude = 0x7FFFFFFFu, Sign = 0x80000000u;
     for (std::size_t i = 0; i < count; ++i) {
-        const float scaled = std::min(std::max(values[i] * 32768.0f, -32768.0f), 32767.0f);
-        const float known = scaled == scaled ? scaled : 0.0f; // NaN fails the comparison
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i] * 32768.0f);
+        const std::uint32_t magnitude = bits & Magnitude, sign = bits & Sign;
+        const std::uint32_t limit = Top + (sign >> 31) * (Bottom - Top);
+        const std::uint32_t over = 0u - static_cast<std::uint32_t>(magnitude > limit);
+        const std::uint32_t notNumber = 0u - static_cast<std::uint32_t>(magnitude > Infinity);
+        const float known = std::bit_cast<float>(((bits & ~over) | ((sign | limit) & over)) & ~notNumber);
         samples[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(known + std::copysign(0.5f, known)));
     }
 }
