@@ -94,21 +94,32 @@ void PolyphaseResampler::append(const float* in, std::size_t count)
 
 KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
 {
-    const std::uint64_t total = ended_ ? (inputs_ * up_ + down_ - 1) / down_ : UINT64_MAX;
-    const std::int64_t heldEnd = heldStart_ + static_cast<std::int64_t>(held_.size());
-    std::size_t made = 0;
-    while (made < room && outputs_ < total) {
-        const std::int64_t first = base_ - static_cast<std::int64_t>(reach_ - 1);
-        if (first + static_cast<std::int64_t>(taps_) > heldEnd)
-            break;
-        out[made++] = Dot(held_.data() + (first - heldStart_), phases_.data() + static_cast<std::size_t>(phase_) * taps_, taps_);
-        ++outputs_;
-        phase_ += stepPhases_;
-        const bool carry = phase_ >= up_;
-        base_ += stepInputs_ + carry;
-        phase_ -= carry ? up_ : 0;
+    // Output n reads inputs from floor(n * down / up) - reach_ + 1 on, taps_ of them: the last
+    // output the held inputs allow starts taps_ before their end.
+    const std::int64_t lastFirst = heldStart_ + static_cast<std::int64_t>(held_.size()) - static_cast<std::int64_t>(taps_);
+    const std::int64_t lastBase = lastFirst + static_cast<std::int64_t>(reach_ - 1);
+    if (lastBase < 0)
+        return 0;
+    std::uint64_t possible = (static_cast<std::uint64_t>(lastBase + 1) * up_ - 1) / down_ + 1;
+    if (ended_)
+        possible = std::min(possible, (inputs_ * up_ + down_ - 1) / down_);
+    const std::size_t count = possible > outputs_ ? static_cast<std::size_t>(std::min<std::uint64_t>(possible - outputs_, room)) : 0;
+    const float* inputs = held_.data();
+    const float* phases = phases_.data();
+    const std::size_t taps = taps_;
+    std::size_t first = static_cast<std::size_t>(base_ - static_cast<std::int64_t>(reach_ - 1) - heldStart_);
+    std::uint32_t phase = phase_;
+    for (std::size_t k = 0; k < count; ++k) {
+        out[k] = Dot(inputs + first, phases + static_cast<std::size_t>(phase) * taps, taps);
+        phase += stepPhases_;
+        const bool carry = phase >= up_;
+        first += stepInputs_ + carry;
+        phase -= carry ? up_ : 0;
     }
-    return made;
+    base_ = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(reach_ - 1) + heldStart_;
+    phase_ = phase;
+    outputs_ += count;
+    return count;
 }
 
 bool PolyphaseResampler::process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room,
