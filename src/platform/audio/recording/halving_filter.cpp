@@ -29,19 +29,21 @@ float* Extend(std::vector<float>& row, std::size_t used, std::size_t more)
 
 // Output j is half of input 2j, `centre[j]`, and the taps' shares of the odd inputs around it,
 // 2j - (2i + 1) at odds[side - 1 - i + j] and 2j + (2i + 1) at odds[side + i + j], added in
-// the order of the taps: one tap at a time along all the outputs, which vectorises.
+// the order of the taps. Four taps at a time along all the outputs: it vectorises, and each
+// output is read and written once for the four.
 KORVALE_VECTOR_CLONES void FilterOutputs(const float* taps, std::size_t side, const float* centre, const float* odds,
                                          std::size_t made, float* out)
 {
+    const auto share = [&](std::size_t i, std::size_t j) { return taps[i] * (odds[side - 1 - i + j] + odds[side + i + j]); };
     for (std::size_t j = 0; j < made; ++j)
         out[j] = 0.5f * centre[j];
-    for (std::size_t i = 0; i < side; ++i) {
-        const float tap = taps[i];
-        const float* before = odds + side - 1 - i;
-        const float* after = odds + side + i;
+    std::size_t i = 0;
+    for (; i + 4 <= side; i += 4)
         for (std::size_t j = 0; j < made; ++j)
-            out[j] += tap * (before[j] + after[j]);
-    }
+            out[j] = (((out[j] + share(i, j)) + share(i + 1, j)) + share(i + 2, j)) + share(i + 3, j);
+    for (; i < side; ++i)
+        for (std::size_t j = 0; j < made; ++j)
+            out[j] += share(i, j);
 }
 
 } // namespace
