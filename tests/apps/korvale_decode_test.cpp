@@ -318,6 +318,26 @@ TEST_F(DecoderRun, AReaderThatGoesAwayEndsTheRunWithStopAndClose)
     EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()), (std::vector<std::string>{"Stop", "Close"}));
 }
 
+// Live, a key reaches the decoder once two whole blocks of its tone and one read of the stream
+// (1024 frames) have come, whatever the rate: no filter or resampler on the way holds more back.
+// The stream stays open, so nothing is flushed by its end.
+TEST_F(DecoderRun, ALiveKeyArrivesWithinTwoBlocksAndOneReadOfItsAudio)
+{
+    for (const int rate : {11025, 8000, 22050, 48000}) {
+        tonegen::ToneOptions options = Tones(rate, false);
+        options.frameGapMs = 1000;
+        std::vector<std::int16_t> samples = MakeTones(options, "55"); // key 5 from 1 s on
+        // Three blocks from the tone's start hold two whole blocks of it, however it falls.
+        const std::size_t threeBlocks = (3 * 256 * static_cast<std::size_t>(rate) + 11024) / 11025;
+        samples.resize(static_cast<std::size_t>(rate) + threeBlocks + 1024);
+        RunningProgram program(Decoder, {"--no-log", "--keys", "-r", std::to_string(rate), "-"}, environment(), true);
+        ASSERT_TRUE(program.write(samples.data(), samples.size() * sizeof(std::int16_t)));
+        EXPECT_TRUE(program.waitForOutput("key 5 at tick", 10000)) << rate << " Hz";
+        program.closeInput();
+        EXPECT_EQ(program.finish().exitCode, 0);
+    }
+}
+
 // A stream that stalls (a receiver's pipe that stops delivering) is a silence on its timeline,
 // unless the audio clock is asked for.
 TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)
