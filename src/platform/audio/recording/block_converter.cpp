@@ -143,8 +143,16 @@ std::int16_t* BlockConverter::room(std::size_t count)
 
 void BlockConverter::append(const float* mono, std::size_t count)
 {
+    if (inputDone_) {
+        // Each stage rounds its own count up; the whole conversion gives one sample for every
+        // moment of the capture rate within the input, ceil(frames * 11025 / rate), no more.
+        const std::uint64_t rate = source_->rate();
+        const std::uint64_t all = (framesRead_ * CaptureRate + rate - 1) / rate;
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, all - std::min(all, samplesMade_)));
+    }
     ToSamples(mono, count, room(count));
     pendingEnd_ += count;
+    samplesMade_ += count;
 }
 
 BlockConverter::Status BlockConverter::took(std::int64_t got)

@@ -68,6 +68,7 @@ private:
     std::size_t pendingStart_ = 0;
     std::size_t pendingEnd_ = 0;
     std::uint64_t framesRead_ = 0;
+    std::uint64_t samplesMade_ = 0;      // converted, of all the input so far
     bool inputDone_ = false;
     std::string error_;
 };
