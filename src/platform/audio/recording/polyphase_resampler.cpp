@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-// Up to this many phases the table stays small (441 phases of some 40 taps: 70 KB).
+// Up to this many phases the table stays small (441 phases of 32 taps at 8000 Hz: 56 KB).
 constexpr std::uint32_t MostPhases = 512;
 
 // Of the lower rate, the share kept flat at most (3200 Hz of 8000, 4410 Hz of 11025): the
