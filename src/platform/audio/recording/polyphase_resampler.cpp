@@ -81,10 +81,17 @@ void PolyphaseResampler::design(double cutoff, double transition)
     heldStart_ = -static_cast<std::int64_t>(reach_ - 1);
 }
 
+// Output n's moment lies n * down_ / up_ inputs in; it reads taps_ inputs from reach_ - 1
+// before the input at or just before that moment, with the taps of phase n * down_ % up_.
+std::int64_t PolyphaseResampler::firstInputOf(std::uint64_t output) const
+{
+    return static_cast<std::int64_t>(output * down_ / up_) - static_cast<std::int64_t>(reach_ - 1);
+}
+
 void PolyphaseResampler::append(const float* in, std::size_t count)
 {
     // What no output reads any more goes once it is a good part of what is held.
-    const auto unread = static_cast<std::size_t>(base_ - static_cast<std::int64_t>(reach_ - 1) - heldStart_);
+    const auto unread = static_cast<std::size_t>(firstInputOf(outputs_) - heldStart_);
     if (unread > 4096 && unread > held_.size() / 2) {
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(unread));
         heldStart_ += static_cast<std::int64_t>(unread);
@@ -94,8 +101,7 @@ void PolyphaseResampler::append(const float* in, std::size_t count)
 
 KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
 {
-    // Output n reads inputs from floor(n * down / up) - reach_ + 1 on, taps_ of them: the last
-    // output the held inputs allow starts taps_ before their end.
+    // The last output the held inputs allow reads from taps_ before their end.
     const std::int64_t lastFirst = heldStart_ + static_cast<std::int64_t>(held_.size()) - static_cast<std::int64_t>(taps_);
     const std::int64_t lastBase = lastFirst + static_cast<std::int64_t>(reach_ - 1);
     if (lastBase < 0)
@@ -107,8 +113,8 @@ KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::s
     const float* inputs = held_.data();
     const float* phases = phases_.data();
     const std::size_t taps = taps_;
-    std::size_t first = static_cast<std::size_t>(base_ - static_cast<std::int64_t>(reach_ - 1) - heldStart_);
-    std::uint32_t phase = phase_;
+    std::size_t first = static_cast<std::size_t>(firstInputOf(outputs_) - heldStart_);
+    auto phase = static_cast<std::uint32_t>(outputs_ * down_ % up_);
     for (std::size_t k = 0; k < count; ++k) {
         out[k] = Dot(inputs + first, phases + static_cast<std::size_t>(phase) * taps, taps);
         phase += stepPhases_;
@@ -116,8 +122,6 @@ KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::s
         first += stepInputs_ + carry;
         phase -= carry ? up_ : 0;
     }
-    base_ = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(reach_ - 1) + heldStart_;
-    phase_ = phase;
     outputs_ += count;
     return count;
 }

@@ -31,6 +31,7 @@ private:
     void design(double cutoff, double transition);
     std::size_t produce(float* out, std::size_t room);
     void append(const float* in, std::size_t count);
+    std::int64_t firstInputOf(std::uint64_t output) const;
 
     std::uint32_t up_;   // the output rate is the input's times up_ / down_, in lowest terms
     std::uint32_t down_;
@@ -38,11 +39,9 @@ private:
     std::uint32_t stepPhases_; // …and down_ % up_ phases
     std::size_t reach_ = 0; // taps up to and including the output's moment
     std::size_t taps_ = 0;  // per phase: a multiple of 8, the last ones zero
-    std::vector<float> phases_; // phase p's taps at p * taps_, for inputs from base - reach_ + 1 on
+    std::vector<float> phases_; // phase p's taps at p * taps_
     std::vector<float> held_;   // inputs from heldStart_ on
     std::int64_t heldStart_ = 0;
-    std::int64_t base_ = 0;     // the input at or just before the next output's moment…
-    std::uint32_t phase_ = 0;   // …and how many up_-ths of an input after it that moment lies
     std::uint64_t inputs_ = 0;
     std::uint64_t outputs_ = 0;
     bool ended_ = false;
