@@ -3,25 +3,17 @@
 // fold back into it is taken out.
 #include "platform/audio/recording/halving_filter.h"
 
+#include "support/sine_wave.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <ostream>
 #include <vector>
 
 using platform::HalvingFilter;
 
 namespace {
-
-std::vector<float> Sine(double hz, double rate, std::size_t count)
-{
-    std::vector<float> samples(count);
-    for (std::size_t n = 0; n < count; ++n)
-        samples[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / rate));
-    return samples;
-}
 
 // All of `input` through a fresh filter, `piece` samples at a time.
 std::vector<float> Halve(std::uint32_t rate, double passband, const std::vector<float>& input, std::size_t piece)
@@ -68,18 +60,12 @@ TEST_P(HalvingBands, KeepTheirBandUndelayedAndTakeOutWhatWouldFoldIntoIt)
     const std::size_t length = 20000, edge = 500; // outputs this far from either end are settled
     for (const double hz : band.passed) {
         const std::vector<float> out = Halve(band.rate, band.passband, Sine(hz, band.rate, length), 1024);
-        const std::vector<float> expected = Sine(hz, band.rate / 2.0, out.size());
-        double worst = 0.0;
-        for (std::size_t j = edge; j + edge < out.size(); ++j)
-            worst = std::max(worst, std::abs(static_cast<double>(out[j]) - expected[j]));
-        EXPECT_LT(worst, 0.5 * 1e-3) << hz << " Hz"; // within 0.01 dB, in phase
+        // Within 0.01 dB, in phase.
+        EXPECT_LT(WorstDeviationFromSine(out, hz, band.rate / 2.0, edge), 0.5 * 1e-3) << hz << " Hz";
     }
     for (const double hz : band.stopped) {
         const std::vector<float> out = Halve(band.rate, band.passband, Sine(hz, band.rate, length), 1024);
-        double peak = 0.0;
-        for (std::size_t j = edge; j + edge < out.size(); ++j)
-            peak = std::max(peak, std::abs(static_cast<double>(out[j])));
-        EXPECT_LT(20.0 * std::log10(peak / 0.5), -75.0) << hz << " Hz";
+        EXPECT_LT(PeakDb(out, edge), -75.0) << hz << " Hz";
     }
 }
 

@@ -3,12 +3,12 @@
 // undelayed at the new rate, with no images of it, and that what would fold onto it is taken out.
 #include "platform/audio/recording/polyphase_resampler.h"
 
+#include "support/sine_wave.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,14 +18,6 @@ using platform::PolyphaseResampler;
 namespace {
 
 constexpr double KeptHz = 4800.0;
-
-std::vector<float> Sine(double hz, double rate, std::size_t count)
-{
-    std::vector<float> samples(count);
-    for (std::size_t n = 0; n < count; ++n)
-        samples[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / rate));
-    return samples;
-}
 
 // All of `input` through a fresh resampler, `piece` samples at a time into `room` at a time,
 // and then what it still holds.
@@ -91,18 +83,12 @@ TEST_P(PolyphaseBands, KeepTheirBandUndelayedWithoutImagesAndTakeOutWhatWouldFol
     const std::size_t length = 20000, edge = 500; // outputs this far from either end are settled
     for (const double hz : conversion.passed) {
         const std::vector<float> out = Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096);
-        const std::vector<float> expected = Sine(hz, 11025, out.size());
-        double worst = 0.0;
-        for (std::size_t j = edge; j + edge < out.size(); ++j)
-            worst = std::max(worst, std::abs(static_cast<double>(out[j]) - expected[j]));
-        EXPECT_LT(worst, 0.5 * 1e-3) << hz << " Hz"; // within 0.01 dB, in phase, images 66 dB down at most
+        // Within 0.01 dB, in phase, and images at least 60 dB down.
+        EXPECT_LT(WorstDeviationFromSine(out, hz, 11025, edge), 0.5 * 1e-3) << hz << " Hz";
     }
     for (const double hz : conversion.stopped) {
         const std::vector<float> out = Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096);
-        double peak = 0.0;
-        for (std::size_t j = edge; j + edge < out.size(); ++j)
-            peak = std::max(peak, std::abs(static_cast<double>(out[j])));
-        EXPECT_LT(20.0 * std::log10(peak / 0.5), -75.0) << hz << " Hz";
+        EXPECT_LT(PeakDb(out, edge), -75.0) << hz << " Hz";
     }
 }
 
