@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t StreamReadFrames = 1024;
 constexpr std::size_t FileReadFrames = 8192;
 
-// The band the halvings keep flat: nearly all that 11025 Hz can carry (the resampler keeps up
-// to 5 kHz), well above the tones.
+// The band the halvings keep flat: nearly all that 11025 Hz can carry, well above the tones
+// (the polyphase resampler keeps a little less, 4410 Hz, soxr up to 5 kHz).
 constexpr double KeptHz = 4800.0;
 
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
