@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -201,6 +203,44 @@ TEST(StreamSource, ABrokenHeaderOrAnUnusableRateIsRefusedNamingTheStream)
         EXPECT_FALSE(OpenStreamSource(pipe.readEnd(), false, "pipe", c.rate, error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
     }
+}
+
+namespace {
+
+// A Wave64 header (its chunks named by GUIDs, sized in 64 bits): mono 8-bit PCM at 768000 Hz
+// with a data chunk of some 7 * 10^16 bytes, then 17 bytes that begin another chunk header.
+std::vector<unsigned char> Wave64RunningPastItsEnd()
+{
+    return {
+        'r', 'i', 'f', 'f', 0x2e, 0x91, 0xcf, 0x11, 0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00, // riff
+        0x50, 0x04, 0, 0, 0, 0, 0, 0,                                                                   // its size
+        'w', 'a', 'v', 'e', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // wave
+        'f', 'm', 't', ' ', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // fmt
+        40, 0, 0, 0, 0, 0, 0, 0,                                                                        // its size
+        // PCM, one channel, 768000 Hz, 768000 bytes a second, a byte a frame, 8 bits.
+        1, 0, 1, 0, 0x00, 0xb8, 0x0b, 0, 0x00, 0xb8, 0x0b, 0, 1, 0, 8, 0,
+        'd', 'a', 't', 'a', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // data
+        0x00, 0x04, 0, 0, 0x01, 0x01, 0x01, 0x01,                                                       // its size
+        2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // a chunk header cut short
+    };
+}
+
+} // namespace
+
+// libsndfile asks a stream's length once, before the header, and looked for chunks until it
+// got there: on this stream, read to its end at once, it went on reading nothing for ever.
+TEST(StreamSource, AHeaderWhoseChunksRunPastTheEndOfTheStreamIsReadToAnEnd)
+{
+    PipeWriter pipe(Wave64RunningPastItsEnd());
+    pipe.start();
+    auto opening = std::make_shared<std::promise<void>>();
+    std::future<void> opened = opening->get_future();
+    std::thread([opening, input = pipe.readEnd()] { // left behind, should it never return
+        std::string error;
+        OpenStreamSource(input, false, "pipe", 11025, error);
+        opening->set_value();
+    }).detach();
+    EXPECT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 namespace {

@@ -27,6 +27,7 @@ std::int64_t RewindableStream::readStream(unsigned char* into, std::int64_t coun
             failure_ = stream_->error();
             return 0;
         }
+        ended_ = got == 0;
         return got;
     }
     return 0;

@@ -29,6 +29,8 @@ public:
     // when the stream ends before it.
     std::int64_t seek(std::int64_t offset, int whence);
     std::int64_t tell() const { return position_; }
+    // Whether the stream has ended and everything in it has been read.
+    bool atEnd() const { return ended_ && position_ >= keptEnd(); }
     // The header has been read: nothing more is kept, and what lies behind is let go.
     void stopKeeping();
     // From any thread: a read waiting for the stream returns what it has.
@@ -51,6 +53,7 @@ private:
     std::int64_t keptFrom_ = 0;
     std::int64_t position_ = 0;
     bool keeping_ = true;
+    bool ended_ = false; // the stream itself said it had no more
     std::atomic<bool> interrupted_{false};
     std::string failure_;
 };

@@ -86,13 +86,16 @@ std::string UnusableBecause(const std::string& name, const SF_INFO& info)
 
 RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
 
-// A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe.
+// A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe,
+// and a stream read to its end stands there. libsndfile asks for the length once, before the
+// header, and stops looking for chunks when it reaches it: without the second half, a header
+// whose chunks run on past the end of a stream kept it reading nothing for ever.
 SF_VIRTUAL_IO StreamIo{
     [](void*) -> sf_count_t { return SF_COUNT_MAX; },
     [](sf_count_t offset, int whence, void* user) -> sf_count_t { return StreamOf(user).seek(offset, whence); },
     [](void* into, sf_count_t count, void* user) -> sf_count_t { return StreamOf(user).read(into, count); },
     nullptr,
-    [](void* user) -> sf_count_t { return StreamOf(user).tell(); },
+    [](void* user) -> sf_count_t { return StreamOf(user).atEnd() ? SF_COUNT_MAX : StreamOf(user).tell(); },
 };
 
 } // namespace
