@@ -1,8 +1,9 @@
 #include "cli/mqtt_options.h"
 
+#include "platform/core/line_reader.h"
 #include "platform/core/text_encoding.h"
-#include "platform/core/whole_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cli {
@@ -75,8 +76,25 @@ std::string ParseAuthority(std::string_view authority, platform::BrokerAddress& 
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// The first line of a password file, without its line end.
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+constexpr std::size_t MaxPasswordBytes = 4096;
+
+// The first line of a password file, without its line end; false with `error` saying why not.
+bool ReadPassword(const std::string& path, std::string& password, std::string& error)
+{
+    const std::unique_ptr<platform::LineReader> lines = platform::LineReader::open(path, MaxPasswordBytes, error);
+    using Outcome = platform::LineReader::Outcome;
+    const Outcome outcome = lines ? lines->next(password) : Outcome::Failed;
+    if (outcome == Outcome::TooLong)
+        error = "its first line is longer than " + std::to_string(MaxPasswordBytes) + " bytes";
+    else if (outcome == Outcome::Failed && lines)
+        error = lines->error();
+    if (outcome == Outcome::TooLong || outcome == Outcome::Failed) {
+        error = "cannot read the MQTT password file " + path + ": " + error;
+        return false;
+    }
+    password.erase(std::min(password.find('\r'), password.size()));
+    return true;
+}
 
 } // namespace
 
@@ -175,12 +193,8 @@ bool LoadMqttLogin(const MqttOptions& options, platform::BrokerLogin& login, std
     if (options.user.empty())
         return true;
     if (!options.passwordFile.empty()) {
-        std::string text;
-        if (!platform::ReadWholeFile(options.passwordFile, text, error)) {
-            error = "cannot read the MQTT password file " + options.passwordFile + ": " + error;
+        if (!ReadPassword(options.passwordFile, login.password, error))
             return false;
-        }
-        login.password = FirstLine(text);
     } else if (const char* password = std::getenv(MqttPasswordVariable)) {
         login.password = password;
     }

@@ -3,6 +3,7 @@
 #include "platform/core/crt.h"
 #include "resources/product.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace plot {
@@ -163,31 +164,47 @@ ParsedLine ParseLogLine(std::string_view line)
     return parsed;
 }
 
+bool DailyLogParser::add(std::string_view line, bool ended)
+{
+    if (!log_.error.empty())
+        return false;
+    ++lineNumber_;
+    if (!ended)
+        return fail("it is cut short (the file ends before its CR LF)");
+    if (line.empty() || line.back() != '\r')
+        return fail("it ends in LF without CR before it");
+    ParsedLine parsed = ParseLogLine(line.substr(0, line.size() - 1));
+    if (parsed.kind == ParsedLine::Kind::Invalid)
+        return fail(parsed.error);
+    if (parsed.kind == ParsedLine::Kind::Data)
+        log_.records.push_back(std::move(parsed.data));
+    return true;
+}
+
+void DailyLogParser::refuseLongLine()
+{
+    if (!log_.error.empty())
+        return;
+    ++lineNumber_;
+    fail("it is longer than " + Number(MaxLogLineBytes) + " bytes, which no record is");
+}
+
+bool DailyLogParser::fail(const std::string& reason)
+{
+    log_.error = LineError(name_, lineNumber_, reason);
+    return false;
+}
+
 DailyLog ParseDailyLog(std::string_view text, std::string_view name)
 {
-    DailyLog log;
-    std::size_t lineNumber = 0;
+    DailyLogParser parser(name);
     while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            log.error = LineError(name, lineNumber, "it is cut short (the file ends before its CR LF)");
-            return log;
-        }
-        if (end == 0 || text[end - 1] != '\r') {
-            log.error = LineError(name, lineNumber, "it ends in LF without CR before it");
-            return log;
-        }
-        ParsedLine parsed = ParseLogLine(text.substr(0, end - 1));
-        if (parsed.kind == ParsedLine::Kind::Invalid) {
-            log.error = LineError(name, lineNumber, parsed.error);
-            return log;
-        }
-        if (parsed.kind == ParsedLine::Kind::Data)
-            log.records.push_back(std::move(parsed.data));
-        text.remove_prefix(end + 1);
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (!parser.add(text.substr(0, end), end < text.size()))
+            break;
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return log;
+    return parser.take();
 }
 
 } // namespace plot

@@ -42,7 +42,31 @@ struct DailyLog {
     std::string error;               // empty when every line was a record
 };
 
-// A whole log's text; errors name the log as `name` and give the line number.
+// No record is longer; a longer line is refused before it is all read.
+inline constexpr std::size_t MaxLogLineBytes = 1024;
+
+// A log taken a line at a time, as it is read; the first line that is not a record ends it,
+// and errors name the log as `name` and give the line number.
+class DailyLogParser {
+public:
+    explicit DailyLogParser(std::string_view name) : name_(name) {}
+
+    // One line without its LF; `ended` is false for a last line that the file ends in the
+    // middle of. False once the log has an error.
+    bool add(std::string_view line, bool ended = true);
+    // The next line is longer than MaxLogLineBytes.
+    void refuseLongLine();
+    DailyLog take() { return std::move(log_); }
+
+private:
+    bool fail(const std::string& reason);
+
+    std::string name_;
+    std::size_t lineNumber_ = 0;
+    DailyLog log_;
+};
+
+// A whole log's text.
 DailyLog ParseDailyLog(std::string_view text, std::string_view name);
 
 } // namespace plot

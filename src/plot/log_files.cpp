@@ -1,6 +1,6 @@
 #include "plot/log_files.h"
 
-#include "platform/core/whole_file.h"
+#include "platform/core/line_reader.h"
 #include "resources/product.h"
 
 #include <algorithm>
@@ -29,6 +29,32 @@ std::string AddDirectory(const fs::path& directory, std::vector<fs::path>& found
     std::sort(logs.begin(), logs.end());
     found.insert(found.end(), logs.begin(), logs.end());
     return {};
+}
+
+// A log read a line at a time: a file that is no log (a device, a file without line ends) is
+// refused at its first overlong line, without reading on.
+DailyLog ReadDailyLog(const std::string& path)
+{
+    DailyLog log;
+    const std::unique_ptr<platform::LineReader> lines = platform::LineReader::open(path, MaxLogLineBytes, log.error);
+    if (!lines) {
+        log.error = "cannot read " + path + ": " + log.error;
+        return log;
+    }
+    DailyLogParser parser(path);
+    using Outcome = platform::LineReader::Outcome;
+    std::string line;
+    for (Outcome outcome; (outcome = lines->next(line)) != Outcome::End;) {
+        if (outcome == Outcome::Failed) {
+            log.error = "cannot read " + path + ": " + lines->error();
+            return log;
+        }
+        if (outcome == Outcome::TooLong)
+            parser.refuseLongLine();
+        if (outcome == Outcome::TooLong || !parser.add(line, outcome == Outcome::Line))
+            break;
+    }
+    return parser.take();
 }
 
 } // namespace
@@ -72,13 +98,7 @@ LoadedLogs LoadLogs(const std::vector<std::string>& paths)
     LoadedLogs result;
     std::vector<std::vector<DataRecord>> logs;
     for (const std::string& path : paths) {
-        std::string text;
-        std::string error;
-        if (!platform::ReadWholeFile(path, text, error)) {
-            result.error = "cannot read " + path + ": " + error;
-            return result;
-        }
-        DailyLog log = ParseDailyLog(text, path);
+        DailyLog log = ReadDailyLog(path);
         if (!log.error.empty()) {
             result.error = std::move(log.error);
             return result;

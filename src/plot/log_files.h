@@ -26,7 +26,7 @@ struct LoadedLogs {
     std::string error; // the first log that cannot be read, or is not a KORVALE log
 };
 
-// Every log read whole and its Data records merged in time order.
+// Every log read a line at a time and its Data records merged in time order.
 LoadedLogs LoadLogs(const std::vector<std::string>& paths);
 
 // The records of several logs in time order. Records stamped with the same millisecond keep

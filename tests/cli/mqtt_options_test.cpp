@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,34 @@ TEST(MqttLogin, ThePasswordComesFromTheFilesFirstLineOrElseTheEnvironment)
     options.passwordFile = dir.file("missing");
     EXPECT_FALSE(cli::LoadMqttLogin(options, login, error));
     EXPECT_NE(error.find("cannot read the MQTT password file " + dir.file("missing")), std::string::npos) << error;
+}
+
+// A password file that is no password file (a device, a huge file without line ends) is
+// refused at a bound, never read whole.
+TEST(MqttLogin, APasswordFileWhoseFirstLineHasNoEndInSightIsRefused)
+{
+    ScratchDirectory dir;
+    const std::string sparse = dir.file("sparse");
+    std::ofstream(sparse).close();
+    std::filesystem::resize_file(sparse, std::uintmax_t{20} << 30); // 20 GiB of zero bytes, taking no disk
+    std::ofstream(dir.file("long")) << std::string(4097, 'p') << "\n";
+    std::ofstream(dir.file("longest")) << std::string(4096, 'p') << "\n";
+    MqttOptions options;
+    options.user = "station";
+    platform::BrokerLogin login;
+    std::string error;
+    std::vector<std::string> refused = {sparse, dir.file("long")};
+#ifndef _WIN32
+    refused.push_back("/dev/zero");
+#endif
+    for (const std::string& path : refused) {
+        options.passwordFile = path;
+        EXPECT_FALSE(cli::LoadMqttLogin(options, login, error)) << path;
+        EXPECT_EQ(error, "cannot read the MQTT password file " + path + ": its first line is longer than 4096 bytes");
+    }
+    options.passwordFile = dir.file("longest");
+    ASSERT_TRUE(cli::LoadMqttLogin(options, login, error)) << error;
+    EXPECT_EQ(login.password, std::string(4096, 'p'));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Files read or written in one piece, with the system's reason when that fails.
+// Files written in one piece, with the system's reason when that fails.
 #pragma once
 
 #include <string>
@@ -6,10 +6,8 @@
 
 namespace platform {
 
-// The file's whole content into `bytes`; false with `error` set (a directory is refused).
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
-
-// Creates or truncates the file and writes `bytes`; false with `error` set.
+// Makes the file hold `bytes`, replacing what it held only once all of them are written
+// (ReplacementFile); false with `error` set, the file then as it was.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error);
 
 } // namespace platform
