@@ -143,6 +143,27 @@ TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
     EXPECT_EQ(files, std::vector<fs::path>{"plain"});
 }
 
+// Records written after the log's directory has gone would land in a file that no longer
+// exists: the first is told with the path and the reason, and the run knows it lost records.
+TEST_F(EventLog, ALogWhoseDirectoryIsRemovedIsToldOnce)
+{
+    context->MainWindowHandle = &window;
+    const fs::path directory = scratch.path() / "logs";
+    fs::create_directory(directory);
+    eventlog::OpenEventLog(*context, &window, directory.string());
+    eventlog::WriteStartRecord(*context);
+    ASSERT_TRUE(window.messageBoxes().empty());
+    fs::remove_all(directory);
+    eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+    eventlog::WriteStopRecord(*context);
+    eventlog::CloseEventLog(*context);
+    const std::string prefix = "Could not write to log file\n" + (directory / "KORVALE20050314.csv").string() + ": ";
+    ASSERT_EQ(window.messageBoxes().size(), 1u);
+    EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith(prefix));
+    EXPECT_GT(window.messageBoxes()[0].text.size(), prefix.size()) << "the reason follows";
+    EXPECT_TRUE(context->logWriteFailed);
+}
+
 TEST_F(EventLog, OpensInTheCurrentDirectoryByDefault)
 {
     const fs::path previous = fs::current_path();

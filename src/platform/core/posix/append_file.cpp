@@ -28,6 +28,17 @@ void CutOff(int fd, off_t size)
     }
 }
 
+// Why records written to the file go nowhere (it, or its directory, has been removed while
+// open); empty while it is still there.
+std::string Removed(int fd, const std::string& path)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_nlink > 0)
+        return {};
+    struct stat named {};
+    return ::stat(path.c_str(), &named) != 0 ? SystemErrorText(errno) : "it has been removed";
+}
+
 } // namespace
 
 std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& error)
@@ -68,8 +79,10 @@ bool AppendFile::append(std::string_view record, std::string& error)
         else if (written == 0 || errno != EINTR)
             failure = written == 0 ? EIO : errno;
     }
-    if (failure == 0)
-        return true;
+    if (failure == 0) {
+        error = Removed(fd, path_);
+        return error.empty();
+    }
     error = SystemErrorText(failure);
     if (done > 0) // the disk filled up, or a size limit was reached, part way through the record
         if (const off_t end = ::lseek(fd, 0, SEEK_END); end >= static_cast<off_t>(done))

@@ -42,6 +42,19 @@ void CutOff(const std::string& path, LONGLONG size)
     ::CloseHandle(file);
 }
 
+// Why records written to the file go nowhere (it, or its folder, has been deleted while open);
+// empty while it is still there.
+std::string Removed(HANDLE file, const std::string& path)
+{
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)
+        || (!standard.DeletePending && standard.NumberOfLinks > 0))
+        return {};
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return WindowsErrorText(::GetLastError());
+    return "it has been removed";
+}
+
 } // namespace
 
 std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& error)
@@ -85,8 +98,10 @@ bool AppendFile::append(std::string_view record, std::string& error)
             failure = ERROR_WRITE_FAULT;
         done += written;
     }
-    if (failure == 0)
-        return true;
+    if (failure == 0) {
+        error = Removed(AsHandle(handle_), path_);
+        return error.empty();
+    }
     error = WindowsErrorText(failure);
     LARGE_INTEGER size{};
     if (done > 0 && ::GetFileSizeEx(AsHandle(handle_), &size) && size.QuadPart >= static_cast<LONGLONG>(done))
