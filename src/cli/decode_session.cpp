@@ -7,12 +7,15 @@
 #include "cli/frame_output.h"
 #include "cli/frame_report.h"
 #include "cli/line_output.h"
+#include "cli/overwrite_check.h"
+#include "cli/program_messages.h"
 #include "cli/recording_timeline.h"
 #include "cli/telemetry_publishing.h"
 #include "log/event_log.h"
 #include "platform/audio/audio_duration.h"
 #include "platform/audio/decoder_input.h"
 #include "platform/audio/recording/block_converter.h"
+#include "platform/core/clock.h"
 #include "platform/core/console.h"
 #include "platform/core/installed.h"
 #include "settings/parameter_table.h"
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -128,6 +132,7 @@ private:
                 if (const auto message = window_.takeMessage(LoopWait))
                     dispatch(*message);
                 showProgress(recorder);
+                tellSpectrumFailure(recorder);
             }
         }
         if (ended)
@@ -172,10 +177,19 @@ private:
         progressShown_ = true;
     }
 
+    void tellSpectrumFailure(BlockRecorder& recorder)
+    {
+        if (const std::string failure = recorder.untoldFailure(); !failure.empty()) {
+            clearProgress();
+            PrintError(errors_, failure);
+        }
+    }
+
     void clearProgress()
     {
         if (progressShown_)
             std::fputs("\r\033[K", errors_);
+        progressShown_ = false;
     }
 
     const DecodeOptions& options_;
@@ -189,10 +203,49 @@ private:
     bool progressShown_ = false;
 };
 
+// The usage error when the spectrum or the log would be written over the recording decoded,
+// or the spectrum over the log.
+std::string OverwriteOfAnInput(const DecodeOptions& options)
+{
+    std::vector<GuardedFile> inputs;
+    if (options.inputKind == InputKind::Recording)
+        inputs.push_back({"the input recording", options.input});
+    if (options.inputKind == InputKind::StandardInput)
+        inputs.push_back({"the recording", "-"});
+    std::string error;
+    if (!options.noLog) {
+        const std::string log = eventlog::LogFilePath(options.logDirectory, platform::GetSystemTime());
+        error = OverwriteError("the log", log, inputs);
+        inputs.push_back({"the log", log});
+    }
+    if (error.empty() && !options.spectrumFile.empty())
+        error = OverwriteError("the spectrum file", options.spectrumFile, inputs);
+    return error;
+}
+
+// The spectrum file, when one is asked for; false when it cannot be started.
+bool StartSpectrum(const DecodeOptions& options, std::optional<BlockRecorder>& recorder, std::FILE* errors)
+{
+    if (options.spectrumFile.empty()) {
+        recorder.emplace();
+        return true;
+    }
+    std::string error;
+    std::unique_ptr<platform::ReplacementFile> file = platform::ReplacementFile::create(options.spectrumFile, error);
+    if (!file) {
+        PrintError(errors, "cannot write the spectrum file " + options.spectrumFile + ": " + error);
+        return false;
+    }
+    recorder.emplace(std::move(file), options.spectrumFile);
+    return true;
+}
+
 } // namespace
 
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
+    if (const std::string error = OverwriteOfAnInput(options); !error.empty())
+        return ReportUsageError(Program, error, errors);
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
     std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
     if (fast)
@@ -212,14 +265,9 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
         PrintError(errors, error);
         return 1;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> spectrum(nullptr, std::fclose);
-    if (!options.spectrumFile.empty()) {
-        spectrum.reset(std::fopen(options.spectrumFile.c_str(), "w"));
-        if (!spectrum) {
-            PrintError(errors, "cannot write the spectrum file " + options.spectrumFile);
-            return 1;
-        }
-    }
+    std::optional<BlockRecorder> recorder;
+    if (!StartSpectrum(options, recorder, errors))
+        return 1;
     std::unique_ptr<TelemetryPublishing> publishing;
     if (options.mqtt.broker) {
         publishing = TelemetryPublishing::Start(
@@ -229,12 +277,12 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
             return 1;
         }
     }
-    BlockRecorder recorder(spectrum.get());
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
-    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, recorder);
-    if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
-        PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
+    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
+    if (std::string failure; !recorder->finish(failure)) {
+        if (!failure.empty())
+            PrintError(errors, failure);
         status = 1;
     }
     if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds)) && status == 0)

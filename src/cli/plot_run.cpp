@@ -1,5 +1,6 @@
 #include "cli/plot_run.h"
 
+#include "cli/overwrite_check.h"
 #include "cli/program_messages.h"
 #include "cli/stored_parameters.h"
 #include "context/decoder_context.h"
@@ -85,6 +86,19 @@ std::string ChartImage(const PlotOptions& options, const std::vector<plot::DataR
     return canvas->encode();
 }
 
+// The usage error when the table or the chart would be written over one of the logs.
+std::string OverwriteOfALog(const PlotOptions& options, const std::vector<std::string>& logs)
+{
+    std::vector<GuardedFile> inputs;
+    for (const std::string& log : logs)
+        inputs.push_back({"the log", log});
+    for (const auto& [what, path] : {std::pair{"the table", options.csv}, std::pair{"the chart", options.output}})
+        if (!path.empty() && path != "-")
+            if (std::string error = OverwriteError(what, path, inputs); !error.empty())
+                return error;
+    return {};
+}
+
 } // namespace
 
 int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE* out, std::FILE* errors)
@@ -97,6 +111,8 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
     const plot::LogPaths logs = plot::FindLogs(options.inputs);
     if (!logs.error.empty())
         return Fail(errors, logs.error);
+    if (const std::string error = OverwriteOfALog(options, logs.paths); !error.empty())
+        return ReportUsageError(PlotProgram, error, errors);
     plot::LoadedLogs loaded = plot::LoadLogs(logs.paths);
     if (!loaded.error.empty())
         return Fail(errors, loaded.error);

@@ -63,14 +63,19 @@ std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t d
     return std::string(resources::ProductName) + Date(year, month, day) + ".csv";
 }
 
+std::string LogFilePath(std::string_view directory, const platform::SystemTime& now)
+{
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + LogFileName(now.year, now.month, now.day);
+}
+
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory)
 {
     CloseEventLog(context); // a log left open is closed properly, never leaked
     const platform::SystemTime now = platform::GetSystemTime();
-    std::string path(directory);
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += LogFileName(now.year, now.month, now.day);
+    const std::string path = LogFilePath(directory, now);
     context.logWriteFailed = false;
     std::string reason;
     context.logFile = platform::AppendFile::open(path, reason);

@@ -20,6 +20,9 @@ namespace eventlog {
 // "KORVALE" + the date's year, month and day + ".csv", e.g. KORVALE20050314.csv.
 std::string LogFileName(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 
+// The path of the log opened at `now` in `directory` (empty: the current directory).
+std::string LogFilePath(std::string_view directory, const platform::SystemTime& now);
+
 // Opens (appending) the log named for today's UTC date in `directory` (empty: the current
 // directory) and writes the Open record. When it cannot be opened, tells the user through a
 // message box owned by mainWindow ("Could not open log file", then the path and the reason on

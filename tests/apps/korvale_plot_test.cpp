@@ -199,6 +199,56 @@ TEST_F(KorvalePlot, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
     EXPECT_FALSE(std::filesystem::exists(chart));
 }
 
+// A table or chart named onto a log being read is refused before anything is written.
+TEST_F(KorvalePlot, AnOutputOntoALogIsRefusedAndTheLogStaysWhole)
+{
+    const std::string log = logs + "/KORVALE20261222.csv";
+    std::filesystem::create_symlink(log, dir.file("link.svg"));
+    const std::string png = write("day.png", Log); // a log may have any name
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--csv", log, log}, "refusing to write the table " + log + " over the log " + log},
+        {{"--csv", dir.file("logs/./KORVALE20261222.csv"), logs}, "over the log " + log},
+        {{"-o", dir.file("link.svg"), logs}, "refusing to write the chart " + dir.file("link.svg") + " over the log " + log},
+        {{"--csv", dir.file("table.csv"), "-o", png, png}, "refusing to write the chart " + png + " over the log " + png},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(ReadFileText(log), Log);
+        EXPECT_EQ(ReadFileText(png), Log);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv"))) << "nothing was written";
+}
+
+// Files that are no logs and would not end (a device, a huge file without line ends) are refused
+// at their first overlong line, without being read whole.
+TEST_F(KorvalePlot, AFileWithoutLineEndsIsRefusedAtTheLineBound)
+{
+    const std::string sparse = dir.file("KORVALE20261230.csv");
+    std::ofstream(sparse).close();
+    std::filesystem::resize_file(sparse, std::uintmax_t{20} << 30); // 20 GiB of zero bytes, taking no disk
+    const std::string longLine = write("KORVALE20261231.csv", Log + std::string(5000, '7') + "\r\n");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero is not a KORVALE log (line 1: it is longer than 1024 bytes, which no record is)"},
+        {sparse, sparse + " is not a KORVALE log (line 1: it is longer than 1024 bytes, which no record is)"},
+        {longLine, longLine + ": line 12 is not a KORVALE log record: it is longer than 1024 bytes, which no record is"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = run({"--csv", "-", c.path});
+        EXPECT_EQ(r.signal, 0) << c.path;
+        EXPECT_EQ(r.exitCode, 1) << c.path;
+        EXPECT_EQ(r.err, "korvale-plot: " + c.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(KorvalePlot, TellsItsVersionAndUsage)
 {
     const ProgramResult version = run({"--version"});
