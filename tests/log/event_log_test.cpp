@@ -1,10 +1,13 @@
 #include "log/event_log.h"
 
 #include "event_log_fixture.h"
+#include "support/file_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -143,25 +146,31 @@ TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
     EXPECT_EQ(files, std::vector<fs::path>{"plain"});
 }
 
-// Records written after the log's directory has gone would land in a file that no longer
-// exists: the first is told with the path and the reason, and the run knows it lost records.
-TEST_F(EventLog, ALogWhoseDirectoryIsRemovedIsToldOnce)
+// Records written after the log has been removed would land in a file that no longer exists:
+// the first is told with the path and the reason, and the run knows it lost records. Windows
+// refuses to remove a log while it is open, so nothing is lost there.
+TEST_F(EventLog, ALogRemovedWhileOpenIsToldOnce)
 {
     context->MainWindowHandle = &window;
-    const fs::path directory = scratch.path() / "logs";
-    fs::create_directory(directory);
-    eventlog::OpenEventLog(*context, &window, directory.string());
+    open();
     eventlog::WriteStartRecord(*context);
     ASSERT_TRUE(window.messageBoxes().empty());
-    fs::remove_all(directory);
+    std::error_code removal;
+    fs::remove(logPath(), removal);
+#ifdef _WIN32
+    EXPECT_TRUE(removal) << "the open log cannot be removed";
+    eventlog::WriteStopRecord(*context);
+    eventlog::CloseEventLog(*context);
+    EXPECT_TRUE(window.messageBoxes().empty());
+    EXPECT_EQ(Lines(logText()).size(), 4u);
+#else
+    ASSERT_FALSE(removal) << removal.message();
     eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
     eventlog::WriteStopRecord(*context);
     eventlog::CloseEventLog(*context);
-    const std::string prefix = "Could not write to log file\n" + (directory / "KORVALE20050314.csv").string() + ": ";
-    ASSERT_EQ(window.messageBoxes().size(), 1u);
-    EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith(prefix));
-    EXPECT_GT(window.messageBoxes()[0].text.size(), prefix.size()) << "the reason follows";
+    expectOneWarning("Could not write to log file\n" + logPath() + ": " + std::strerror(ENOENT));
     EXPECT_TRUE(context->logWriteFailed);
+#endif
 }
 
 TEST_F(EventLog, OpensInTheCurrentDirectoryByDefault)

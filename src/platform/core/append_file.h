@@ -3,8 +3,8 @@
 // regular file is accepted, so a link or a FIFO planted under the log's name can neither
 // redirect the records nor block the program. Each record goes to the system in one write;
 // one that could be written only in part is cut off again, so the next record never merges
-// with half a line. A record written after the file (or its directory) has been removed is
-// lost, and append() says so.
+// with half a line. On Linux, a record written after the file (or its directory) has been
+// removed is lost, and append() says so; Windows refuses to delete the file while it is open.
 #pragma once
 
 #include <cstdint>

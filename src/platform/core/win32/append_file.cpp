@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Others may read and write, but neither delete nor rename the file while it is open, so no
+// record can go to a file that has been deleted.
+constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -31,7 +33,7 @@ std::string Unsuitable(HANDLE file)
 // change the file's length, so a second one does.
 void CutOff(const std::string& path, LONGLONG size)
 {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
@@ -42,24 +44,11 @@ void CutOff(const std::string& path, LONGLONG size)
     ::CloseHandle(file);
 }
 
-// Why records written to the file go nowhere (it, or its folder, has been deleted while open);
-// empty while it is still there.
-std::string Removed(HANDLE file, const std::string& path)
-{
-    FILE_STANDARD_INFO standard{};
-    if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)
-        || (!standard.DeletePending && standard.NumberOfLinks > 0))
-        return {};
-    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return WindowsErrorText(::GetLastError());
-    return "it has been removed";
-}
-
 } // namespace
 
 std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& error)
 {
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_ALWAYS,
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, ShareReadWrite, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = WindowsErrorText(::GetLastError());
@@ -98,10 +87,8 @@ bool AppendFile::append(std::string_view record, std::string& error)
             failure = ERROR_WRITE_FAULT;
         done += written;
     }
-    if (failure == 0) {
-        error = Removed(AsHandle(handle_), path_);
-        return error.empty();
-    }
+    if (failure == 0)
+        return true;
     error = WindowsErrorText(failure);
     LARGE_INTEGER size{};
     if (done > 0 && ::GetFileSizeEx(AsHandle(handle_), &size) && size.QuadPart >= static_cast<LONGLONG>(done))
