@@ -25,7 +25,7 @@ constexpr char Usage[] = R"(      --mqtt URL      also publish every frame to th
                       --mqtt-password-file or else from the environment variable
                       KORVALE_MQTT_PASSWORD (never on the command line)
       --mqtt-password-file FILE
-                      the file whose first line is the broker password
+                      the file whose first line (at most 4096 bytes) is the broker password
       --mqtt-ca FILE  also trust the CA certificate in FILE (PEM) for mqtts://
       --mqtt-queue N  frames kept while the broker cannot be reached, 1 to 1000000 (default
                       1000); when it is full the oldest frame is dropped
