@@ -338,6 +338,24 @@ TEST_F(DecoderRun, ALiveKeyArrivesWithinTwoBlocksAndOneReadOfItsAudio)
     }
 }
 
+// An IMA ADPCM WAV whose data chunk claims 2.4 GB after a few blocks: its file decodes to those
+// blocks; on a pipe libsndfile would make up 742 s of audio past the stream's end, so it is refused.
+TEST_F(DecoderRun, ACompressedRecordingThatOnlyItsHeaderCouldBoundIsRefusedOnAPipe)
+{
+    const std::string path = dir.file("adpcm.wav");
+    const std::string bytes = WriteAdpcmWavWithALyingDataSize(path);
+    ASSERT_FALSE(bytes.empty());
+    const ProgramResult fromFile = decode({"--keys", path});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    RunningProgram program(Decoder, {"--no-log", "--keys", "-"}, environment(), true);
+    ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+    const ProgramResult& piped = program.finish();
+    EXPECT_EQ(piped.exitCode, 1) << piped.out;
+    EXPECT_NE(piped.err.find("\"standard input\""), std::string::npos) << piped.err;
+    EXPECT_NE(piped.err.find("IMA ADPCM"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
+}
+
 // A stream that stalls (a receiver's pipe that stops delivering) is a silence on its timeline,
 // unless the audio clock is asked for.
 TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)

@@ -1,7 +1,8 @@
 // Streams told apart by their first bytes: a recording in any container libsndfile reads,
-// arriving through a pipe, decodes exactly as the same recording read from its file; anything
-// else is raw PCM, its first bytes included; a reader waiting on a stalled stream can be
-// interrupted, and so can a device closing on one.
+// arriving through a pipe, decodes exactly as the same recording read from its file; one whose
+// length only its header could give is refused;
+// anything else is raw PCM, its first bytes included; a reader waiting on a stalled stream can
+// be interrupted, and so can a device closing on one.
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/recording/sndfile_source.h"
 #include "platform/audio/recording/stream_source.h"
@@ -17,6 +18,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -298,4 +300,27 @@ TEST(StreamSource, ADeviceClosesWhileItsRecordingStreamStalls)
     pipe.end();
     EXPECT_TRUE(closed) << "the device's thread went on waiting for the stream";
     EXPECT_EQ(closing.get(), MMSYSERR_NOERROR);
+}
+
+// libsndfile takes a compressed recording's length from its header alone: from a file it cuts
+// that to the file's length, but a stream's length is not known, and the blocks it would make
+// up past the stream's end are no audio the stream carried.
+TEST(StreamSource, ACompressedRecordingWhoseLengthOnlyItsHeaderGivesIsRefused)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("adpcm.wav");
+    const std::string bytes = WriteAdpcmWavWithALyingDataSize(path);
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    const std::unique_ptr<FrameSource> file = OpenSndfileSource(path, error);
+    ASSERT_TRUE(file) << error;
+    const std::size_t fromTheFile = ReadAll(*file).size();
+    EXPECT_LT(fromTheFile, 11025u) << "a file of it holds a few blocks";
+
+    PipeWriter pipe(Bytes(bytes));
+    pipe.start();
+    const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+    EXPECT_FALSE(stream) << ReadAll(*stream).size() << " frames from the stream, " << fromTheFile << " from the file";
+    EXPECT_EQ(error.rfind("Cannot read recording \"pipe\": ", 0), 0u) << error;
+    EXPECT_NE(error.find("IMA ADPCM"), std::string::npos) << error;
 }

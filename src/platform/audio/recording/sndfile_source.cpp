@@ -84,6 +84,47 @@ std::string UnusableBecause(const std::string& name, const SF_INFO& info)
     return {};
 }
 
+// Whether libsndfile's reading of `format` ends where a stream's data does: samples read as
+// they are stored, or decoded by a library that reads the stream itself (FLAC, Vorbis, Opus).
+// The block codecs (ADPCM, GSM 6.10, G.72x ...) make a block of audio for every block their
+// header's length holds, whether the stream carried it or not; from a file, libsndfile cuts that
+// length to the file's, but a stream's length is not known.
+bool EndsWithTheStream(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why a recording on a stream cannot be decoded; empty when it can.
+std::string UnusableOnAStreamBecause(const std::string& name, const SF_INFO& info)
+{
+    if (EndsWithTheStream(info.format))
+        return UnusableBecause(name, info);
+    SF_FORMAT_INFO format{};
+    format.format = info.format & SF_FORMAT_SUBMASK;
+    const std::string encoding = sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name
+                                   ? format.name
+                                   : "compressed";
+    return InputMessage("Cannot read recording", name,
+                        ": its audio is " + encoding
+                            + ", whose length libsndfile takes from the header alone, which a stream cannot "
+                              "bound (decode it from a file)");
+}
+
 RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
 
 // A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe,
@@ -123,7 +164,7 @@ std::unique_ptr<FrameSource> OpenSndfileStream(std::unique_ptr<RewindableStream>
         return nullptr;
     }
     stream->stopKeeping();
-    error = UnusableBecause(name, info);
+    error = UnusableOnAStreamBecause(name, info);
     return error.empty() ? std::make_unique<SndfileSource>(name, std::move(stream), std::move(file), info) : nullptr;
 }
 
