@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -127,13 +129,37 @@ std::string UnusableOnAStreamBecause(const std::string& name, const SF_INFO& inf
 
 RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
 
+// Whether the bytes just read are the header of the chunk that holds the audio, which
+// libsndfile seeks past to look for chunks after it: "data" and its size in RIFF, RIFX, RF64 and
+// BW64 (8 bytes) and in Wave64 (a GUID that begins with it, and a 64-bit size: 24 bytes),
+// "data", a 64-bit size and an edit count in CAF (16), AIFF's "SSND", its size, offset and
+// block size (16).
+bool JustReadTheAudiosChunkHeader(const RewindableStream& stream)
+{
+    constexpr struct {
+        std::string_view id;
+        std::size_t headerBytes;
+    } AudioChunks[] = {{"data", 8}, {"data", 24}, {"data", 16}, {"SSND", 16}};
+    for (const auto& chunk : AudioChunks) {
+        const std::string_view header = stream.justRead(chunk.headerBytes);
+        if (header.size() == chunk.headerBytes && header.substr(0, 4) == chunk.id)
+            return true;
+    }
+    return false;
+}
+
+std::int64_t SeekStream(RewindableStream& stream, std::int64_t offset, int whence)
+{
+    return JustReadTheAudiosChunkHeader(stream) ? stream.passOverTheAudio(offset, whence) : stream.seek(offset, whence);
+}
+
 // A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe,
 // and a stream read to its end stands there. libsndfile asks for the length once, before the
 // header, and stops looking for chunks when it reaches it: without the second half, a header
 // whose chunks run on past the end of a stream kept it reading nothing for ever.
 SF_VIRTUAL_IO StreamIo{
     [](void*) -> sf_count_t { return SF_COUNT_MAX; },
-    [](sf_count_t offset, int whence, void* user) -> sf_count_t { return StreamOf(user).seek(offset, whence); },
+    [](sf_count_t offset, int whence, void* user) -> sf_count_t { return SeekStream(StreamOf(user), offset, whence); },
     [](void* into, sf_count_t count, void* user) -> sf_count_t { return StreamOf(user).read(into, count); },
     nullptr,
     [](void* user) -> sf_count_t { return StreamOf(user).atEnd() ? SF_COUNT_MAX : StreamOf(user).tell(); },
