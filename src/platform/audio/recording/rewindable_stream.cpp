@@ -99,19 +99,20 @@ std::int64_t RewindableStream::seek(std::int64_t offset, int whence)
 std::int64_t RewindableStream::passOverTheAudio(std::int64_t offset, int whence)
 {
     const std::int64_t target = targetOf(offset, whence);
-    if (!keeping_ || target < keptFrom_)
-        return -1;
+    if (!keeping_ || target <= position_)
+        return seek(offset, whence);
     audioPassedOver_ = true;
     position_ = target;
     return position_;
 }
 
-std::string_view RewindableStream::justRead(std::size_t count) const
+std::string_view RewindableStream::kept(std::int64_t from, std::size_t count) const
 {
-    const std::int64_t from = std::max(keptFrom_, position_ - static_cast<std::int64_t>(count));
-    if (position_ > keptEnd() || from >= position_)
+    const std::int64_t begin = std::max(from, keptFrom_);
+    const std::int64_t end = std::min({from + static_cast<std::int64_t>(count), position_, keptEnd()});
+    if (begin >= end)
         return {};
-    return {reinterpret_cast<const char*>(kept_.data()) + (from - keptFrom_), static_cast<std::size_t>(position_ - from)};
+    return {reinterpret_cast<const char*>(kept_.data()) + (begin - keptFrom_), static_cast<std::size_t>(end - begin)};
 }
 
 void RewindableStream::stopKeeping()

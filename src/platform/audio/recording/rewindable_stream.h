@@ -31,12 +31,12 @@ public:
     // SEEK_SET or SEEK_CUR to a position within what is or can be kept; -1 for any other, or
     // when the stream ends before it.
     std::int64_t seek(std::int64_t offset, int whence);
-    // SEEK_SET or SEEK_CUR past the audio, which begins at the position: no more of the stream
-    // is read until the header is done, and anything not yet read reads as its end. -1 for a
-    // position before what is kept, or once the header is done.
+    // SEEK_SET or SEEK_CUR ahead, past the audio, which begins at the position: no more of the
+    // stream is read until the header is done, and anything not yet read reads as its end. Any
+    // other seek, or one once the header is done, is seek()'s.
     std::int64_t passOverTheAudio(std::int64_t offset, int whence);
-    // The `count` bytes just before the position, fewer where they are not kept.
-    std::string_view justRead(std::size_t count) const;
+    // Up to `count` bytes from `from` on, as far as they are kept and lie before the position.
+    std::string_view kept(std::int64_t from, std::size_t count) const;
     std::int64_t tell() const { return position_; }
     // Whether the stream has ended and everything in it has been read.
     bool atEnd() const { return ended_ && position_ >= keptEnd(); }

@@ -130,19 +130,23 @@ std::string UnusableOnAStreamBecause(const std::string& name, const SF_INFO& inf
 RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
 
 // Whether the bytes just read are the header of the chunk that holds the audio, which
-// libsndfile seeks past to look for chunks after it: "data" and its size in RIFF, RIFX, RF64 and
-// BW64 (8 bytes) and in Wave64 (a GUID that begins with it, and a 64-bit size: 24 bytes),
-// "data", a 64-bit size and an edit count in CAF (16), AIFF's "SSND", its size, offset and
-// block size (16).
+// libsndfile seeks past to look for chunks after it: "data" and its size in RIFF, RIFX, RF64
+// and BW64 (8 bytes), in Wave64 a GUID that begins with "data" and a 64-bit size (24), in CAF
+// "data", a 64-bit size and an edit count (16), in AIFF "SSND", its size, offset and block
+// size (16).
 bool JustReadTheAudiosChunkHeader(const RewindableStream& stream)
 {
     constexpr struct {
+        std::string_view container; // the first bytes of the stream
         std::string_view id;
         std::size_t headerBytes;
-    } AudioChunks[] = {{"data", 8}, {"data", 24}, {"data", 16}, {"SSND", 16}};
+    } AudioChunks[] = {{"RIFF", "data", 8}, {"RIFX", "data", 8}, {"RF64", "data", 8}, {"BW64", "data", 8},
+                       {"riff", "data", 24}, {"caff", "data", 16}, {"FORM", "SSND", 16}};
+    const std::int64_t position = stream.tell();
     for (const auto& chunk : AudioChunks) {
-        const std::string_view header = stream.justRead(chunk.headerBytes);
-        if (header.size() == chunk.headerBytes && header.substr(0, 4) == chunk.id)
+        const std::string_view header = stream.kept(position - static_cast<std::int64_t>(chunk.headerBytes), 4);
+        if (stream.kept(0, 4) == chunk.container && position >= static_cast<std::int64_t>(chunk.headerBytes)
+            && header == chunk.id)
             return true;
     }
     return false;
