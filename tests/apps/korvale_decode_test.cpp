@@ -338,6 +338,45 @@ TEST_F(DecoderRun, ALiveKeyArrivesWithinTwoBlocksAndOneReadOfItsAudio)
     }
 }
 
+// A live WAV whose header gives the length it will have (sox recording for a set time): its keys
+// come out as its audio arrives, the stream open, as raw PCM's do.
+TEST_F(DecoderRun, ALiveWavsKeysComeOutAsItsAudioArrives)
+{
+    tonegen::ToneOptions options = Tones(11025, false);
+    options.frameGapMs = 1000;
+    std::vector<std::int16_t> samples = MakeTones(options, "55"); // key 5 from 1 s on, 1.4 s
+    const std::size_t sent = samples.size();
+    samples.resize(30 * 11025, 0); // what the header promises
+    const std::string path = dir.file("live.wav");
+    ASSERT_TRUE(WriteSoundFile(path, samples, 1, 11025));
+    const std::string bytes = ReadFileText(path);
+    ASSERT_GT(bytes.size(), 2 * samples.size());
+    const std::size_t header = bytes.size() - 2 * samples.size();
+    RunningProgram program(Decoder, {"--no-log", "--keys", "-"}, environment(), true);
+    ASSERT_TRUE(program.write(bytes.data(), header + 2 * sent));
+    EXPECT_TRUE(program.waitForOutput("key 5 at tick", 10000)) << "nothing came while the stream stayed open";
+    program.closeInput();
+    EXPECT_EQ(program.finish().exitCode, 0);
+}
+
+// An IMA ADPCM WAV whose data chunk claims 2.4 GB after a few blocks: its file decodes to those
+// blocks; on a pipe libsndfile would make up 742 s of audio past the stream's end, so it is refused.
+TEST_F(DecoderRun, ACompressedRecordingThatOnlyItsHeaderCouldBoundIsRefusedOnAPipe)
+{
+    const std::string path = dir.file("adpcm.wav");
+    const std::string bytes = WriteAdpcmWavWithALyingDataSize(path);
+    ASSERT_FALSE(bytes.empty());
+    const ProgramResult fromFile = decode({"--keys", path});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    RunningProgram program(Decoder, {"--no-log", "--keys", "-"}, environment(), true);
+    ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+    const ProgramResult& piped = program.finish();
+    EXPECT_EQ(piped.exitCode, 1) << piped.out;
+    EXPECT_NE(piped.err.find("\"standard input\""), std::string::npos) << piped.err;
+    EXPECT_NE(piped.err.find("IMA ADPCM"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out, "");
+}
+
 // A stream that stalls (a receiver's pipe that stops delivering) is a silence on its timeline,
 // unless the audio clock is asked for.
 TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)

@@ -223,6 +223,36 @@ TEST_F(KorvaleTone, StandardOutputTakesEveryFormatAPipeCan)
     EXPECT_EQ(lengthAt(40), wav.out.size() - 44);
 }
 
+// A WAV on standard output whose length passes the 4 GiB a RIFF header counts (an hour's gap at
+// 768 kHz in stereo, 11 GB of samples) begins with an RF64 header and its true sizes; only the
+// header is read before the pipe closes.
+TEST_F(KorvaleTone, AWavPastFourGigabytesOnStandardOutputIsRf64)
+{
+    const std::string header = dir.file("header");
+    RunProgram("/bin/sh", {"-c", "\"$0\" -f wav -r 768000 -c 2 --gap 3600s - 00 | head -c 80 > \"$1\"", KORVALE_TONE_PATH, header},
+               {{"KORVALE_REGISTRY", registry}});
+    tonegen::ToneOptions tone;
+    tone.sampleRate = 768000;
+    tone.frameGapMs = 3600000;
+    const auto frames = static_cast<std::uint64_t>(tonegen::ToneSampleCount(tone, "00"));
+    const std::string bytes = ReadFileText(header);
+    ASSERT_EQ(bytes.size(), 80u);
+    const auto at = [&](std::size_t offset, int size) {
+        std::uint64_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RF64");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEds64");
+    EXPECT_EQ(at(20, 8), 72 + 4 * frames); // the RIFF size
+    EXPECT_EQ(at(28, 8), 4 * frames);      // the data size
+    EXPECT_EQ(at(36, 8), frames);
+    EXPECT_EQ(bytes.substr(48, 4), "fmt ");
+    EXPECT_EQ(at(58, 2), 2u); // channels
+    EXPECT_EQ(bytes.substr(72, 4), "data");
+}
+
 TEST_F(KorvaleTone, AiffOnAPipeIsRefusedBeforeAnythingIsWritten)
 {
     const ProgramRun r = run({"-f", "aiff", "-", "5A"});

@@ -3,8 +3,11 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,4 +84,31 @@ inline std::vector<unsigned char> LiveWavBytes(const std::vector<std::int16_t>& 
     const std::vector<unsigned char> pcm = LittleEndianBytes(samples);
     bytes.insert(bytes.end(), pcm.begin(), pcm.end());
     return bytes;
+}
+
+// Writes to `path` an IMA ADPCM WAV of a key, made by libsndfile: a few blocks, but its data
+// chunk claims 0x90000000 bytes (2.4 GB, some 742 s at 11025 Hz) while its fact chunk tells the
+// frames there really are. Its bytes; empty when it could not be written.
+inline std::string WriteAdpcmWavWithALyingDataSize(const std::string& path)
+{
+    std::vector<std::int16_t> key(1100);
+    for (std::size_t i = 0; i < key.size(); ++i) { // 697 + 1209 Hz, as key 1
+        const double t = static_cast<double>(i);
+        key[i] = static_cast<std::int16_t>(8000 * (std::sin(t * 0.3972) + std::sin(t * 0.6890)));
+    }
+    if (!WriteSoundFile(path, key, 1, 11025, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM))
+        return {};
+    std::stringstream read;
+    read << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string bytes = read.str();
+    const std::size_t data = bytes.find("data");
+    if (data == std::string::npos)
+        return {};
+    const auto putSize = [&](std::size_t at, std::uint32_t size) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFFu);
+    };
+    putSize(data + 4, 0x90000000u);
+    putSize(4, static_cast<std::uint32_t>(0x90000000u + data));
+    return WriteRawFile(path, bytes.data(), bytes.size()) ? bytes : std::string();
 }

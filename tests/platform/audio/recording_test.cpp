@@ -164,12 +164,20 @@ TEST(Recording, MixesChannelsToTheirMean)
 }
 
 // Float samples become 16-bit ones as lround would round them, beyond full scale held at its
-// ends, and NaN, which no sample value stands for, as silence.
+// ends, and NaN, which no sample value stands for, as silence. Next to each half step: the
+// float just below half a step is 0, not 1.
 TEST(Recording, RoundsFloatSamplesAwayFromZeroClampsThemAndTakesNanAsSilence)
 {
     constexpr float Step = 1.0f / 32768.0f;
+    const auto below = [](float value) { return std::nextafter(value, 0.0f); };
+    const auto above = [](float value) { return std::nextafter(value, 2 * value); };
     const std::vector<float> values{0.0f, 0.49f * Step, 0.5f * Step, -0.5f * Step, 1.5f * Step, 2.5f * Step, -2.5f * Step,
-                                    32766.5f * Step, -32767.5f * Step, 1.0f, -1.0f, 2.0f, -2.0f,
+                                    below(0.5f) * Step, -below(0.5f) * Step, -1.5f * Step, below(1.5f) * Step,
+                                    -below(1.5f) * Step, below(2.5f) * Step, -below(2.5f) * Step, above(0.5f) * Step,
+                                    -above(2.5f) * Step, std::numeric_limits<float>::denorm_min(),
+                                    32766.5f * Step, -32767.5f * Step, below(32767.5f) * Step, 32767.5f * Step,
+                                    -32768.5f * Step, below(1.0f), -below(1.0f), above(1.0f), -above(1.0f),
+                                    1.0f, -1.0f, 2.0f, -2.0f,
                                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                     std::numeric_limits<float>::quiet_NaN(), 0.3f, -0.7f};
     std::vector<std::int16_t> expected;

@@ -1,7 +1,8 @@
 // Streams told apart by their first bytes: a recording in any container libsndfile reads,
-// arriving through a pipe, decodes exactly as the same recording read from its file; anything
-// else is raw PCM, its first bytes included; a reader waiting on a stalled stream can be
-// interrupted, and so can a device closing on one.
+// arriving through a pipe, decodes exactly as the same recording read from its file, and a
+// live one as its audio arrives; one whose length only its header could give is refused;
+// anything else is raw PCM, its first bytes included; a reader waiting on a stalled stream can
+// be interrupted, and so can a device closing on one.
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/recording/sndfile_source.h"
 #include "platform/audio/recording/stream_source.h"
@@ -17,6 +18,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -298,4 +300,88 @@ TEST(StreamSource, ADeviceClosesWhileItsRecordingStreamStalls)
     pipe.end();
     EXPECT_TRUE(closed) << "the device's thread went on waiting for the stream";
     EXPECT_EQ(closing.get(), MMSYSERR_NOERROR);
+}
+
+namespace {
+
+// The bytes of a recording of `frames` mono 16-bit frames in `format`, made by libsndfile.
+std::string RecordingBytes(const ScratchDirectory& dir, int format, const std::vector<std::int16_t>& frames)
+{
+    const std::string path = dir.file("recording");
+    return WriteSoundFile(path, frames, 1, 11025, format) ? ReadFileText(path) : std::string();
+}
+
+} // namespace
+
+// A live recording's header gives the length it will have (sox with a length to record, or
+// libsndfile's own header) while its audio is still arriving: what has come is read at once,
+// the stream open. libsndfile looks for chunks after the audio, and the stream used to read
+// on through the audio to get there.
+TEST(StreamSource, ALiveRecordingIsReadAsItsAudioArrives)
+{
+    constexpr std::size_t Frames = 200000, Sent = 30000; // 18 s promised, 2.7 s sent
+    std::vector<std::int16_t> samples(Frames);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 7919 % 65536) - 32768);
+    const std::vector<float> expected = [&] {
+        std::vector<float> values;
+        for (std::size_t i = 0; i < Sent; ++i)
+            values.push_back(static_cast<float>(samples[i]) / 32768.0f);
+        return values;
+    }();
+    const struct {
+        const char* name;
+        int format;
+    } containers[] = {
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},   {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : containers) {
+        ScratchDirectory dir;
+        const std::string bytes = RecordingBytes(dir, c.format, samples);
+        ASSERT_GT(bytes.size(), 2 * Frames) << c.name;
+        const std::size_t header = bytes.size() - 2 * Frames; // the audio comes last
+        PipeWriter pipe(Bytes(bytes.substr(0, header + 2 * Sent)));
+        pipe.start(true);
+        auto reading = std::async(std::launch::async, [input = pipe.readEnd()] {
+            std::string error;
+            const std::unique_ptr<FrameSource> stream = OpenStreamSource(input, false, "pipe", 11025, error);
+            std::vector<float> got(Sent);
+            for (std::size_t done = 0; stream && done < Sent;) {
+                const std::int64_t n = stream->read(got.data() + done, static_cast<std::int64_t>(Sent - done));
+                if (n <= 0 && n != FrameSource::NotYet)
+                    return std::vector<float>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(done));
+                done += static_cast<std::size_t>(std::max<std::int64_t>(n, 0));
+            }
+            return stream ? got : std::vector<float>();
+        });
+        const bool readInTime = reading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        pipe.end(); // lets a reader still waiting for the rest go
+        EXPECT_TRUE(readInTime) << c.name << ": the audio sent was not read while the stream stayed open";
+        EXPECT_EQ(reading.get(), expected) << c.name;
+    }
+}
+
+// libsndfile takes a compressed recording's length from its header alone: from a file it cuts
+// that to the file's length, but a stream's length is not known, and the blocks it would make
+// up past the stream's end are no audio the stream carried.
+TEST(StreamSource, ACompressedRecordingWhoseLengthOnlyItsHeaderGivesIsRefused)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("adpcm.wav");
+    const std::string bytes = WriteAdpcmWavWithALyingDataSize(path);
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    const std::unique_ptr<FrameSource> file = OpenSndfileSource(path, error);
+    ASSERT_TRUE(file) << error;
+    const std::size_t fromTheFile = ReadAll(*file).size();
+    EXPECT_LT(fromTheFile, 11025u) << "a file of it holds a few blocks";
+
+    PipeWriter pipe(Bytes(bytes));
+    pipe.start();
+    const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 11025, error);
+    EXPECT_FALSE(stream) << ReadAll(*stream).size() << " frames from the stream, " << fromTheFile << " from the file";
+    EXPECT_EQ(error.rfind("Cannot read recording \"pipe\": ", 0), 0u) << error;
+    EXPECT_NE(error.find("IMA ADPCM"), std::string::npos) << error;
 }

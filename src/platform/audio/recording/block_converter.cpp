@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <type_traits>
 
@@ -38,14 +39,19 @@ std::uint32_t HalvedRate(std::uint32_t rate)
 }
 
 // A float recording may hold NaN, which no sample value stands for: it is taken as silence.
-// Halves are rounded away from zero, as lround does: below 32768 in magnitude a float is a
-// multiple of 2^-9, and so is its sum with 0.5, which is therefore exact; the conversion
-// truncates. The clamping is done on the bits (a float's magnitude orders as its bits do),
-// with masks in place of choices, so that the loop vectorises.
+// Halves are rounded away from zero, as lround does: the float just below one half is added
+// with the value's sign, and the sum truncated. Adding 0.5 itself would take the float just
+// below 0.5 to 1 (their sum rounds up to 1.0); with the float below one half, n + 0.5 still
+// comes to n + 1 and everything below it stays below, for every float up to 32768 in magnitude
+// (checked one by one). That holds for sums in single precision, as SSE computes them. The
+// clamping is done on the bits (a float's magnitude orders as its bits do), with masks in
+// place of choices, so that the loop vectorises.
+static_assert(FLT_EVAL_METHOD == 0, "the rounding below needs float sums in single precision");
 KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std::int16_t* samples)
 {
     constexpr std::uint32_t Top = std::bit_cast<std::uint32_t>(32767.0f), Bottom = std::bit_cast<std::uint32_t>(32768.0f);
     constexpr std::uint32_t Infinity = 0x7F800000u, Magnitude = 0x7FFFFFFFu, Sign = 0x80000000u;
+    constexpr float JustBelowHalf = 0.49999997f; // 0.5 - 2^-25
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i] * 32768.0f);
         const std::uint32_t magnitude = bits & Magnitude, sign = bits & Sign;
@@ -53,7 +59,7 @@ KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std
         const std::uint32_t over = 0u - static_cast<std::uint32_t>(magnitude > limit);
         const std::uint32_t notNumber = 0u - static_cast<std::uint32_t>(magnitude > Infinity);
         const float known = std::bit_cast<float>(((bits & ~over) | ((sign | limit) & over)) & ~notNumber);
-        samples[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(known + std::copysign(0.5f, known)));
+        samples[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(known + std::copysign(JustBelowHalf, known)));
     }
 }
 

@@ -3,46 +3,77 @@
 #include "platform/core/system_error.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <iterator>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t HeaderBytes = 44;
-constexpr std::uint64_t MostDataBytes = 0xFFFFFFFFu - (HeaderBytes - 8); // the RIFF size is 32-bit
-constexpr std::uint32_t UnknownSize = 0xFFFFFFFFu; // "up to the end of the stream", as streaming writers mark it
+constexpr std::uint32_t SizeInDs64 = 0xFFFFFFFFu; // an RF64 file's 32-bit sizes: "see the ds64 chunk"
 constexpr std::size_t ChunkSamples = 4096;
 
-void PutLittleEndian(unsigned char* at, std::uint32_t value, std::size_t bytes)
+void PutLittleEndian(unsigned char* at, std::uint64_t value, std::size_t bytes)
 {
     for (std::size_t i = 0; i < bytes; ++i)
         at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
 }
 
-// The RIFF chunk's size and the data chunk's: both unknown past what 32 bits can count.
-void PutSizes(unsigned char* header, std::uint64_t dataBytes)
+// A WAV header for `dataBytes` of audio: RIFF (44 bytes) or RF64 (80 bytes, a ds64 chunk with the RIFF and data
+// sizes and the frame count in 64 bits before the format chunk, an empty table of other chunks' sizes).
+std::vector<unsigned char> WavHeader(bool rf64, std::int32_t rate, std::uint32_t channels, std::uint64_t dataBytes)
 {
-    const bool fits = dataBytes <= MostDataBytes;
-    PutLittleEndian(header + 4, fits ? static_cast<std::uint32_t>(dataBytes + HeaderBytes - 8) : UnknownSize, 4);
-    PutLittleEndian(header + 40, fits ? static_cast<std::uint32_t>(dataBytes) : UnknownSize, 4);
+    std::vector<unsigned char> header;
+    const auto put = [&](std::uint64_t value, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            header.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFFu));
+    };
+    const auto tag = [&](const char* text) { header.insert(header.end(), text, text + 4); };
+    const std::uint32_t frameBytes = 2 * channels;
+    const std::uint64_t headerBytes = rf64 ? 80 : 44;
+    tag(rf64 ? "RF64" : "RIFF");
+    put(rf64 ? SizeInDs64 : dataBytes + headerBytes - 8, 4);
+    tag("WAVE");
+    if (rf64) {
+        tag("ds64");
+        put(28, 4);
+        put(dataBytes + headerBytes - 8, 8);
+        put(dataBytes, 8);
+        put(dataBytes / frameBytes, 8);
+        put(0, 4);
+    }
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2); // PCM
+    put(channels, 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint64_t>(static_cast<std::uint32_t>(rate)) * frameBytes, 4); // bytes per second
+    put(frameBytes, 2);
+    put(16, 2); // bits per sample
+    tag("data");
+    put(rf64 ? SizeInDs64 : dataBytes, 4);
+    return header;
+}
+
+std::uint64_t DataBytes(std::uint32_t channels, std::int64_t samples)
+{
+    return std::uint64_t{2} * channels * static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0));
 }
 
 } // namespace
 
 std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, PcmContainer container,
-                                                     std::int32_t rate, std::uint32_t channels, std::string& error)
+                                                     std::int32_t rate, std::uint32_t channels, std::int64_t samples,
+                                                     std::string& error, std::uint64_t dataLimit)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot write \"" + path + "\": " + SystemErrorText(errno);
         return nullptr;
     }
-    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(file, true, "\"" + path + "\"", container, channels));
-    if (container == PcmContainer::Wav && !writer->writeHeader(rate, 0)) { // the sizes come at the end
+    std::unique_ptr<PcmFileWriter> writer(
+        new PcmFileWriter(file, true, "\"" + path + "\"", container, rate, channels, samples, dataLimit));
+    if (container == PcmContainer::Wav && !writer->writeHeader(0)) { // the sizes come at the end
         error = writer->error();
         return nullptr;
     }
@@ -52,12 +83,11 @@ std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, Pc
 std::unique_ptr<PcmFileWriter> PcmFileWriter::createOnStream(std::FILE* stream, const std::string& name,
                                                              PcmContainer container, std::int32_t rate,
                                                              std::uint32_t channels, std::int64_t samples,
-                                                             std::string& error)
+                                                             std::string& error, std::uint64_t dataLimit)
 {
-    std::unique_ptr<PcmFileWriter> writer(new PcmFileWriter(stream, false, name, container, channels));
-    writer->announced_ = samples;
-    if (container == PcmContainer::Wav
-        && !writer->writeHeader(rate, std::uint64_t{2} * channels * static_cast<std::uint64_t>(samples))) {
+    std::unique_ptr<PcmFileWriter> writer(
+        new PcmFileWriter(stream, false, name, container, rate, channels, samples, dataLimit));
+    if (container == PcmContainer::Wav && !writer->writeHeader(DataBytes(channels, samples))) {
         error = writer->error();
         return nullptr;
     }
@@ -65,8 +95,9 @@ std::unique_ptr<PcmFileWriter> PcmFileWriter::createOnStream(std::FILE* stream, 
 }
 
 PcmFileWriter::PcmFileWriter(std::FILE* file, bool ownsFile, std::string shownName, PcmContainer container,
-                             std::uint32_t channels)
-    : file_(file), ownsFile_(ownsFile), shownName_(std::move(shownName)), container_(container), channels_(channels)
+                             std::int32_t rate, std::uint32_t channels, std::int64_t samples, std::uint64_t dataLimit)
+    : file_(file), ownsFile_(ownsFile), shownName_(std::move(shownName)), container_(container), rate_(rate),
+      channels_(channels), announced_(samples), rf64_(DataBytes(channels, samples) > dataLimit), dataLimit_(dataLimit)
 {
 }
 
@@ -82,29 +113,19 @@ bool PcmFileWriter::fail(const char* what)
     return false;
 }
 
-bool PcmFileWriter::writeHeader(std::int32_t rate, std::uint64_t dataBytes)
+bool PcmFileWriter::writeHeader(std::uint64_t dataBytes)
 {
-    std::array<unsigned char, HeaderBytes> header{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0};
-    const auto samplesPerSecond = static_cast<std::uint32_t>(rate);
-    PutLittleEndian(&header[22], channels_, 2);
-    PutLittleEndian(&header[24], samplesPerSecond, 4);
-    PutLittleEndian(&header[28], samplesPerSecond * 2 * channels_, 4); // bytes per second
-    PutLittleEndian(&header[32], 2 * channels_, 2);                    // bytes per frame
-    PutLittleEndian(&header[34], 16, 2);                   // bits per sample
-    const unsigned char data[] = {'d', 'a', 't', 'a'};
-    std::copy(std::begin(data), std::end(data), &header[36]);
-    PutSizes(header.data(), dataBytes);
+    const std::vector<unsigned char> header = WavHeader(rf64_, rate_, channels_, dataBytes);
     errno = 0;
     return std::fwrite(header.data(), 1, header.size(), file_) == header.size() || fail("cannot write");
 }
 
 bool PcmFileWriter::write(const std::int16_t* samples, std::int64_t count)
 {
-    // A stream's header said how long it is before the samples came.
     const std::size_t frameBytes = 2 * std::size_t{channels_};
-    if (container_ == PcmContainer::Wav && ownsFile_ && dataBytes_ + frameBytes * static_cast<std::uint64_t>(count) > MostDataBytes) {
-        error_ = "cannot write " + shownName_ + ": a WAV file holds at most 4 GiB of samples (write .raw instead)";
+    if (container_ == PcmContainer::Wav && !rf64_ && dataBytes_ + frameBytes * static_cast<std::uint64_t>(count) > dataLimit_) {
+        error_ = "cannot write " + shownName_ + ": more samples than the " + std::to_string(announced_)
+                 + " announced, past what a RIFF WAV header counts";
         return false;
     }
     std::vector<unsigned char> bytes(frameBytes * ChunkSamples);
@@ -120,18 +141,6 @@ bool PcmFileWriter::write(const std::int16_t* samples, std::int64_t count)
         left -= static_cast<std::int64_t>(piece);
         dataBytes_ += frameBytes * piece;
     }
-    return true;
-}
-
-bool PcmFileWriter::writeSizes()
-{
-    std::array<unsigned char, HeaderBytes> header{};
-    PutSizes(header.data(), dataBytes_);
-    errno = 0;
-    if (std::fseek(file_, 4, SEEK_SET) != 0 || std::fwrite(&header[4], 1, 4, file_) != 4)
-        return fail("cannot complete");
-    if (std::fseek(file_, 40, SEEK_SET) != 0 || std::fwrite(&header[40], 1, 4, file_) != 4)
-        return fail("cannot complete");
     return true;
 }
 
@@ -155,8 +164,9 @@ bool PcmFileWriter::finish()
         file_ = nullptr;
         return finished;
     }
-    const bool sized = container_ == PcmContainer::Raw || writeSizes();
     errno = 0;
+    const bool sized = container_ == PcmContainer::Raw
+                    || ((std::fseek(file_, 0, SEEK_SET) == 0 || fail("cannot complete")) && writeHeader(dataBytes_));
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     return sized && (closed || fail("cannot complete"));

@@ -34,7 +34,7 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
     if (IsStandardOutput(target.path))
         return PcmFileWriter::createOnStream(stdout, OutputName(target.path), container, target.rate, target.channels,
                                              target.samples, error);
-    return PcmFileWriter::create(target.path, container, target.rate, target.channels, error);
+    return PcmFileWriter::create(target.path, container, target.rate, target.channels, target.samples, error);
 }
 
 } // namespace platform

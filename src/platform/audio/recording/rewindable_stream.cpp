@@ -44,6 +44,10 @@ std::int64_t RewindableStream::read(void* into, std::int64_t count)
         std::copy_n(kept_.begin() + (position_ - keptFrom_), done, bytes);
         position_ += done;
     }
+    // Past the audio (or before it, once the header is done, should libsndfile not have gone
+    // back to it) there is nothing that reading the stream would give in its place.
+    if (audioPassedOver_ || position_ > keptEnd())
+        return done;
     while (done < count) {
         const std::int64_t got = readStream(bytes + done, count - done);
         if (got == 0)
@@ -78,18 +82,43 @@ bool RewindableStream::keepUpTo(std::int64_t target)
     return keptEnd() == target;
 }
 
+std::int64_t RewindableStream::targetOf(std::int64_t offset, int whence) const
+{
+    return whence == SEEK_SET ? offset : whence == SEEK_CUR ? position_ + offset : -1;
+}
+
 std::int64_t RewindableStream::seek(std::int64_t offset, int whence)
 {
-    const std::int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? position_ + offset : -1;
-    if (target < keptFrom_ || (target > keptEnd() && !keepUpTo(target)))
+    const std::int64_t target = targetOf(offset, whence);
+    if (target < keptFrom_ || (target > keptEnd() && !audioPassedOver_ && !keepUpTo(target)))
         return -1;
     position_ = target;
     return position_;
 }
 
+std::int64_t RewindableStream::passOverTheAudio(std::int64_t offset, int whence)
+{
+    const std::int64_t target = targetOf(offset, whence);
+    if (!keeping_ || target <= position_)
+        return seek(offset, whence);
+    audioPassedOver_ = true;
+    position_ = target;
+    return position_;
+}
+
+std::string_view RewindableStream::kept(std::int64_t from, std::size_t count) const
+{
+    const std::int64_t begin = std::max(from, keptFrom_);
+    const std::int64_t end = std::min({from + static_cast<std::int64_t>(count), position_, keptEnd()});
+    if (begin >= end)
+        return {};
+    return {reinterpret_cast<const char*>(kept_.data()) + (begin - keptFrom_), static_cast<std::size_t>(end - begin)};
+}
+
 void RewindableStream::stopKeeping()
 {
     keeping_ = false;
+    audioPassedOver_ = false;
     const std::int64_t behind = std::min(position_ - keptFrom_, static_cast<std::int64_t>(kept_.size()));
     kept_.erase(kept_.begin(), kept_.begin() + behind);
     kept_.shrink_to_fit();

@@ -2,9 +2,11 @@
 // libsndfile's virtual I/O. libsndfile takes a virtual file for a seekable one: while it reads
 // a header it skips chunks, looks ahead and goes back. So until the header is done the stream
 // keeps what it has read, up to 1 MiB from where it is kept, and seeks anywhere within that,
-// reading ahead to get there. A seek further ahead is refused at once: there libsndfile means
-// to skip the audio itself (to the end of a WAV file's data chunk, or of the file), which on a
-// live stream would wait for audio not yet sent.
+// reading ahead to get there. A seek further ahead is refused at once. Where libsndfile skips
+// the audio itself, to look for chunks after it (past a WAV file's data chunk), the stream
+// passes over it without reading: reading there would wait for audio a live stream has not
+// sent yet, however short the header says it is. What lies beyond then reads as the end of the
+// stream, until the header is done.
 #pragma once
 
 #include "platform/core/input_stream.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -28,6 +31,12 @@ public:
     // SEEK_SET or SEEK_CUR to a position within what is or can be kept; -1 for any other, or
     // when the stream ends before it.
     std::int64_t seek(std::int64_t offset, int whence);
+    // SEEK_SET or SEEK_CUR ahead, past the audio, which begins at the position: no more of the
+    // stream is read until the header is done, and anything not yet read reads as its end. Any
+    // other seek, or one once the header is done, is seek()'s.
+    std::int64_t passOverTheAudio(std::int64_t offset, int whence);
+    // Up to `count` bytes from `from` on, as far as they are kept and lie before the position.
+    std::string_view kept(std::int64_t from, std::size_t count) const;
     std::int64_t tell() const { return position_; }
     // Whether the stream has ended and everything in it has been read.
     bool atEnd() const { return ended_ && position_ >= keptEnd(); }
@@ -47,12 +56,14 @@ private:
     // Reads ahead, keeping all, until what is kept reaches `target`; false when it cannot.
     bool keepUpTo(std::int64_t target);
     std::int64_t keptEnd() const;
+    std::int64_t targetOf(std::int64_t offset, int whence) const; // -1 for an unknown whence
 
     std::unique_ptr<InputStream> stream_;
     std::vector<unsigned char> kept_; // the stream's bytes from keptFrom_ up to where the stream is
     std::int64_t keptFrom_ = 0;
     std::int64_t position_ = 0;
     bool keeping_ = true;
+    bool audioPassedOver_ = false; // the header looks past the audio: the stream is not read
     bool ended_ = false; // the stream itself said it had no more
     std::atomic<bool> interrupted_{false};
     std::string failure_;

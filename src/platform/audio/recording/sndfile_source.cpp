@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -84,7 +86,76 @@ std::string UnusableBecause(const std::string& name, const SF_INFO& info)
     return {};
 }
 
+// Whether libsndfile's reading of `format` ends where a stream's data does: samples read as
+// they are stored, or decoded by a library that reads the stream itself (FLAC, Vorbis, Opus).
+// The block codecs (ADPCM, GSM 6.10, G.72x ...) make a block of audio for every block their
+// header's length holds, whether the stream carried it or not; from a file, libsndfile cuts that
+// length to the file's, but a stream's length is not known.
+bool EndsWithTheStream(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why a recording on a stream cannot be decoded; empty when it can.
+std::string UnusableOnAStreamBecause(const std::string& name, const SF_INFO& info)
+{
+    if (EndsWithTheStream(info.format))
+        return UnusableBecause(name, info);
+    SF_FORMAT_INFO format{};
+    format.format = info.format & SF_FORMAT_SUBMASK;
+    const std::string encoding = sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name
+                                   ? format.name
+                                   : "compressed";
+    return InputMessage("Cannot read recording", name,
+                        ": its audio is " + encoding
+                            + ", whose length libsndfile takes from the header alone, which a stream cannot "
+                              "bound (decode it from a file)");
+}
+
 RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(user); }
+
+// Whether the bytes just read are the header of the chunk that holds the audio, which
+// libsndfile seeks past to look for chunks after it: "data" and its size in RIFF, RIFX, RF64
+// and BW64 (8 bytes), in Wave64 a GUID that begins with "data" and a 64-bit size (24), in CAF
+// "data", a 64-bit size and an edit count (16), in AIFF "SSND", its size, offset and block
+// size (16).
+bool JustReadTheAudiosChunkHeader(const RewindableStream& stream)
+{
+    constexpr struct {
+        std::string_view container; // the first bytes of the stream
+        std::string_view id;
+        std::size_t headerBytes;
+    } AudioChunks[] = {{"RIFF", "data", 8}, {"RIFX", "data", 8}, {"RF64", "data", 8}, {"BW64", "data", 8},
+                       {"riff", "data", 24}, {"caff", "data", 16}, {"FORM", "SSND", 16}};
+    const std::int64_t position = stream.tell();
+    for (const auto& chunk : AudioChunks) {
+        const std::string_view header = stream.kept(position - static_cast<std::int64_t>(chunk.headerBytes), 4);
+        if (stream.kept(0, 4) == chunk.container && position >= static_cast<std::int64_t>(chunk.headerBytes)
+            && header == chunk.id)
+            return true;
+    }
+    return false;
+}
+
+std::int64_t SeekStream(RewindableStream& stream, std::int64_t offset, int whence)
+{
+    return JustReadTheAudiosChunkHeader(stream) ? stream.passOverTheAudio(offset, whence) : stream.seek(offset, whence);
+}
 
 // A stream's length is not known: it is the largest there is, as libsndfile has it for a pipe,
 // and a stream read to its end stands there. libsndfile asks for the length once, before the
@@ -92,7 +163,7 @@ RewindableStream& StreamOf(void* user) { return *static_cast<RewindableStream*>(
 // whose chunks run on past the end of a stream kept it reading nothing for ever.
 SF_VIRTUAL_IO StreamIo{
     [](void*) -> sf_count_t { return SF_COUNT_MAX; },
-    [](sf_count_t offset, int whence, void* user) -> sf_count_t { return StreamOf(user).seek(offset, whence); },
+    [](sf_count_t offset, int whence, void* user) -> sf_count_t { return SeekStream(StreamOf(user), offset, whence); },
     [](void* into, sf_count_t count, void* user) -> sf_count_t { return StreamOf(user).read(into, count); },
     nullptr,
     [](void* user) -> sf_count_t { return StreamOf(user).atEnd() ? SF_COUNT_MAX : StreamOf(user).tell(); },
@@ -123,7 +194,7 @@ std::unique_ptr<FrameSource> OpenSndfileStream(std::unique_ptr<RewindableStream>
         return nullptr;
     }
     stream->stopKeeping();
-    error = UnusableBecause(name, info);
+    error = UnusableOnAStreamBecause(name, info);
     return error.empty() ? std::make_unique<SndfileSource>(name, std::move(stream), std::move(file), info) : nullptr;
 }
 

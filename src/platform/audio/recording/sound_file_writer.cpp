@@ -1,6 +1,7 @@
 #include "platform/audio/recording/sound_file_writer.h"
 
 #include "platform/audio/recording/pcm_file_writer.h"
+#include "platform/audio/recording/sndfile_writer.h"
 #include "platform/audio/recording/sound_file_names.h"
 #include "platform/core/crt.h"
 
@@ -47,6 +48,20 @@ const NamedFormat* FormatFor(const std::string& path, const std::string& format)
     return found == Formats.end() ? nullptr : &*found;
 }
 
+// The most audio, in bytes, that a WAV, AIFF or AU header's 32-bit sizes count, beside room for
+// the rest of libsndfile's header; 0 for a format without that limit.
+std::uint64_t DataLimit(int format)
+{
+    const int container = format & SF_FORMAT_TYPEMASK;
+    const bool counted = container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF || container == SF_FORMAT_AU;
+    return counted ? 0xFFFFFFFFu - 4096 : 0;
+}
+
+std::uint64_t DataBytes(const SoundFileTarget& target, std::int64_t samples)
+{
+    return std::uint64_t{2} * target.channels * static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 0));
+}
+
 bool IsPipe(int fd)
 {
     struct stat status {};
@@ -55,8 +70,9 @@ bool IsPipe(int fd)
 
 class SndfileWriter final : public SoundFileWriter {
 public:
-    SndfileWriter(std::string path, SNDFILE* file, std::uint32_t channels)
-        : path_(std::move(path)), file_(file), channels_(channels)
+    // `dataLimit`: the most bytes of audio the format's header counts, 0 for no limit.
+    SndfileWriter(const SoundFileTarget& target, SNDFILE* file, std::uint64_t dataLimit)
+        : target_(target), file_(file), dataLimit_(dataLimit)
     {
     }
     ~SndfileWriter() override
@@ -69,12 +85,23 @@ public:
 
     bool write(const std::int16_t* samples, std::int64_t count) override
     {
-        frames_.resize(static_cast<std::size_t>(count) * channels_);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
-            std::fill_n(frames_.begin() + static_cast<std::ptrdiff_t>(i * channels_), channels_, samples[i]);
-        if (sf_writef_short(file_, frames_.data(), count) == count)
+        if (dataLimit_ > 0 && DataBytes(target_, written_ + count) > dataLimit_) {
+            error_ = "cannot write " + OutputName(target_.path) + ": more samples than the "
+                     + std::to_string(target_.samples) + " announced, past what its header counts";
+            return false;
+        }
+        const std::uint32_t channels = target_.channels;
+        if (channels > 1) {
+            frames_.resize(static_cast<std::size_t>(count) * channels);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+                std::fill_n(frames_.begin() + static_cast<std::ptrdiff_t>(i * channels), channels, samples[i]);
+            samples = frames_.data();
+        }
+        if (sf_writef_short(file_, samples, count) == count) {
+            written_ += count;
             return true;
-        error_ = "cannot write " + OutputName(path_) + ": " + sf_strerror(file_);
+        }
+        error_ = "cannot write " + OutputName(target_.path) + ": " + sf_strerror(file_);
         return false;
     }
 
@@ -84,17 +111,18 @@ public:
         file_ = nullptr;
         if (result == 0)
             return true;
-        error_ = "cannot complete " + OutputName(path_) + ": " + sf_error_number(result);
+        error_ = "cannot complete " + OutputName(target_.path) + ": " + sf_error_number(result);
         return false;
     }
 
     const std::string& error() const override { return error_; }
 
 private:
-    std::string path_;
+    SoundFileTarget target_;
     SNDFILE* file_;
-    std::uint32_t channels_;
-    std::vector<std::int16_t> frames_; // the samples of one write, each on every channel
+    std::uint64_t dataLimit_;
+    std::int64_t written_ = 0;
+    std::vector<std::int16_t> frames_; // the samples of one write, each on every channel (of more than one)
     std::string error_;
 };
 
@@ -113,6 +141,43 @@ SNDFILE* OpenSndfile(const std::string& path, SF_INFO& info)
 std::string SoundFileFormatError(const std::string& path, const std::string& format)
 {
     return FormatFor(path, format) ? std::string() : UnknownFormatError(path, format);
+}
+
+std::unique_ptr<SoundFileWriter> CreateSndfileWriter(const SoundFileTarget& target, const SndfileOpener& open,
+                                                     std::string& error)
+{
+    const NamedFormat* format = FormatFor(target.path, target.format);
+    if (!format) {
+        error = SoundFileFormatError(target.path, target.format);
+        return nullptr;
+    }
+    SF_INFO info{};
+    info.samplerate = target.rate;
+    info.channels = static_cast<int>(target.channels);
+    info.format = format->format;
+    const bool tooLong = DataLimit(info.format) > 0 && DataBytes(target, target.samples) > DataLimit(info.format);
+    // Past what a WAV header counts, RF64 (EBU Tech 3306), which counts in 64 bits. (libsndfile's
+    // RF64 that turns itself into a RIFF WAV when it ends short would make every WAV an
+    // extensible one.)
+    if (tooLong && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
+        info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    else if (tooLong) {
+        error = "cannot write " + OutputName(target.path) + ": " + std::to_string(target.samples)
+                + " samples are more than the 4 GiB an " + std::string(format->name)
+                + " header counts (wav, flac and raw hold more)";
+        return nullptr;
+    }
+    if (!sf_format_check(&info)) {
+        error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write " + std::string(format->name)
+                + " at " + FormatInt(target.rate) + " Hz";
+        return nullptr;
+    }
+    SNDFILE* file = open(info);
+    if (!file) {
+        error = "cannot write " + OutputName(target.path) + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    return std::make_unique<SndfileWriter>(target, file, DataLimit(info.format));
 }
 
 std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, std::string& error)
@@ -134,21 +199,7 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
                 "pipe cannot go back to it; a pipe takes wav, flac, ogg, au or raw";
         return nullptr;
     }
-    SF_INFO info{};
-    info.samplerate = target.rate;
-    info.channels = static_cast<int>(target.channels);
-    info.format = format->format;
-    if (!sf_format_check(&info)) {
-        error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write " + std::string(format->name)
-                + " at " + FormatInt(target.rate) + " Hz";
-        return nullptr;
-    }
-    SNDFILE* file = OpenSndfile(target.path, info);
-    if (!file) {
-        error = "cannot write " + OutputName(target.path) + ": " + sf_strerror(nullptr);
-        return nullptr;
-    }
-    return std::make_unique<SndfileWriter>(target.path, file, target.channels);
+    return CreateSndfileWriter(target, [&](SF_INFO& info) { return OpenSndfile(target.path, info); }, error);
 }
 
 } // namespace platform

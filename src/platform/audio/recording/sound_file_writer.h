@@ -1,7 +1,8 @@
 // Writing a 16-bit recording, to a file or to standard output, its format named or chosen
 // by the file name's extension: every format libsndfile writes on Linux (sound_file_writer.cpp),
 // raw and WAV on Windows (pcm_sound_files.cpp). Samples are written piece by piece, so
-// recordings of any length need no more memory than one piece.
+// recordings of any length need no more memory than one piece. No header's sizes wrap: a WAV
+// past the 4 GiB a RIFF header counts is RF64, an AIFF or AU file that long is refused.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct SoundFileTarget {
     std::string format;       // one of SoundFileExtensions (any case); empty: the path's extension, raw for standard output
     std::int32_t rate = 11025;
     std::uint32_t channels = 1; // each sample written goes to every channel
-    std::int64_t samples = 0; // how many will be written: a WAV header on standard output must hold it first
+    std::int64_t samples = 0; // how many will be written: a WAV header on standard output holds it first, and
+                              // past the 4 GiB a RIFF header counts a WAV is written as RF64
 };
 
 // Empty when `format`, or without one the path's extension, names a format; otherwise what is
