@@ -105,7 +105,7 @@ void CheckLength(const ConverterRun& run, std::uint32_t rate)
 
 } // namespace
 
-ConverterRun RunConverter(std::unique_ptr<FrameSource> source, std::uint64_t maxSamples)
+ConverterRun RunConverter(std::unique_ptr<FrameSource> source, std::uint64_t maxFrames)
 {
     const std::uint32_t rate = source->rate();
     const std::string quotedName = "\"" + source->name() + "\"";
@@ -120,7 +120,7 @@ ConverterRun RunConverter(std::unique_ptr<FrameSource> source, std::uint64_t max
     }
     bool shortBlockSeen = false;
     int waits = 0; // in a row
-    while (run.samplesOut < maxSamples) {
+    while (input.frames() < maxFrames) {
         const std::int16_t* samples = nullptr;
         std::size_t count = 0;
         run.status = converter->next(samples, count);

@@ -15,6 +15,8 @@ struct ConverterRun {
     std::uint64_t samplesOut = 0;
 };
 
-// Stops early, with status Block, once `maxSamples` samples have come out: a short input may
-// stand for hours of audio, and the fuzzer is better served by the next input.
-ConverterRun RunConverter(std::unique_ptr<platform::FrameSource> source, std::uint64_t maxSamples);
+// Stops early, with status Block, once `maxFrames` frames have been read: a short input may
+// stand for hours of audio, and the fuzzer is better served by the next input. The bound is on
+// the frames read, not the samples that come out, so that the work per input is bounded at
+// every rate (at 768000 Hz one sample out takes 70 frames in).
+ConverterRun RunConverter(std::unique_ptr<platform::FrameSource> source, std::uint64_t maxFrames);

@@ -1,9 +1,11 @@
-// The input is the text of a daily log. Reading it must give its Data records or one error
-// naming the line; every record must be what a log can hold (a frame of up to five bytes that
+// The input is the text of a daily log, read from a file as korvale-plot reads it (a line at
+// a time, each up to its bound). Reading it must give its Data records or one error naming the
+// file and the line; every record must be what a log can hold (a frame of up to five bytes that
 // agree with the raw bytes); the tidy table must have a row for each; and the chart of the
 // records, with logged and with rescaled values, must be laid out and drawn with every point
 // finite and inside the image.
 #include "fuzz_check.h"
+#include "input_file.h"
 
 #include "platform/image/svg_canvas.h"
 #include "plot/chart_drawing.h"
@@ -105,10 +107,11 @@ void CheckChart(const std::vector<plot::DataRecord>& records, const std::vector<
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    plot::DailyLog log = plot::ParseDailyLog(text, "log");
+    static InputFile file("daily-log");
+    const std::string& path = file.hold(data, size);
+    plot::LoadedLogs log = plot::LoadLogs({path});
     if (!log.error.empty()) {
-        Require(log.error.rfind("log is not a KORVALE log (line 1: ", 0) == 0 || log.error.rfind("log: line ", 0) == 0,
+        Require(log.error.rfind(path + " is not a KORVALE log (line 1: ", 0) == 0 || log.error.rfind(path + ": line ", 0) == 0,
                 "an error names the log and the line");
         return 0;
     }
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRecord(record);
     if (log.records.empty())
         return 0;
-    const std::vector<plot::DataRecord> records = plot::MergeInTimeOrder({std::move(log.records)});
+    const std::vector<plot::DataRecord> records = std::move(log.records);
     Require(std::is_sorted(records.begin(), records.end(),
                            [](const plot::DataRecord& a, const plot::DataRecord& b) { return a.time < b.time; }),
             "merged records are in time order");

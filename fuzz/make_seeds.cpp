@@ -60,6 +60,28 @@ bool WriteRecordings(const fs::path& folder)
     return true;
 }
 
+// Float samples at the edges of 16-bit rounding: just under and at half a step, odd and even
+// halves, full scale and beyond.
+bool WriteFloatBoundaries(const fs::path& path)
+{
+    const float step = 1.0f / 32768.0f;
+    std::vector<float> samples;
+    for (const float steps : {0.49999997f, 0.5f, 1.5f, 2.5f, 32766.5f, 32767.49f, 32767.5f, 32768.0f, 40000.0f}) {
+        samples.push_back(steps * step);
+        samples.push_back(-steps * step);
+    }
+    SF_INFO info{};
+    info.samplerate = 11025;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const auto count = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_writef_float(file, samples.data(), count) == count;
+    return sf_close(file) == 0 && written;
+}
+
 void AppendLittleEndian(std::string& bytes, std::uint32_t value, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -85,7 +107,7 @@ std::string RawStream(std::uint32_t rate, std::size_t pieceBytes, std::uint8_t r
 }
 
 // Each seed's settings, one per line in the parameter table target's order.
-std::string Lines(const std::vector<std::string_view>& values)
+std::string SettingLines(const std::vector<std::string_view>& values)
 {
     std::string text;
     for (const std::string_view value : values)
@@ -151,17 +173,19 @@ int main(int argc, char** argv)
 
     const bool written =
         WriteRecordings(root / "recording")
+        && !WriteAdpcmWavWithALyingDataSize((root / "recording" / "ima-adpcm-lying-size.wav").string()).empty()
+        && WriteFloatBoundaries(root / "recording" / "float-rounding-edges.wav")
         && WriteSeeds(root / "raw_stream", {{"whole-11025", RawStream(11025, 255, 0)},
                                             {"odd-pieces-8000", RawStream(8000, 77, 0)},
                                             {"short-reads-44100", RawStream(44100, 200, 3)},
                                             {"rate-too-low", RawStream(3999, 255, 0)}})
         && WriteSeeds(root / "parameter_table",
-                      {{"fresh", Lines(FreshSettings)},
-                       {"five", Lines({"5", "Mains", "0", "0.5", "V", "Fan", "1e3", "-2.5E-004", "rpm"})},
-                       {"count-out-of-range", Lines({"9"})},
-                       {"count-with-text", Lines({" +2 parameters"})},
-                       {"too-long-name", Lines({"1", "A name far longer than thirty bytes allow"})},
-                       {"nul-inside", Lines({"4", std::string_view("Na\0me", 5), "1e999", "-1e-999", "U"})}})
+                      {{"fresh", SettingLines(FreshSettings)},
+                       {"five", SettingLines({"5", "Mains", "0", "0.5", "V", "Fan", "1e3", "-2.5E-004", "rpm"})},
+                       {"count-out-of-range", SettingLines({"9"})},
+                       {"count-with-text", SettingLines({" +2 parameters"})},
+                       {"too-long-name", SettingLines({"1", "A name far longer than thirty bytes allow"})},
+                       {"nul-inside", SettingLines({"4", std::string_view("Na\0me", 5), "1e999", "-1e-999", "U"})}})
         && WriteSeeds(root / "options",
                       {{"decode", Arguments({"-r22050", "--threshold=12", "-l", "logs", "--json", "--keys", "-"})},
                        {"decode-alsa", Arguments({"--realtime", "--no-log", "--spectrum", "s.csv", "alsa:default"})},
@@ -171,7 +195,11 @@ int main(int argc, char** argv)
                        {"plot", Arguments({"-o", "chart.svg", "--csv", "-", "--from", "2026-12-22T01:30",
                                            "--to=2026-12-23", "--gap", "7.5", "--size", "800x600", "--rescale",
                                            "logs"})}})
-        && WriteSeeds(root / "daily_log", {{"run", SampleRun}, {"forms", ValueForms}, {"out-of-order", OutOfOrder}});
+        && WriteSeeds(root / "daily_log", {{"run", SampleRun},
+                                           {"forms", ValueForms},
+                                           {"out-of-order", OutOfOrder},
+                                           {"no-line-end", SampleRun.substr(0, SampleRun.size() - 2)},
+                                           {"overlong-line", SampleRun + std::string(1100, '7') + "\r\n"}});
     if (!written) {
         std::fprintf(stderr, "korvale_fuzz_seeds: cannot write the seeds under %s\n", root.c_str());
         return 1;

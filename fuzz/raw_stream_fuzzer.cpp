@@ -24,7 +24,7 @@ namespace {
 
 // A pipe holds 64 KiB; the converter run writes the whole stream before reading it.
 constexpr std::size_t MaxInput = 60000;
-constexpr std::uint64_t MaxSamples = std::uint64_t{1} << 18;
+constexpr std::uint64_t MaxFrames = std::uint64_t{1} << 18;
 constexpr std::int64_t ConverterReadFrames = 1024;
 
 struct Piece {
@@ -137,7 +137,7 @@ void ReadThroughTheConverter(const Stream& stream)
     std::string error;
     std::unique_ptr<platform::FrameSource> source =
         platform::OpenRawStreamSource(pipe.reader(), false, "whole", stream.rate, error);
-    const ConverterRun run = RunConverter(std::move(source), MaxSamples);
+    const ConverterRun run = RunConverter(std::move(source), MaxFrames);
     if (run.status == platform::BlockConverter::Status::Block)
         return; // stopped early
     Require(run.framesIn == stream.bytes.size() / 2, "the converter reads the whole stream");

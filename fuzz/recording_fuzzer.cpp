@@ -4,12 +4,12 @@
 // or else raw PCM.
 #include "converter_run.h"
 #include "fuzz_check.h"
+#include "input_file.h"
 
 #include "platform/audio/recording/frame_source.h"
 #include "platform/audio/recording/sndfile_source.h"
 #include "platform/audio/recording/stream_source.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,30 +18,11 @@
 
 namespace {
 
-// About 24 s of audio: far more than any uncompressed input of the fuzzer's sizes holds.
-constexpr std::uint64_t MaxSamples = std::uint64_t{1} << 18;
+// About 24 s of audio at 11025 Hz: far more than any uncompressed input of the fuzzer's sizes
+// holds.
+constexpr std::uint64_t MaxFrames = std::uint64_t{1} << 18;
 // A pipe holds 64 KiB: the stream is written whole before it is read.
 constexpr std::size_t MaxStreamInput = 60000;
-
-// A file in memory, reached through its /proc path; rewritten for every input.
-class InputFile {
-public:
-    InputFile() : fd_(memfd_create("recording", MFD_CLOEXEC))
-    {
-        Require(fd_ >= 0, "memfd_create works");
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-    }
-    const std::string& hold(const std::uint8_t* data, std::size_t size)
-    {
-        Require(ftruncate(fd_, 0) == 0, "the input file can be emptied");
-        Require(pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size), "the input file can be written");
-        return path_;
-    }
-
-private:
-    int fd_;
-    std::string path_;
-};
 
 void CheckOpened(const platform::FrameSource& source)
 {
@@ -63,20 +44,20 @@ void ReadAsStream(const std::uint8_t* data, std::size_t size)
         return;
     }
     CheckOpened(*source);
-    RunConverter(std::move(source), MaxSamples);
+    RunConverter(std::move(source), MaxFrames);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static InputFile file;
+    static InputFile file("recording");
     const std::string& path = file.hold(data, size);
     std::string error;
     std::unique_ptr<platform::FrameSource> source = platform::OpenSndfileSource(path, error);
     if (source) {
         CheckOpened(*source);
-        RunConverter(std::move(source), MaxSamples);
+        RunConverter(std::move(source), MaxFrames);
     } else {
         Require(error.find("\"" + path + "\"") != std::string::npos, "a refused recording is named in the message");
     }
