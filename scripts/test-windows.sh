@@ -39,3 +39,4 @@ if [ "$guard" != "KORVALE runs under Wine" ] || [ "$status" -ne 42 ]; then
   exit 1
 fi
 ctest --preset windows -j "$(nproc)" "$@"
+scripts/report-skips.sh build/windows

@@ -10,3 +10,4 @@ scripts/install-deps.sh
 cmake --preset "$preset" -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
+scripts/report-skips.sh "build/$preset"

@@ -4,6 +4,7 @@
 
 #include "support/file_text.h"
 #include "support/pulse_server.h"
+#include "support/required_component.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 #include "support/sound_files.h"
@@ -411,9 +412,9 @@ TEST_F(DecoderRun, AStreamThatStallsCatchesUpWithTheSystemClock)
 // a PulseAudio server whose default source is the monitor of the sink a recording is played to.
 TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
 {
-    if (!PulseServer::Installed())
-        GTEST_SKIP() << "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and libasound2-plugins "
-                        "(scripts/install-deps.sh installs them)";
+    KORVALE_REQUIRE_COMPONENT(PulseServer::Installed(),
+                              "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and "
+                              "libasound2-plugins (scripts/install-deps.sh installs them)");
     const PulseServer server;
     ASSERT_EQ(server.failure(), "");
     std::vector<std::pair<std::string, std::string>> clients = environment();

@@ -12,13 +12,22 @@ public:
     {
         if (const char* old = std::getenv(name_.c_str()))
             old_ = old;
-        value ? setenv(name_.c_str(), value, 1) : unsetenv(name_.c_str());
+        set(value);
     }
-    ~EnvironmentVariable() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
+    ~EnvironmentVariable() { set(old_ ? old_->c_str() : nullptr); }
     EnvironmentVariable(const EnvironmentVariable&) = delete;
     EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
 
 private:
+    void set(const char* value) const
+    {
+#ifdef _WIN32
+        _putenv_s(name_.c_str(), value ? value : ""); // an empty value removes it
+#else
+        value ? setenv(name_.c_str(), value, 1) : unsetenv(name_.c_str());
+#endif
+    }
+
     std::string name_;
     std::optional<std::string> old_;
 };

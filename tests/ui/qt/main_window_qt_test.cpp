@@ -11,6 +11,7 @@
 #include "support/environment_variable.h"
 #include "support/pulse_server.h"
 #include "support/qt_main_window.h"
+#include "support/required_component.h"
 #include "support/sound_files.h"
 #include "support/tone_signals.h"
 
@@ -191,9 +192,9 @@ TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
 // recording of two frames is played to.
 TEST(MainWindowQt, LiveCaptureThroughASoundServerWithTheDefaultDevice)
 {
-    if (!PulseServer::Installed())
-        GTEST_SKIP() << "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and libasound2-plugins "
-                        "(scripts/install-deps.sh installs them)";
+    KORVALE_REQUIRE_COMPONENT(PulseServer::Installed(),
+                              "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and "
+                              "libasound2-plugins (scripts/install-deps.sh installs them)");
     const PulseServer server;
     ASSERT_EQ(server.failure(), "");
     std::vector<std::unique_ptr<EnvironmentVariable>> environment;

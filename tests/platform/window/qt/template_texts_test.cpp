@@ -3,6 +3,7 @@
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/translation.h"
 #include "resources/resources.h"
+#include "support/required_component.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -257,8 +258,8 @@ QRect TextArea(const QLabel& label)
 
 TEST(TemplateTexts, EveryLabelFitsItsBoxAndLeavesTheOtherControlsFreeInBothLanguages)
 {
-    if (!QFontDatabase::hasFamily(QStringLiteral("WenQuanYi Micro Hei")))
-        GTEST_SKIP() << "WenQuanYi Micro Hei, whose metrics the boxes are measured in, is not installed";
+    KORVALE_REQUIRE_COMPONENT(QFontDatabase::hasFamily(QStringLiteral("WenQuanYi Micro Hei")),
+                              "WenQuanYi Micro Hei, whose metrics the boxes are measured in, is not installed");
     for (const Language language : {Language::Chinese, Language::English}) {
         const TemplateTranslation translation(language);
         for (const DialogTemplate* dialogTemplate : AllDialogs) {
