@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 using testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -37,38 +38,68 @@ std::vector<std::string> Names(const fs::path& directory)
     return names;
 }
 
+struct Refusal {
+    std::vector<std::string> arguments;
+    std::string target; // the input the message must name
+};
+
+// The program's arguments and the input its refusal must name, made for the day's log name,
+// and run; again if the day changed meanwhile, since the program names its log from its own
+// reading of the clock.
+ProgramResult RunOnOneDay(const std::function<Refusal(const std::string& logName)>& make, std::string& target,
+                          const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    for (;;) {
+        const std::string day = TodaysLogName();
+        const Refusal refusal = make(day);
+        ProgramResult run = RunProgram(Decoder, refusal.arguments, environment);
+        target = refusal.target;
+        if (TodaysLogName() == day)
+            return run;
+    }
+}
+
 // Each output named onto an input is refused before anything is written: the input keeps its
 // bytes and no log is begun.
 TEST_F(DecoderRun, AnOutputOntoAnInputIsRefusedAndTheInputStaysWhole)
 {
     const std::string recording = dir.file("frames.wav");
     ASSERT_TRUE(WriteSoundFile(recording, MakeTones(Tones(11025, false), "0A2D96"), 1, 11025));
+    const std::string before = ReadFileText(recording);
     const std::string logs = dir.file("logs");
     fs::create_directory(logs);
-    const std::string log = logs + "/" + TodaysLogName();
     fs::create_symlink(recording, dir.file("link.wav"));
-    const std::string namedLikeALog = dir.file(TodaysLogName()); // a recording that bears the day's name
-    fs::copy_file(recording, namedLikeALog);
+    const auto fixed = [](std::vector<std::string> arguments, std::string target) {
+        return [=](const std::string&) { return Refusal{arguments, target}; };
+    };
     const struct {
         const char* what;
-        std::vector<std::string> arguments;
-        std::string target; // the input the message must name
+        std::function<Refusal(const std::string& logName)> make;
     } cases[] = {
-        {"the spectrum onto the recording", {"--no-log", "--spectrum", recording, recording}, recording},
-        {"through another spelling", {"--no-log", "--spectrum", dir.file("logs/../frames.wav"), recording}, recording},
-        {"through a link", {"--no-log", "--spectrum", dir.file("link.wav"), recording}, recording},
-        {"the spectrum onto the log to come", {"--log-dir", logs, "--spectrum", log, recording}, log},
-        {"the log onto the recording", {"--log-dir", dir.path().string(), namedLikeALog}, namedLikeALog},
+        {"the spectrum onto the recording", fixed({"--no-log", "--spectrum", recording, recording}, recording)},
+        {"through another spelling", fixed({"--no-log", "--spectrum", dir.file("logs/../frames.wav"), recording}, recording)},
+        {"through a link", fixed({"--no-log", "--spectrum", dir.file("link.wav"), recording}, recording)},
+        {"the spectrum onto the log to come",
+         [&](const std::string& logName) {
+             const std::string log = logs + "/" + logName;
+             return Refusal{{"--log-dir", logs, "--spectrum", log, recording}, log};
+         }},
+        {"the log onto a recording that bears its name",
+         [&](const std::string& logName) {
+             const std::string namedLikeTheLog = dir.file(logName);
+             fs::copy_file(recording, namedLikeTheLog, fs::copy_options::skip_existing);
+             return Refusal{{"--log-dir", dir.path().string(), namedLikeTheLog}, namedLikeTheLog};
+         }},
     };
-    const std::string before = ReadFileText(recording);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramResult run = RunProgram(Decoder, c.arguments, environment());
+        std::string target;
+        const ProgramResult run = RunOnOneDay(c.make, target, environment());
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_THAT(run.err, HasSubstr("refusing to write")) << run.err;
-        EXPECT_THAT(run.err, HasSubstr(c.target));
+        EXPECT_THAT(run.err, HasSubstr(target));
         EXPECT_TRUE(ReadFileText(recording) == before) << "the recording was changed";
-        EXPECT_TRUE(ReadFileText(namedLikeALog) == before) << "the recording named like a log was changed";
+        EXPECT_TRUE(!fs::exists(target) || ReadFileText(target) == before) << target << " was changed";
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(fs::is_empty(logs)) << "no log was begun";
     }

@@ -30,14 +30,6 @@ inline tonegen::ToneOptions Tones(int rate, bool noise)
     return options;
 }
 
-inline std::string LogFile(const std::string& directory)
-{
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        if (entry.path().extension() == ".csv")
-            return entry.path().string();
-    return {};
-}
-
 // The log's Data records with their time stamps cut off.
 inline std::vector<std::string> DataRecords(const std::string& directory)
 {

@@ -1,6 +1,7 @@
 // Texts of files and program outputs, as the tests read them.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,4 +25,14 @@ inline std::vector<std::string> Lines(const std::string& text, const std::string
         if (line.find(containing) != std::string::npos)
             lines.push_back(line);
     return lines;
+}
+
+// The daily log in a directory that holds one (the first .csv found); empty when there is none.
+// Found, not named from the clock, so that a run across midnight finds its log.
+inline std::string LogFile(const std::string& directory)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().extension() == ".csv")
+            return entry.path().string();
+    return {};
 }

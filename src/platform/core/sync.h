@@ -1,6 +1,6 @@
 // Locks, events, threads and sleeping: the synchronisation the receiver needs. The standard
 // library serves them on Linux, critical sections, events and threads of the Windows kernel on
-// Windows (core/std/ and core/win32/).
+// Windows (core/posix/sync.cpp and core/win32/sync.cpp).
 #pragma once
 
 #include <chrono>

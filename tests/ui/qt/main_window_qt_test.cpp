@@ -1,14 +1,13 @@
 // The main window on the real Qt widgets: posted keys while the modal dialogs are open, and a
 // whole run that decodes a generated recording played in real time.
 #include "analysis/tone_detector.h"
-#include "log/event_log.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
-#include "platform/core/clock.h"
 #include "platform/window/qt/translation.h"
 #include "resources/resources.h"
 
 #include "support/environment_variable.h"
+#include "support/file_text.h"
 #include "support/pulse_server.h"
 #include "support/qt_main_window.h"
 #include "support/required_component.h"
@@ -27,8 +26,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -82,14 +79,6 @@ TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheAboutBoxIsOpen)
 TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheParametersDialogIsOpen)
 {
     KeyWhileDialogOpen(resources::ParametersCommand, resources::ParametersDialog);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // A recording of the given frames, played in real time as the only input device.
@@ -180,8 +169,7 @@ TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
         EXPECT_GE(fullRows, 1);
         EXPECT_GT(tallestBar, spectrum.height() / 2);
     });
-    const SystemTime now = GetSystemTime();
-    const std::string log = ReadFile(session.logs().file(eventlog::LogFileName(now.year, now.month, now.day)));
+    const std::string log = ReadFileText(LogFile(session.logs().path().string()));
     EXPECT_NE(log.find("UTC,Start  \r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
@@ -228,8 +216,7 @@ TEST(MainWindowQt, LiveCaptureThroughASoundServerWithTheDefaultDevice)
     if (player.joinable())
         player.join();
     EXPECT_EQ(played.exitCode, 0) << played.err;
-    const SystemTime now = GetSystemTime();
-    const std::string log = ReadFile(session.logs().file(eventlog::LogFileName(now.year, now.month, now.day)));
+    const std::string log = ReadFileText(LogFile(session.logs().path().string()));
     EXPECT_NE(log.find("UTC,Start  \r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0\r\n"), std::string::npos) << log;
