@@ -61,14 +61,22 @@ bool TelemetryPublishing::finish(std::chrono::milliseconds limit)
     const platform::PublisherSummary summary = publisher_->finish(limit);
     if (summary.delivered || summary.refused)
         return summary.delivered; // a refusal has been told
-    std::string text = "not every frame reached the MQTT broker at " + brokerName_ + ":";
-    if (summary.dropped > 0)
-        text += " " + Frames(summary.dropped) + " dropped from the full queue" + (summary.unsent > 0 ? "," : "");
-    if (summary.unsent > 0)
-        text += " " + std::to_string(summary.unsent) + " frames or status messages not acknowledged within "
-              + std::to_string(limit.count() / 1000) + " s";
-    notice_(NoticeKind::Summary, text);
+    notice_(NoticeKind::Summary, summaryText(summary, limit));
     return false;
+}
+
+// Every frame that did not reach the broker, counted once: dropped, or not acknowledged by the end.
+std::string TelemetryPublishing::summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const
+{
+    const std::string by = " within " + std::to_string(limit.count() / 1000) + " s";
+    if (summary.dropped == 0 && summary.unsent == 0)
+        return "the MQTT broker at " + brokerName_ + " did not acknowledge the offline status" + by;
+    std::string lost;
+    if (summary.dropped > 0)
+        lost = Frames(summary.dropped) + " dropped from the full queue";
+    if (summary.unsent > 0)
+        lost += (lost.empty() ? "" : ", ") + Frames(summary.unsent) + " not acknowledged" + by;
+    return "not every frame reached the MQTT broker at " + brokerName_ + ": " + lost;
 }
 
 void TelemetryPublishing::tell(const platform::PublisherEvent& event)

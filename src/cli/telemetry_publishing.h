@@ -43,6 +43,7 @@ private:
     TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client, Notice notice);
 
     void tell(const platform::PublisherEvent& event);
+    std::string summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const;
 
     std::string prefix_;
     std::string brokerName_;

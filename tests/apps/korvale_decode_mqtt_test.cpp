@@ -280,7 +280,7 @@ TEST_F(Publishing, AFullQueueDropsTheOldestFramesAndSaysHowMany)
     const ProgramResult run = decode(arguments);
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(Occurrences(run.err, "the MQTT queue is full (2 frames): the oldest frames are dropped"), 1u) << run.err;
-    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue, 2 frames not acknowledged within 0 s"), 1u) << run.err;
     EXPECT_EQ(DataRecords(dir.path().string()).size(), 6u);
 }
 

@@ -42,6 +42,10 @@ struct BrokerSession {
     BrokerAddress address;
     BrokerLogin login;
     BrokerMessage will; // what the broker publishes when the connection ends without a goodbye
+    // Messages on their way (published, not yet acknowledged) at once, at most. Whoever
+    // publishes hands over no more, and the client lets the library send as many, so that no
+    // message waits in a queue of the library's own.
+    std::uint16_t inFlight = 20;
 };
 
 class BrokerConnection {

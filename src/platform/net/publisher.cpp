@@ -28,9 +28,9 @@ void Publisher::publish(std::vector<BrokerMessage> batch)
         const std::lock_guard lock(mutex_);
         if (refused_ || stopping_)
             return;
-        if (queue_.add(std::move(batch))) {
-            ++droppedSinceConnected_;
-            ++droppedTotal_;
+        if (const std::size_t dropped = queue_.add(std::move(batch)); dropped > 0) {
+            droppedSinceConnected_ += dropped;
+            droppedTotal_ += dropped;
             if (!dropTold_) {
                 dropTold_ = true;
                 tell({PublisherEvent::Kind::Dropping, {}, 0});
@@ -44,8 +44,10 @@ PublisherSummary Publisher::finish(std::chrono::milliseconds limit)
 {
     {
         const std::lock_guard lock(mutex_);
-        if (!settings_.farewell.topic.empty() && !refused_)
+        if (!settings_.farewell.topic.empty() && !refused_) {
             queue_.addLast({settings_.farewell});
+            farewellQueued_ = true;
+        }
         stopping_ = true;
         deadline_ = Clock::now() + limit;
     }
@@ -53,9 +55,16 @@ PublisherSummary Publisher::finish(std::chrono::milliseconds limit)
     if (thread_.joinable())
         thread_.join();
     const std::lock_guard lock(mutex_);
+    return summary();
+}
+
+PublisherSummary Publisher::summary() const
+{
     PublisherSummary summary;
     summary.dropped = droppedTotal_;
-    summary.unsent = queue_.batches();
+    // The farewell is the last batch, and batches are settled from the front.
+    summary.farewellUnsent = farewellQueued_ && !queue_.empty();
+    summary.unsent = queue_.batches() - (summary.farewellUnsent ? 1 : 0);
     summary.refused = refused_;
     summary.delivered = !refused_ && droppedTotal_ == 0 && queue_.empty();
     return summary;
@@ -104,7 +113,7 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock)
         droppedSinceConnected_ = 0;
         // Its acknowledgement is not waited for: a connection lost before it comes brings a
         // new greeting with the next one.
-        if (!settings_.greeting.topic.empty() && !connection_->publish(settings_.greeting))
+        if (!settings_.greeting.topic.empty() && !(greeting_ = connection_->publish(settings_.greeting)))
             lose("the broker closed the connection");
         return;
     case ConnectOutcome::Refused:
@@ -122,12 +131,12 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock)
     }
 }
 
-// Sends what waits, as far as the in-flight limit allows, then waits a step for the broker.
-// A send is a non-blocking write: holding the lock through it holds up no caller for long.
+// Sends what waits, as far as the window allows, then waits a step for the broker. A send is a
+// non-blocking write: holding the lock through it holds up no caller for long.
 void Publisher::exchange(std::unique_lock<std::mutex>& lock)
 {
     const auto send = [this](const BrokerMessage& message) { return connection_->publish(message); };
-    while (queue_.unacknowledged() < settings_.inFlight && queue_.sendNext(send)) {
+    while (onTheirWay() < settings_.session.inFlight && queue_.sendNext(send)) {
     }
     std::vector<int> acknowledged;
     std::string error;
@@ -135,14 +144,25 @@ void Publisher::exchange(std::unique_lock<std::mutex>& lock)
     const bool alive = connection_->service(settings_.serviceStep, acknowledged, error);
     lock.lock();
     for (const int id : acknowledged)
-        queue_.acknowledge(id);
+        acknowledge(id);
     if (!alive)
         lose(error);
 }
 
+void Publisher::acknowledge(int id)
+{
+    if (greeting_ == id)
+        greeting_.reset();
+    else
+        queue_.acknowledge(id);
+}
+
+std::size_t Publisher::onTheirWay() const { return queue_.unacknowledged() + (greeting_ ? 1 : 0); }
+
 void Publisher::lose(const std::string& reason)
 {
     connection_.reset();
+    greeting_.reset();
     queue_.returnUnacknowledged();
     if (!troubleTold_) {
         troubleTold_ = true;

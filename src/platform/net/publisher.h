@@ -1,7 +1,8 @@
 // Publishes batches of messages through a broker client on a thread of its own, so that the
 // network never holds up the caller. Batches wait in a bounded queue while the broker cannot be
-// reached (the oldest dropped first) and are sent when it can; connecting is tried again after
-// a pause that doubles up to a longest one. Every message is published at least once: one that
+// reached (the oldest dropped first) and are sent when it can, no more messages on their way at
+// once than the session's window; connecting is tried again after a pause that doubles up to a
+// longest one. Every message is published at least once: one that
 // the broker had not acknowledged when the connection was lost is sent again.
 #pragma once
 
@@ -13,16 +14,16 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace platform {
 
 struct PublisherSettings {
-    BrokerSession session;
+    BrokerSession session; // its inFlight is the window, which the greeting counts in too
     BrokerMessage greeting; // published first on every connection (none when its topic is empty)
     BrokerMessage farewell; // published last, when the publisher finishes
-    std::size_t queueBatches = 1000;
-    std::size_t inFlight = 20; // messages sent and not yet acknowledged, at most
+    std::size_t queueBatches = 1000; // batches that wait to be sent, at most (not those on their way)
     std::chrono::milliseconds connectLimit{5000};
     std::chrono::milliseconds firstRetry{250};
     std::chrono::milliseconds longestRetry{8000};
@@ -44,9 +45,10 @@ struct PublisherEvent {
 };
 
 struct PublisherSummary {
-    bool delivered = false;   // every batch handed over was acknowledged
-    std::size_t dropped = 0;  // batches dropped from the full queue
-    std::size_t unsent = 0;   // batches still waiting or unacknowledged at the end
+    bool delivered = false;      // every batch handed over, and the farewell, was acknowledged
+    std::size_t dropped = 0;     // batches dropped from the full queue
+    std::size_t unsent = 0;      // batches not acknowledged by the end (waiting or on their way), the farewell not among them
+    bool farewellUnsent = false; // the farewell was not acknowledged either
     bool refused = false;
 };
 
@@ -76,8 +78,11 @@ private:
     void run();
     void connect(std::unique_lock<std::mutex>& lock);
     void exchange(std::unique_lock<std::mutex>& lock);
+    void acknowledge(int id);
+    std::size_t onTheirWay() const;
     void lose(const std::string& reason);
     bool finished() const;
+    PublisherSummary summary() const;
     void tell(const PublisherEvent& event);
 
     BrokerClient& client_;
@@ -88,7 +93,9 @@ private:
     std::condition_variable wake_;
     PublishQueue queue_;
     std::unique_ptr<BrokerConnection> connection_; // the thread's own
+    std::optional<int> greeting_;                  // the greeting's acknowledgement id while it is on its way
     bool stopping_ = false;
+    bool farewellQueued_ = false;
     Clock::time_point deadline_;
     Clock::time_point nextAttempt_;
     std::chrono::milliseconds retry_;

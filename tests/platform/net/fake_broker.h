@@ -52,6 +52,7 @@ public:
     int attempts() const { return attempts_; }
     int connections() const { return connections_; }
     int goodbyes() const { return goodbyes_; }
+    int services() const { return services_; } // calls of service() on any connection
     int abandoned() const { return abandoned_; } // connections dropped without a goodbye
     std::size_t unacknowledged() const { return pending_.size(); }
     std::size_t mostUnacknowledged() const { return mostPending_; }
@@ -104,6 +105,8 @@ private:
         bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) override
         {
             std::unique_lock lock(broker_.mutex_);
+            ++broker_.services_;
+            broker_.changed_.notify_all();
             broker_.changed_.wait_for(lock, wait, [&] { return broker_.losing_ == number_; });
             if (broker_.losing_ == number_) {
                 error = "the fake broker went away";
@@ -140,4 +143,5 @@ private:
     int losing_ = 0; // the connection to lose
     int goodbyes_ = 0;
     int abandoned_ = 0;
+    int services_ = 0;
 };

@@ -24,7 +24,7 @@ platform::PublisherSettings Settings(std::size_t queueBatches = 100)
     settings.greeting = {"status", "online", true};
     settings.farewell = {"status", "offline", true};
     settings.queueBatches = queueBatches;
-    settings.inFlight = 4;
+    settings.session.inFlight = 4;
     settings.firstRetry = std::chrono::milliseconds(1);
     settings.longestRetry = std::chrono::milliseconds(4);
     settings.serviceStep = std::chrono::milliseconds(5);
@@ -97,7 +97,7 @@ TEST(Publisher, PublishesEveryBatchInOrderAfterTheGreetingAndSaysGoodbyeAfterThe
     EXPECT_EQ(broker.goodbyes(), 1);
     EXPECT_EQ(broker.abandoned(), 0);
     EXPECT_TRUE(events.all().empty()) << "a run without trouble has nothing to tell";
-    EXPECT_LE(broker.mostUnacknowledged(), 5u) << "the greeting and no more than the in-flight limit on their way";
+    EXPECT_LE(broker.mostUnacknowledged(), 4u) << "no more than the window on their way, the greeting among them";
 }
 
 TEST(Publisher, BatchesWaitWhileTheBrokerCannotBeReachedAndGoOutInOrderWhenItCan)
@@ -124,11 +124,13 @@ TEST(Publisher, ALostConnectionSendsAgainWhatWasNotAcknowledgedAndKeepsTheOrder)
     FakeBroker broker;
     broker.holdingAcknowledgements = true;
     Events events;
-    Publisher publisher(broker, Settings(), events.listener());
+    platform::PublisherSettings settings = Settings();
+    settings.session.inFlight = 5;
+    Publisher publisher(broker, settings, events.listener());
     publisher.publish(Frame(1));
     publisher.publish(Frame(2));
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() == 5; }))
-        << "the greeting and, to the in-flight limit, both frames";
+        << "the greeting and, to the window, both frames";
     broker.loseConnection();
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.connections() == 2; }));
     broker.change([](FakeBroker& b) { b.holdingAcknowledgements = false; });
@@ -197,9 +199,40 @@ TEST(Publisher, FinishingGivesUpAtTheLimitAndDropsTheConnectionWithoutAGoodbye)
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() >= 3; }));
     const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
     EXPECT_FALSE(summary.delivered);
-    EXPECT_EQ(summary.unsent, 2u) << "the frame and the farewell";
+    EXPECT_EQ(summary.unsent, 1u) << "the frame";
+    EXPECT_TRUE(summary.farewellUnsent);
     EXPECT_EQ(broker.goodbyes(), 0) << "so that the broker publishes the will";
     EXPECT_EQ(broker.abandoned(), 1);
+}
+
+// The broker holds every acknowledgement back: the frames on their way fill the window, and
+// only those that wait behind them can be dropped from the full queue. Each drop is counted
+// once, and nothing more than the window is ever handed to the client.
+TEST(Publisher, AFullQueueDropsOnlyFramesThatWaitAndCountsEachDropOnce)
+{
+    FakeBroker broker;
+    broker.holdingAcknowledgements = true;
+    Events events;
+    Publisher publisher(broker, Settings(3), events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 3; })) << "the greeting and frame 1";
+    publisher.publish(Frame(2));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 4; })) << "frame 2, as far as the window goes";
+    int services = 0;
+    broker.waitUntil([&](const FakeBroker& b) { return (services = b.services()) >= 0; });
+    for (int i = 3; i <= 12; ++i)
+        publisher.publish(Frame(i));
+    ASSERT_TRUE(broker.waitUntil([&](const FakeBroker& b) { return b.services() >= services + 2; }))
+        << "the publisher has had its turn to send what the window allows";
+    broker.change([](FakeBroker& b) { b.holdingAcknowledgements = false; });
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_EQ(Payloads(broker, "frame"), (std::vector<std::string>{"1", "2", "10", "11", "12"}))
+        << "frames 1 and 2 were on their way; 3 to 9 were dropped for the last three";
+    EXPECT_EQ(summary.dropped, 7u);
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 0u);
+    EXPECT_LE(broker.mostUnacknowledged(), 4u) << "the greeting and the frames together stay within the window";
+    EXPECT_EQ(events.kinds(), std::vector<Kind>{Kind::Dropping}) << "the first drop is told, once";
 }
 
 TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
@@ -211,7 +244,8 @@ TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
     publisher.publish(Frame(1));
     const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
     EXPECT_FALSE(summary.delivered);
-    EXPECT_EQ(summary.unsent, 2u);
+    EXPECT_EQ(summary.unsent, 1u);
+    EXPECT_TRUE(summary.farewellUnsent);
     EXPECT_EQ(broker.connections(), 0);
 }
 

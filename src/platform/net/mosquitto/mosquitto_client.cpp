@@ -54,10 +54,11 @@ public:
 
     bool made() const { return client_ != nullptr; }
 
-    // Credentials, will and TLS; an error text, empty when all is set.
+    // Protocol, window, credentials, will and TLS; an error text, empty when all is set.
     std::string configure(const BrokerSession& session)
     {
         mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        mosquitto_int_option(client_, MOSQ_OPT_SEND_MAXIMUM, std::max<int>(session.inFlight, 1));
         const BrokerLogin& login = session.login;
         if (!login.user.empty()) {
             const char* password = login.password.empty() ? nullptr : login.password.c_str();
