@@ -122,13 +122,10 @@ private:
     {
         eventlog::WriteStartRecord(context_);
         std::optional<platform::InputEnd> ended;
-        {
-            const platform::StopSignals signals;
-            while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
-                if (const auto message = window_.takeMessage(LoopWait))
-                    dispatch(*message);
-                showProgress(recorder);
-            }
+        while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
+            if (const auto message = window_.takeMessage(LoopWait))
+                dispatch(*message);
+            showProgress(recorder);
         }
         if (ended)
             capture::StopCaptureAfterDrain(context_);
@@ -232,12 +229,15 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     BlockRecorder recorder(spectrum.get());
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
+    // A stop from outside ends decoding, and then cuts the broker's wait short.
+    const platform::StopSignals signals;
     int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, recorder);
     if (spectrum && (!recorder.written() || std::fclose(spectrum.release()) != 0)) {
         PrintError(errors, "could not write all of the spectrum file " + options.spectrumFile);
         status = 1;
     }
-    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds)) && status == 0)
+    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
+        && status == 0)
         status = ExitNotDelivered;
     return status;
 }

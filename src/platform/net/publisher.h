@@ -2,8 +2,9 @@
 // network never holds up the caller. Batches wait in a bounded queue while the broker cannot be
 // reached (the oldest dropped first) and are sent when it can, no more messages on their way at
 // once than the session's window; connecting is tried again after a pause that doubles up to a
-// longest one. Every message is published at least once: one that
-// the broker had not acknowledged when the connection was lost is sent again.
+// longest one. Every message is published at least once: one that the broker had not
+// acknowledged when the connection was lost is sent again. Finishing ends by its limit whatever
+// the network does: an attempt to connect still under way is given up.
 #pragma once
 
 #include "platform/net/broker_client.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace platform {
@@ -28,6 +30,7 @@ struct PublisherSettings {
     std::chrono::milliseconds firstRetry{250};
     std::chrono::milliseconds longestRetry{8000};
     std::chrono::milliseconds serviceStep{50}; // how long a new batch may wait for a connected thread
+    std::chrono::milliseconds hurriedWait{500}; // how long finishing goes on once it is hurried
 };
 
 // What the publisher tells as it happens, from its own thread or the one that hands it a batch.
@@ -40,8 +43,9 @@ struct PublisherEvent {
         Dropping,    // the queue is full: the first batch dropped since the last connection
     };
     Kind kind;
-    std::string reason;         // Unreachable, Lost, Refused: the client's words
-    std::size_t dropped = 0;    // Connected: batches dropped while it could not publish
+    std::string reason;      // Unreachable, Lost, Refused: the client's words
+    std::size_t dropped = 0; // Connected: batches dropped while it could not publish
+    bool ending = false;     // Unreachable: the attempt was made while publishing finished
 };
 
 struct PublisherSummary {
@@ -50,6 +54,7 @@ struct PublisherSummary {
     std::size_t unsent = 0;      // batches not acknowledged by the end (waiting or on their way), the farewell not among them
     bool farewellUnsent = false; // the farewell was not acknowledged either
     bool refused = false;
+    bool hurried = false; // the wait was hurried
 };
 
 class Publisher {
@@ -67,22 +72,25 @@ public:
     // Any thread: queues a batch and returns at once.
     void publish(std::vector<BrokerMessage> batch);
 
-    // Queues the farewell, waits at most `limit` for every batch to be acknowledged, then says
+    // Queues the farewell and waits at most `limit` for every batch to be acknowledged — and,
+    // once `hurry` (asked as it waits) says so, at most settings.hurriedWait more. Then it says
     // goodbye to the broker (or, with batches still unsent, drops the connection so that the
-    // broker publishes the will) and stops the thread. Called once.
-    PublisherSummary finish(std::chrono::milliseconds limit);
+    // broker publishes the will) and stops the thread, which gives up an attempt to connect at
+    // once. Called once.
+    PublisherSummary finish(std::chrono::milliseconds limit, const std::function<bool()>& hurry = {});
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void run();
-    void connect(std::unique_lock<std::mutex>& lock);
+    void run(const std::stop_token& stop);
+    void connect(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     void exchange(std::unique_lock<std::mutex>& lock);
     void acknowledge(int id);
     std::size_t onTheirWay() const;
     void lose(const std::string& reason);
     bool finished() const;
-    PublisherSummary summary() const;
+    bool awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry);
+    PublisherSummary summary(bool hurried) const;
     void tell(const PublisherEvent& event);
 
     BrokerClient& client_;
@@ -90,12 +98,14 @@ private:
     Listener listener_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // the thread's
+    std::condition_variable ended_; // finish()'s, told when the thread has left its loop
     PublishQueue queue_;
     std::unique_ptr<BrokerConnection> connection_; // the thread's own
     std::optional<int> greeting_;                  // the greeting's acknowledgement id while it is on its way
     bool stopping_ = false;
     bool farewellQueued_ = false;
+    bool threadEnded_ = false;
     Clock::time_point deadline_;
     Clock::time_point nextAttempt_;
     std::chrono::milliseconds retry_;
@@ -104,7 +114,7 @@ private:
     bool refused_ = false;
     std::size_t droppedSinceConnected_ = 0;
     std::size_t droppedTotal_ = 0;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 } // namespace platform

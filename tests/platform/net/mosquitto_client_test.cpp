@@ -33,7 +33,7 @@ protected:
         return session;
     }
 
-    ConnectResult connect(const BrokerSession& session) { return client_->connect(session, ConnectLimit); }
+    ConnectResult connect(const BrokerSession& session) { return client_->connect(session, ConnectLimit, {}); }
 
     // Publishes and services the connection until the broker has acknowledged it.
     static bool PublishAcknowledged(platform::BrokerConnection& connection, const platform::BrokerMessage& message)

@@ -235,6 +235,48 @@ TEST(Publisher, AFullQueueDropsOnlyFramesThatWaitAndCountsEachDropOnce)
     EXPECT_EQ(events.kinds(), std::vector<Kind>{Kind::Dropping}) << "the first drop is told, once";
 }
 
+struct HangingEnd {
+    const char* name;
+    std::chrono::milliseconds limit;
+    bool hurried;                // hurried from the start, as after a stop signal
+    std::chrono::milliseconds bound; // from finish() to its return
+};
+
+void PrintTo(const HangingEnd& end, std::ostream* out) { *out << end.name; }
+
+class FinishingWhileAnAttemptHangs : public ::testing::TestWithParam<HangingEnd> {};
+
+// An attempt to connect that gets no answer does not hold the end: finishing ends by its limit,
+// or soon after it is hurried, and gives the attempt up.
+TEST_P(FinishingWhileAnAttemptHangs, EndsByItsBound)
+{
+    FakeBroker broker;
+    broker.hanging = true;
+    Events events;
+    platform::PublisherSettings settings = Settings();
+    settings.connectLimit = std::chrono::seconds(60);
+    settings.hurriedWait = std::chrono::milliseconds(500);
+    Publisher publisher(broker, settings, events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() >= 1; }));
+    const auto started = std::chrono::steady_clock::now();
+    const platform::PublisherSummary summary = publisher.finish(GetParam().limit, [&] { return GetParam().hurried; });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, GetParam().bound);
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 1u) << "the frame; the farewell is no frame";
+    EXPECT_TRUE(summary.farewellUnsent);
+    EXPECT_EQ(summary.hurried, GetParam().hurried);
+    ASSERT_EQ(events.kinds(), std::vector<Kind>{Kind::Unreachable}) << "why the broker was not reached is told";
+    EXPECT_EQ(events.all().front().reason, "no answer from the fake network");
+    EXPECT_TRUE(events.all().front().ending);
+}
+
+using namespace std::chrono_literals;
+
+INSTANTIATE_TEST_SUITE_P(Ends, FinishingWhileAnAttemptHangs,
+                         ::testing::Values(HangingEnd{"WithNoWait", 0ms, false, 2s}, HangingEnd{"Hurried", 1min, true, 500ms + 2s}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
 {
     FakeBroker broker;

@@ -1,9 +1,12 @@
-// The broker client on libmosquitto, driven by its caller's thread (mosquitto_loop): a fresh
-// client object for every connection, so that nothing the library kept of an earlier
-// connection is sent again behind the caller's back.
+// The broker client on libmosquitto. A connection begins on a thread of its own (MosquittoDial:
+// the name lookup blocks), and from then on is driven by its caller's thread (mosquitto_loop),
+// which gives up at its limit or when asked to stop without waiting for the network. A fresh
+// client object for every connection, so that nothing the library kept of an earlier connection
+// is sent again behind the caller's back.
 #include "platform/net/broker_client.h"
 
 #include "platform/core/system_error.h"
+#include "platform/net/mosquitto/mosquitto_dial.h"
 #include "platform/net/mosquitto/mosquitto_failures.h"
 #include "platform/net/mosquitto/mosquitto_link.h"
 
@@ -17,9 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int KeepAliveSeconds = 30;
 constexpr int AtLeastOnce = 1;
-constexpr auto LoopStep = std::chrono::milliseconds(100);
+constexpr auto LoopStep = std::chrono::milliseconds(100); // how long a stop may wait for the handshake
 
 // CONNACK codes of MQTT 3.1.1 that no retry can change.
 constexpr int BadUserNameOrPassword = 4;
@@ -60,13 +62,14 @@ class MosquittoConnection final : public BrokerConnection {
 public:
     explicit MosquittoConnection(std::shared_ptr<MosquittoLink> link) : link_(std::move(link)) {}
 
-    // Services the connection until the broker answers it or `deadline` comes. `seen`: the
-    // errno that beginning the connection left.
-    ConnectOutcome awaitAnswer(const BrokerAddress& address, Clock::time_point deadline, int seen, std::string& error)
+    // Services the connection until the broker answers it, `deadline` comes or `stop` is
+    // requested. `seen`: the errno the dial left.
+    ConnectOutcome awaitAnswer(const BrokerAddress& address, Clock::time_point deadline, const std::stop_token& stop,
+                               int seen, std::string& error)
     {
         while (link_->connack < 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) {
+            if (stop.stop_requested() || left.count() <= 0) {
                 error = HandshakeSilence(*link_, address);
                 return ConnectOutcome::Unreachable;
             }
@@ -128,32 +131,52 @@ private:
 
 class MosquittoClient final : public BrokerClient {
 public:
-    ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit) override
+    ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit, std::stop_token stop) override
     {
         InitialiseMosquitto();
         const auto deadline = Clock::now() + limit;
         ConnectResult result;
-        auto link = std::make_shared<MosquittoLink>();
-        if (link->client == nullptr) {
-            result.error = "cannot make an MQTT client: " + SystemErrorText(errno);
+        const std::shared_ptr<MosquittoDial> dial = dialFor(session, result.error);
+        if (!dial)
+            return result;
+        // Once stopped, a dial still under way gets a last moment: past its lookup it ends in an
+        // instant, and what was waited for is then told rightly.
+        if (!dial->wait(deadline, stop) && !(stop.stop_requested() && dial->wait(Clock::now() + LoopStep, {}))) {
+            unanswered_ = dial;
+            unansweredSession_ = session;
+            result.error = "the name lookup of " + session.address.host + " did not answer";
             return result;
         }
-        if (result.error = Configure(link->client, session); !result.error.empty())
-            return result;
-        const BrokerAddress& address = session.address;
-        errno = 0;
-        const int code = mosquitto_connect_async(link->client, address.host.c_str(), address.port, KeepAliveSeconds);
-        const int number = errno;
-        if (code != MOSQ_ERR_SUCCESS) {
-            result.error = DialFailure(code, number, *link, address);
+        if (dial->result() != MOSQ_ERR_SUCCESS) {
+            result.error = DialFailure(dial->result(), dial->errorNumber(), *dial->link(), session.address);
             return result;
         }
-        auto connection = std::make_unique<MosquittoConnection>(link);
-        result.outcome = connection->awaitAnswer(address, deadline, number, result.error);
+        auto connection = std::make_unique<MosquittoConnection>(dial->link());
+        result.outcome = connection->awaitAnswer(session.address, deadline, stop, dial->errorNumber(), result.error);
         if (result.outcome == ConnectOutcome::Connected)
             result.connection = std::move(connection);
         return result;
     }
+
+private:
+    // The dial whose lookup had not answered when the last attempt gave up, when it was for this
+    // session; otherwise a new one.
+    std::shared_ptr<MosquittoDial> dialFor(const BrokerSession& session, std::string& error)
+    {
+        if (std::shared_ptr<MosquittoDial> unanswered = std::exchange(unanswered_, nullptr); unanswered && unansweredSession_ == session)
+            return unanswered;
+        auto link = std::make_shared<MosquittoLink>();
+        if (link->client == nullptr) {
+            error = "cannot make an MQTT client: " + SystemErrorText(errno);
+            return nullptr;
+        }
+        if (error = Configure(link->client, session); !error.empty())
+            return nullptr;
+        return MosquittoDial::Start(std::move(link), session.address, error);
+    }
+
+    std::shared_ptr<MosquittoDial> unanswered_;
+    BrokerSession unansweredSession_;
 };
 
 } // namespace
