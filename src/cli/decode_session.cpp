@@ -126,14 +126,11 @@ private:
     {
         eventlog::WriteStartRecord(context_);
         std::optional<platform::InputEnd> ended;
-        {
-            const platform::StopSignals signals;
-            while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
-                if (const auto message = window_.takeMessage(LoopWait))
-                    dispatch(*message);
-                showProgress(recorder);
-                tellSpectrumFailure(recorder);
-            }
+        while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
+            if (const auto message = window_.takeMessage(LoopWait))
+                dispatch(*message);
+            showProgress(recorder);
+            tellSpectrumFailure(recorder);
         }
         if (ended)
             capture::StopCaptureAfterDrain(context_);
@@ -279,13 +276,16 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     }
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
+    // A stop from outside ends decoding, and then cuts the broker's wait short.
+    const platform::StopSignals signals;
     int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
     if (std::string failure; !recorder->finish(failure)) {
         if (!failure.empty())
             PrintError(errors, failure);
         status = 1;
     }
-    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds)) && status == 0)
+    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
+        && status == 0)
         status = ExitNotDelivered;
     return status;
 }

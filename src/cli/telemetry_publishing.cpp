@@ -56,19 +56,27 @@ TelemetryPublishing::~TelemetryPublishing() = default; // the publisher finishes
 
 void TelemetryPublishing::publish(const FrameReport& frame) { publisher_->publish(FrameMessages(frame, prefix_)); }
 
-bool TelemetryPublishing::finish(std::chrono::milliseconds limit)
+bool TelemetryPublishing::finish(std::chrono::milliseconds limit, const std::function<bool()>& stopped)
 {
-    const platform::PublisherSummary summary = publisher_->finish(limit);
+    const platform::PublisherSummary summary = publisher_->finish(limit, stopped);
     if (summary.delivered || summary.refused)
         return summary.delivered; // a refusal has been told
-    std::string text = "not every frame reached the MQTT broker at " + brokerName_ + ":";
-    if (summary.dropped > 0)
-        text += " " + Frames(summary.dropped) + " dropped from the full queue" + (summary.unsent > 0 ? "," : "");
-    if (summary.unsent > 0)
-        text += " " + std::to_string(summary.unsent) + " frames or status messages not acknowledged within "
-              + std::to_string(limit.count() / 1000) + " s";
-    notice_(NoticeKind::Summary, text);
+    notice_(NoticeKind::Summary, summaryText(summary, limit));
     return false;
+}
+
+// Every frame that did not reach the broker, counted once: dropped, or not acknowledged by the end.
+std::string TelemetryPublishing::summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const
+{
+    const std::string by = summary.hurried ? " when the run was stopped" : " within " + std::to_string(limit.count() / 1000) + " s";
+    if (summary.dropped == 0 && summary.unsent == 0)
+        return "the MQTT broker at " + brokerName_ + " did not acknowledge the offline status" + by;
+    std::string lost;
+    if (summary.dropped > 0)
+        lost = Frames(summary.dropped) + " dropped from the full queue";
+    if (summary.unsent > 0)
+        lost += (lost.empty() ? "" : ", ") + Frames(summary.unsent) + " not acknowledged" + by;
+    return "not every frame reached the MQTT broker at " + brokerName_ + ": " + lost;
 }
 
 void TelemetryPublishing::tell(const platform::PublisherEvent& event)
@@ -77,7 +85,7 @@ void TelemetryPublishing::tell(const platform::PublisherEvent& event)
     const std::string waiting = "; up to " + Frames(queueFrames_) + " wait and are sent when it can be reached";
     switch (event.kind) {
     case Kind::Unreachable:
-        notice_(NoticeKind::Trouble, "cannot reach the MQTT broker at " + brokerName_ + ": " + event.reason + waiting);
+        notice_(NoticeKind::Trouble, "cannot reach the MQTT broker at " + brokerName_ + ": " + event.reason + (event.ending ? "" : waiting));
         return;
     case Kind::Lost:
         notice_(NoticeKind::Trouble, "lost the connection to the MQTT broker at " + brokerName_ + ": " + event.reason + waiting);

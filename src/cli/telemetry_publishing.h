@@ -35,14 +35,17 @@ public:
     // Queues the frame's messages; returns at once.
     void publish(const FrameReport& frame);
 
-    // Waits at most `limit` for every frame to be acknowledged, then ends the connection;
-    // whether every frame reached the broker (a Summary notice tells what did not).
-    bool finish(std::chrono::milliseconds limit);
+    // Waits at most `limit` for every frame to be acknowledged, and once `stopped` (asked as it
+    // waits: the run was told to stop) says so at most half a second more, so that a stopped
+    // run ends within 2 s; then ends the connection, whatever the network does. Whether every
+    // frame reached the broker (a Summary notice tells what did not).
+    bool finish(std::chrono::milliseconds limit, const std::function<bool()>& stopped = {});
 
 private:
     TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client, Notice notice);
 
     void tell(const platform::PublisherEvent& event);
+    std::string summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const;
 
     std::string prefix_;
     std::string brokerName_;

@@ -1,8 +1,10 @@
 // korvale-decode publishing to real mosquitto brokers that the tests start on loopback ports.
 #include "decoder_run.h"
 
+#include "support/hanging_lookup.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
+#include "support/silent_listener.h"
 #include "support/sound_files.h"
 #include "support/test_certificates.h"
 #include "support/tone_signals.h"
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -280,9 +284,116 @@ TEST_F(Publishing, AFullQueueDropsTheOldestFramesAndSaysHowMany)
     const ProgramResult run = decode(arguments);
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(Occurrences(run.err, "the MQTT queue is full (2 frames): the oldest frames are dropped"), 1u) << run.err;
-    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue, 2 frames not acknowledged within 0 s"), 1u) << run.err;
     EXPECT_EQ(DataRecords(dir.path().string()).size(), 6u);
 }
+
+// What hangs, and what ends the run: the input's end, SIGINT or SIGTERM.
+enum class Hang { SilentBroker, NameLookup };
+enum class End { InputEnds, Interrupt, Terminate };
+
+struct EndCase {
+    const char* name;
+    Hang hang;
+    bool recording;             // a recording; otherwise a stream on standard input
+    std::vector<std::string> wait; // --mqtt-wait, or nothing for its default
+    End end;
+    std::chrono::seconds bound; // from the end to the program's exit
+    const char* reason;         // why the broker was not reached, as told
+    const char* unsent;         // the frames counted at the end
+};
+
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+
+class PublishingEnd : public Publishing, public ::testing::WithParamInterface<EndCase> {
+protected:
+    // The program's environment. For the lookup, hanging_lookup's getaddrinfo comes first: it is
+    // then loaded before a sanitizer's runtime, which AddressSanitizer must be told to allow.
+    // ThreadSanitizer sleeps a second at every exit to catch races there, a second that would
+    // count against the program's bound.
+    std::vector<std::pair<std::string, std::string>> variables() const
+    {
+        std::vector<std::pair<std::string, std::string>> variables = environment();
+        variables.insert(variables.end(), {{"ASAN_OPTIONS", Variable("ASAN_OPTIONS") + ":verify_asan_link_order=0"},
+                                           {"TSAN_OPTIONS", Variable("TSAN_OPTIONS") + ":atexit_sleep_ms=0"}});
+        if (GetParam().hang == Hang::NameLookup)
+            variables.emplace_back("LD_PRELOAD", HangingLookupLibrary);
+        return variables;
+    }
+
+    static std::string Variable(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
+    }
+
+    std::vector<std::string> arguments() const
+    {
+        const std::string host = GetParam().hang == Hang::NameLookup ? HangingLookupHost : "127.0.0.1";
+        std::vector<std::string> arguments = Mqtt(silent_.port(), "mqtt", host);
+        arguments.insert(arguments.end(), GetParam().wait.begin(), GetParam().wait.end());
+        arguments.insert(arguments.end(), {"--log-dir", dir.path().string()});
+        arguments.push_back(GetParam().recording ? recording({"0A2D96"}) : "-");
+        return arguments;
+    }
+
+    // Until the program has reached what hangs.
+    bool hangReached(RunningProgram& program)
+    {
+        return GetParam().hang == Hang::NameLookup ? program.waitForOutput(HangingLookupNotice, 60000)
+                                                   : silent_.waitForClient(std::chrono::seconds(60));
+    }
+
+    SilentListener silent_;
+    static constexpr const char* HangingLookupLibrary = KORVALE_HANGING_LOOKUP;
+};
+
+// Whatever the network does, the end comes by --mqtt-wait, and within 2 s of SIGINT or
+// SIGTERM, and counts the frames that did not reach the broker.
+TEST_P(PublishingEnd, ComesWithinItsBoundWhateverTheNetworkDoes)
+{
+    const EndCase& end = GetParam();
+    RunningProgram program(Decoder, arguments(), variables(), true);
+    if (!end.recording) {
+        const std::vector<std::int16_t> audio = FramesAudio({"0A2D96"});
+        ASSERT_TRUE(program.write(audio.data(), audio.size() * sizeof(std::int16_t)));
+    }
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp=", 60000));
+    ASSERT_TRUE(hangReached(program));
+    const auto ended = std::chrono::steady_clock::now();
+    if (end.end == End::InputEnds)
+        program.closeInput();
+    else
+        program.sendSignal(end.end == End::Interrupt ? SIGINT : SIGTERM);
+    const bool exited = program.waitForEnd(static_cast<int>(std::chrono::milliseconds(end.bound + std::chrono::seconds(30)).count()));
+    const auto took = std::chrono::steady_clock::now() - ended;
+    if (!exited)
+        program.sendSignal(SIGKILL);
+    const ProgramResult& run = program.finish();
+    ASSERT_TRUE(exited) << "still running " << end.bound.count() + 30 << " s after the end";
+    EXPECT_LT(took, end.bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::string broker = "MQTT broker at " + (end.hang == Hang::NameLookup ? std::string(HangingLookupHost) : "127.0.0.1")
+                             + ":" + std::to_string(silent_.port());
+    EXPECT_EQ(Occurrences(run.err, "cannot reach the " + broker + ": " + end.reason), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "not every frame reached the " + broker + ": " + end.unsent), 1u) << run.err;
+    EXPECT_EQ(DataRecords(dir.path().string()).size(), 1u) << "the log is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PublishingEnd,
+    ::testing::Values(
+        EndCase{"ASilentBrokerWithNoWait", Hang::SilentBroker, false, {"--mqtt-wait", "0"}, End::InputEnds, std::chrono::seconds(2),
+                "the broker accepted the connection but did not answer", "1 frame not acknowledged within 0 s"},
+        EndCase{"ASilentBrokerAndSigtermDuringTheWait", Hang::SilentBroker, true, {"--mqtt-wait", "60"}, End::Terminate,
+                std::chrono::seconds(2), "the broker accepted the connection but did not answer",
+                "1 frame not acknowledged when the run was stopped"},
+        EndCase{"ALookupThatNeverAnswersAndSigint", Hang::NameLookup, false, {}, End::Interrupt, std::chrono::seconds(2),
+                "the name lookup of lookup-never-answers.test did not answer", "1 frame not acknowledged when the run was stopped"},
+        EndCase{"ALookupThatNeverAnswersWithAShortWait", Hang::NameLookup, false, {"--mqtt-wait", "1"}, End::InputEnds,
+                std::chrono::seconds(3), "the name lookup of lookup-never-answers.test did not answer",
+                "1 frame not acknowledged within 1 s"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct UsageCase {
     const char* name;

@@ -1,13 +1,15 @@
 // A client of a message broker (MQTT): a connection with a last will and credentials, messages
 // published at least once (QoS 1) with the broker's acknowledgements, and the connection's loss.
-// One connection is used from one thread. The system's client is libmosquitto on Linux; the
-// Windows build has none.
+// Connecting ends by a limit or at once when asked to stop, whatever the network does. One
+// connection is used from one thread. The system's client is libmosquitto on Linux; the Windows
+// build has none.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ struct BrokerAddress {
     std::uint16_t port = 1883;
     bool tls = false;
     std::string caFile;
+
+    bool operator==(const BrokerAddress&) const = default;
 };
 
 // "host:port", as messages name the broker.
@@ -30,18 +34,28 @@ std::string BrokerName(const BrokerAddress& address);
 struct BrokerLogin {
     std::string user;     // empty: none (and no password either)
     std::string password; // never shown in any message
+
+    bool operator==(const BrokerLogin&) const = default;
 };
 
 struct BrokerMessage {
     std::string topic;
     std::string payload;
     bool retain = false; // the broker keeps it for whoever subscribes later
+
+    bool operator==(const BrokerMessage&) const = default;
 };
 
 struct BrokerSession {
     BrokerAddress address;
     BrokerLogin login;
     BrokerMessage will; // what the broker publishes when the connection ends without a goodbye
+    // Messages on their way (published, not yet acknowledged) at once, at most. Whoever
+    // publishes hands over no more, and the client lets the library send as many, so that no
+    // message waits in a queue of the library's own.
+    std::uint16_t inFlight = 20;
+
+    bool operator==(const BrokerSession&) const = default;
 };
 
 class BrokerConnection {
@@ -73,8 +87,12 @@ struct ConnectResult {
 class BrokerClient {
 public:
     virtual ~BrokerClient() = default;
-    // Connects and waits at most `limit` for the broker to accept the session.
-    virtual ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit) = 0;
+    // Connects and waits at most `limit` for the broker to accept the session, and no longer
+    // once `stop` is requested: then it gives up at once (Unreachable, with what it was waiting
+    // for), whatever the network does. A name lookup cannot be interrupted: one that has not
+    // answered is left to end on its own, and the next connect with the same session waits
+    // for it rather than begin another, so that one lookup at most is under way.
+    virtual ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit, std::stop_token stop) = 0;
 };
 
 // The system's client; nullptr where this build has none (MissingBrokerClient() says why).

@@ -6,15 +6,15 @@ namespace platform {
 
 PublishQueue::PublishQueue(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
-bool PublishQueue::add(std::vector<BrokerMessage> batch)
+std::size_t PublishQueue::add(std::vector<BrokerMessage> batch)
 {
     if (batch.empty())
-        return false;
-    const bool full = batches_.size() >= capacity_;
-    if (full)
-        dropOldest();
+        return 0;
+    std::size_t dropped = 0;
+    for (; waiting() >= capacity_; ++dropped)
+        dropOldestWaiting();
     append(std::move(batch));
-    return full;
+    return dropped;
 }
 
 void PublishQueue::addLast(std::vector<BrokerMessage> batch)
@@ -30,12 +30,14 @@ void PublishQueue::append(std::vector<BrokerMessage> batch)
         added.entries.push_back({std::move(message), std::nullopt, false});
 }
 
-void PublishQueue::dropOldest()
+std::size_t PublishQueue::waiting() const
 {
-    for (const Entry& entry : batches_.front().entries)
-        if (entry.sentAs && !entry.settled)
-            --unacknowledged_;
-    batches_.pop_front();
+    return static_cast<std::size_t>(std::count_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
+}
+
+void PublishQueue::dropOldestWaiting()
+{
+    batches_.erase(std::find_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
 }
 
 bool PublishQueue::sendNext(const std::function<std::optional<int>(const BrokerMessage&)>& send)
@@ -47,6 +49,7 @@ bool PublishQueue::sendNext(const std::function<std::optional<int>(const BrokerM
             entry.sentAs = send(entry.message);
             if (!entry.sentAs)
                 return false;
+            batch.begun = true;
             ++unacknowledged_;
             return true;
         }
@@ -69,9 +72,11 @@ void PublishQueue::acknowledge(int id)
 
 void PublishQueue::returnUnacknowledged()
 {
-    for (Batch& batch : batches_)
+    for (Batch& batch : batches_) {
         for (Entry& entry : batch.entries)
             entry.sentAs.reset();
+        batch.begun = batch.settled > 0; // part of it has arrived: the rest follows it, never dropped
+    }
     unacknowledged_ = 0;
 }
 

@@ -1,7 +1,9 @@
 // The messages a publisher holds until the broker has acknowledged them, in batches (what was
-// handed over together): at most `capacity` batches, the oldest leaving first when a new one
-// finds the queue full. A message is sent, then either acknowledged, which settles it, or
-// given back by a lost connection, which makes it wait to be sent again.
+// handed over together). A message is sent, then either acknowledged, which settles it, or
+// given back by a lost connection, which makes it wait to be sent again. At most `capacity`
+// batches wait with none of their messages sent; a new batch that finds that many drops the
+// oldest of them. A batch on its way is never dropped: its messages are the client's to
+// deliver, and the window of messages on their way bounds how many such batches there are.
 #pragma once
 
 #include "platform/net/broker_client.h"
@@ -19,8 +21,9 @@ class PublishQueue {
 public:
     explicit PublishQueue(std::size_t capacity);
 
-    // Adds a batch at the end; true when the oldest batch was dropped to make room.
-    bool add(std::vector<BrokerMessage> batch);
+    // Adds a batch at the end; how many waiting batches were dropped to make room (more than
+    // one when a lost connection gave batches back to a full queue).
+    std::size_t add(std::vector<BrokerMessage> batch);
     // Adds the last batch there will be, beyond the capacity if need be: it drops none.
     void addLast(std::vector<BrokerMessage> batch);
 
@@ -46,10 +49,12 @@ private:
     struct Batch {
         std::vector<Entry> entries;
         std::size_t settled = 0;
+        bool begun = false; // a message of it has been sent (and is on its way, or settled)
     };
 
     void append(std::vector<BrokerMessage> batch);
-    void dropOldest();
+    std::size_t waiting() const;
+    void dropOldestWaiting();
     void removeSettledBatches();
 
     std::size_t capacity_;

@@ -10,7 +10,7 @@ Publisher::Publisher(BrokerClient& client, PublisherSettings settings, Listener 
       nextAttempt_(Clock::now()), retry_(settings_.firstRetry)
 {
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
     } catch (const std::system_error&) {
         // started() says so; the caller decides what a run without publishing is worth.
     }
@@ -28,9 +28,9 @@ void Publisher::publish(std::vector<BrokerMessage> batch)
         const std::lock_guard lock(mutex_);
         if (refused_ || stopping_)
             return;
-        if (queue_.add(std::move(batch))) {
-            ++droppedSinceConnected_;
-            ++droppedTotal_;
+        if (const std::size_t dropped = queue_.add(std::move(batch)); dropped > 0) {
+            droppedSinceConnected_ += dropped;
+            droppedTotal_ += dropped;
             if (!dropTold_) {
                 dropTold_ = true;
                 tell({PublisherEvent::Kind::Dropping, {}, 0});
@@ -40,30 +40,58 @@ void Publisher::publish(std::vector<BrokerMessage> batch)
     wake_.notify_one();
 }
 
-PublisherSummary Publisher::finish(std::chrono::milliseconds limit)
+PublisherSummary Publisher::finish(std::chrono::milliseconds limit, const std::function<bool()>& hurry)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        if (!settings_.farewell.topic.empty() && !refused_)
-            queue_.addLast({settings_.farewell});
-        stopping_ = true;
-        deadline_ = Clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    if (!settings_.farewell.topic.empty() && !refused_) {
+        queue_.addLast({settings_.farewell});
+        farewellQueued_ = true;
     }
+    stopping_ = true;
+    deadline_ = Clock::now() + limit;
     wake_.notify_all();
-    if (thread_.joinable())
+    const bool hurried = thread_.joinable() && awaitEnd(lock, hurry);
+    lock.unlock();
+    if (thread_.joinable()) {
+        thread_.request_stop(); // an attempt to connect gives up now
         thread_.join();
-    const std::lock_guard lock(mutex_);
+    }
+    lock.lock();
+    return summary(hurried);
+}
+
+// Until the thread has left its loop or the deadline has come; true when `hurry` said so meanwhile.
+bool Publisher::awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry)
+{
+    bool hurried = false;
+    while (!threadEnded_ && Clock::now() < deadline_) {
+        if (!hurried && hurry && hurry()) {
+            hurried = true;
+            deadline_ = std::min(deadline_, Clock::now() + settings_.hurriedWait);
+            wake_.notify_all();
+        }
+        const bool asking = hurry && !hurried; // so hurry() is asked at every step
+        ended_.wait_until(lock, asking ? std::min(deadline_, Clock::now() + settings_.serviceStep) : deadline_);
+    }
+    return hurried;
+}
+
+PublisherSummary Publisher::summary(bool hurried) const
+{
     PublisherSummary summary;
     summary.dropped = droppedTotal_;
-    summary.unsent = queue_.batches();
+    // The farewell is the last batch, and batches are settled from the front.
+    summary.farewellUnsent = farewellQueued_ && !queue_.empty();
+    summary.unsent = queue_.batches() - (summary.farewellUnsent ? 1 : 0);
     summary.refused = refused_;
+    summary.hurried = hurried;
     summary.delivered = !refused_ && droppedTotal_ == 0 && queue_.empty();
     return summary;
 }
 
 bool Publisher::finished() const { return stopping_ && (queue_.empty() || refused_ || Clock::now() >= deadline_); }
 
-void Publisher::run()
+void Publisher::run(const std::stop_token& stop)
 {
     std::unique_lock lock(mutex_);
     while (!finished()) {
@@ -74,25 +102,24 @@ void Publisher::run()
         else if (const auto until = stopping_ ? std::min(nextAttempt_, deadline_) : nextAttempt_; Clock::now() < until)
             wake_.wait_until(lock, until);
         else if (Clock::now() >= nextAttempt_)
-            connect(lock);
+            connect(lock, stop);
     }
-    if (!connection_)
-        return;
-    const bool allSettled = queue_.empty();
-    lock.unlock();
-    if (allSettled)
-        connection_->disconnect();
-    connection_.reset(); // with batches unsent: dropped without a goodbye, so the will is published
+    if (connection_) {
+        const bool allSettled = queue_.empty();
+        lock.unlock();
+        if (allSettled)
+            connection_->disconnect();
+        connection_.reset(); // with batches unsent: dropped without a goodbye, so the will is published
+        lock.lock();
+    }
+    threadEnded_ = true;
+    ended_.notify_all();
 }
 
-void Publisher::connect(std::unique_lock<std::mutex>& lock)
+void Publisher::connect(std::unique_lock<std::mutex>& lock, const std::stop_token& stop)
 {
-    auto limit = settings_.connectLimit;
-    if (stopping_)
-        limit = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()),
-                           std::chrono::milliseconds(1), limit);
     lock.unlock();
-    ConnectResult result = client_.connect(settings_.session, limit);
+    ConnectResult result = client_.connect(settings_.session, settings_.connectLimit, stop);
     lock.lock();
     switch (result.outcome) {
     case ConnectOutcome::Connected:
@@ -104,7 +131,7 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock)
         droppedSinceConnected_ = 0;
         // Its acknowledgement is not waited for: a connection lost before it comes brings a
         // new greeting with the next one.
-        if (!settings_.greeting.topic.empty() && !connection_->publish(settings_.greeting))
+        if (!settings_.greeting.topic.empty() && !(greeting_ = connection_->publish(settings_.greeting)))
             lose("the broker closed the connection");
         return;
     case ConnectOutcome::Refused:
@@ -114,7 +141,7 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock)
     case ConnectOutcome::Unreachable:
         if (!troubleTold_) {
             troubleTold_ = true;
-            tell({PublisherEvent::Kind::Unreachable, result.error, 0});
+            tell({PublisherEvent::Kind::Unreachable, result.error, 0, stopping_});
         }
         nextAttempt_ = Clock::now() + retry_;
         retry_ = std::min(retry_ * 2, settings_.longestRetry);
@@ -122,12 +149,12 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock)
     }
 }
 
-// Sends what waits, as far as the in-flight limit allows, then waits a step for the broker.
-// A send is a non-blocking write: holding the lock through it holds up no caller for long.
+// Sends what waits, as far as the window allows, then waits a step for the broker. A send is a
+// non-blocking write: holding the lock through it holds up no caller for long.
 void Publisher::exchange(std::unique_lock<std::mutex>& lock)
 {
     const auto send = [this](const BrokerMessage& message) { return connection_->publish(message); };
-    while (queue_.unacknowledged() < settings_.inFlight && queue_.sendNext(send)) {
+    while (onTheirWay() < settings_.session.inFlight && queue_.sendNext(send)) {
     }
     std::vector<int> acknowledged;
     std::string error;
@@ -135,14 +162,25 @@ void Publisher::exchange(std::unique_lock<std::mutex>& lock)
     const bool alive = connection_->service(settings_.serviceStep, acknowledged, error);
     lock.lock();
     for (const int id : acknowledged)
-        queue_.acknowledge(id);
+        acknowledge(id);
     if (!alive)
         lose(error);
 }
 
+void Publisher::acknowledge(int id)
+{
+    if (greeting_ == id)
+        greeting_.reset();
+    else
+        queue_.acknowledge(id);
+}
+
+std::size_t Publisher::onTheirWay() const { return queue_.unacknowledged() + (greeting_ ? 1 : 0); }
+
 void Publisher::lose(const std::string& reason)
 {
     connection_.reset();
+    greeting_.reset();
     queue_.returnUnacknowledged();
     if (!troubleTold_) {
         troubleTold_ = true;

@@ -1,8 +1,10 @@
 // Publishes batches of messages through a broker client on a thread of its own, so that the
 // network never holds up the caller. Batches wait in a bounded queue while the broker cannot be
-// reached (the oldest dropped first) and are sent when it can; connecting is tried again after
-// a pause that doubles up to a longest one. Every message is published at least once: one that
-// the broker had not acknowledged when the connection was lost is sent again.
+// reached (the oldest dropped first) and are sent when it can, no more messages on their way at
+// once than the session's window; connecting is tried again after a pause that doubles up to a
+// longest one. Every message is published at least once: one that the broker had not
+// acknowledged when the connection was lost is sent again. Finishing ends by its limit whatever
+// the network does: an attempt to connect still under way is given up.
 #pragma once
 
 #include "platform/net/broker_client.h"
@@ -13,20 +15,22 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace platform {
 
 struct PublisherSettings {
-    BrokerSession session;
+    BrokerSession session; // its inFlight is the window, which the greeting counts in too
     BrokerMessage greeting; // published first on every connection (none when its topic is empty)
     BrokerMessage farewell; // published last, when the publisher finishes
-    std::size_t queueBatches = 1000;
-    std::size_t inFlight = 20; // messages sent and not yet acknowledged, at most
+    std::size_t queueBatches = 1000; // batches that wait to be sent, at most (not those on their way)
     std::chrono::milliseconds connectLimit{5000};
     std::chrono::milliseconds firstRetry{250};
     std::chrono::milliseconds longestRetry{8000};
     std::chrono::milliseconds serviceStep{50}; // how long a new batch may wait for a connected thread
+    std::chrono::milliseconds hurriedWait{500}; // how long finishing goes on once it is hurried
 };
 
 // What the publisher tells as it happens, from its own thread or the one that hands it a batch.
@@ -39,15 +43,18 @@ struct PublisherEvent {
         Dropping,    // the queue is full: the first batch dropped since the last connection
     };
     Kind kind;
-    std::string reason;         // Unreachable, Lost, Refused: the client's words
-    std::size_t dropped = 0;    // Connected: batches dropped while it could not publish
+    std::string reason;      // Unreachable, Lost, Refused: the client's words
+    std::size_t dropped = 0; // Connected: batches dropped while it could not publish
+    bool ending = false;     // Unreachable: the attempt was made while publishing finished
 };
 
 struct PublisherSummary {
-    bool delivered = false;   // every batch handed over was acknowledged
-    std::size_t dropped = 0;  // batches dropped from the full queue
-    std::size_t unsent = 0;   // batches still waiting or unacknowledged at the end
+    bool delivered = false;      // every batch handed over, and the farewell, was acknowledged
+    std::size_t dropped = 0;     // batches dropped from the full queue
+    std::size_t unsent = 0;      // batches not acknowledged by the end (waiting or on their way), the farewell not among them
+    bool farewellUnsent = false; // the farewell was not acknowledged either
     bool refused = false;
+    bool hurried = false; // the wait was hurried
 };
 
 class Publisher {
@@ -65,19 +72,25 @@ public:
     // Any thread: queues a batch and returns at once.
     void publish(std::vector<BrokerMessage> batch);
 
-    // Queues the farewell, waits at most `limit` for every batch to be acknowledged, then says
+    // Queues the farewell and waits at most `limit` for every batch to be acknowledged — and,
+    // once `hurry` (asked as it waits) says so, at most settings.hurriedWait more. Then it says
     // goodbye to the broker (or, with batches still unsent, drops the connection so that the
-    // broker publishes the will) and stops the thread. Called once.
-    PublisherSummary finish(std::chrono::milliseconds limit);
+    // broker publishes the will) and stops the thread, which gives up an attempt to connect at
+    // once. Called once.
+    PublisherSummary finish(std::chrono::milliseconds limit, const std::function<bool()>& hurry = {});
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void run();
-    void connect(std::unique_lock<std::mutex>& lock);
+    void run(const std::stop_token& stop);
+    void connect(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     void exchange(std::unique_lock<std::mutex>& lock);
+    void acknowledge(int id);
+    std::size_t onTheirWay() const;
     void lose(const std::string& reason);
     bool finished() const;
+    bool awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry);
+    PublisherSummary summary(bool hurried) const;
     void tell(const PublisherEvent& event);
 
     BrokerClient& client_;
@@ -85,10 +98,14 @@ private:
     Listener listener_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // the thread's
+    std::condition_variable ended_; // finish()'s, told when the thread has left its loop
     PublishQueue queue_;
     std::unique_ptr<BrokerConnection> connection_; // the thread's own
+    std::optional<int> greeting_;                  // the greeting's acknowledgement id while it is on its way
     bool stopping_ = false;
+    bool farewellQueued_ = false;
+    bool threadEnded_ = false;
     Clock::time_point deadline_;
     Clock::time_point nextAttempt_;
     std::chrono::milliseconds retry_;
@@ -97,7 +114,7 @@ private:
     bool refused_ = false;
     std::size_t droppedSinceConnected_ = 0;
     std::size_t droppedTotal_ = 0;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // A broker client for the publisher's tests: reachable or not, refusing or accepting, holding
-// its acknowledgements back or giving them at once, and losing a connection on request. It
-// keeps every message published, in order, with the connection it came on.
+// its acknowledgements back or giving them at once, losing a connection on request, or with a
+// network where an attempt to connect hangs until its limit or a stop. It keeps every message
+// published, in order, with the connection it came on.
 #pragma once
 
 #include "platform/net/broker_client.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ public:
     bool reachable = true;
     bool refusing = false;
     bool holdingAcknowledgements = false;
+    bool hanging = false; // an attempt to connect gets no answer: it fails at its limit, or when stopped
 
     template <typename Change>
     void change(Change change)
@@ -52,16 +55,21 @@ public:
     int attempts() const { return attempts_; }
     int connections() const { return connections_; }
     int goodbyes() const { return goodbyes_; }
+    int services() const { return services_; } // calls of service() on any connection
     int abandoned() const { return abandoned_; } // connections dropped without a goodbye
     std::size_t unacknowledged() const { return pending_.size(); }
     std::size_t mostUnacknowledged() const { return mostPending_; }
 
-    platform::ConnectResult connect(const platform::BrokerSession&, std::chrono::milliseconds) override
+    platform::ConnectResult connect(const platform::BrokerSession&, std::chrono::milliseconds limit, std::stop_token stop) override
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ++attempts_;
         changed_.notify_all();
         platform::ConnectResult result;
+        if (changed_.wait_for(lock, stop, limit, [this] { return !hanging; }); hanging) {
+            result.error = "no answer from the fake network";
+            return result;
+        }
         if (!reachable) {
             result.error = "connection refused by the fake network";
             return result;
@@ -104,6 +112,8 @@ private:
         bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) override
         {
             std::unique_lock lock(broker_.mutex_);
+            ++broker_.services_;
+            broker_.changed_.notify_all();
             broker_.changed_.wait_for(lock, wait, [&] { return broker_.losing_ == number_; });
             if (broker_.losing_ == number_) {
                 error = "the fake broker went away";
@@ -131,7 +141,7 @@ private:
     };
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_;
     std::vector<Published> published_;
     std::vector<int> pending_; // ids published on the current connection and not yet acknowledged
     std::size_t mostPending_ = 0;
@@ -140,4 +150,5 @@ private:
     int losing_ = 0; // the connection to lose
     int goodbyes_ = 0;
     int abandoned_ = 0;
+    int services_ = 0;
 };

@@ -33,7 +33,7 @@ protected:
         return session;
     }
 
-    ConnectResult connect(const BrokerSession& session) { return client_->connect(session, ConnectLimit); }
+    ConnectResult connect(const BrokerSession& session) { return client_->connect(session, ConnectLimit, {}); }
 
     // Publishes and services the connection until the broker has acknowledged it.
     static bool PublishAcknowledged(platform::BrokerConnection& connection, const platform::BrokerMessage& message)
@@ -167,32 +167,47 @@ TEST_F(SecuredBroker, NoPasswordIsRefused)
     EXPECT_EQ(connect(session).outcome, ConnectOutcome::Refused);
 }
 
-struct Distrust {
+struct TlsFailure {
     const char* name;
-    const char* host;  // the name the client connects to
-    bool privateCa;    // whether it trusts the test's CA
+    const char* host;   // the name the client connects to
+    bool privateCa;     // whether it trusts the test's CA
+    bool plainPort;     // the broker's plain-text port instead of its TLS port
+    bool nobodyListens; // a port nothing listens on
+    const char* reason; // what the error must say
 };
 
-void PrintTo(const Distrust& distrust, std::ostream* out) { *out << distrust.name; }
+void PrintTo(const TlsFailure& failure, std::ostream* out) { *out << failure.name; }
 
-class UnverifiedBroker : public SecuredBroker, public ::testing::WithParamInterface<Distrust> {};
+class FailedTls : public SecuredBroker, public ::testing::WithParamInterface<TlsFailure> {};
 
-// Nothing is sent to a broker whose certificate does not check out, whatever it answers.
-TEST_P(UnverifiedBroker, IsNotConnectedTo)
+// Nothing is sent to a broker whose certificate does not check out, whatever it answers; each
+// failure is told as what it is.
+TEST_P(FailedTls, IsNotConnectedToAndToldAsWhatItIs)
 {
     BrokerSession session = secureSession("s3cret pass");
     session.address.host = GetParam().host;
     if (!GetParam().privateCa)
         session.address.caFile.clear();
+    if (GetParam().plainPort)
+        session.address.port = broker_->port();
+    if (GetParam().nobodyListens)
+        session.address.port = FreeLoopbackPort();
     const ConnectResult result = connect(session);
     EXPECT_EQ(result.outcome, ConnectOutcome::Unreachable);
-    EXPECT_NE(result.error.find("TLS"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(GetParam().reason), std::string::npos) << result.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Certificates, UnverifiedBroker,
-                         ::testing::Values(Distrust{"SignedByACaTheSystemDoesNotTrust", "localhost", false},
-                                           Distrust{"IssuedForAnotherName", "127.0.0.1", true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, FailedTls,
+    ::testing::Values(
+        TlsFailure{"SignedByACaTheSystemDoesNotTrust", "localhost", false, false, false,
+                   "TLS: the broker's certificate does not verify against the system's CA store (certificate verify failed)"},
+        TlsFailure{"IssuedForAnotherName", "127.0.0.1", true, false, false,
+                   "TLS: the broker's certificate is not for the host name 127.0.0.1"},
+        TlsFailure{"APlainTextServerOnTheTlsPort", "localhost", true, true, false,
+                   "TLS: the server does not answer in TLS"},
+        TlsFailure{"NothingListensOnTheTlsPort", "localhost", true, false, true, "Connection refused"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MosquittoClient, AnUnreadableCaFileIsSaidSo)
 {

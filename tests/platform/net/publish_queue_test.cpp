@@ -33,8 +33,8 @@ std::vector<std::string> SendAll(PublishQueue& queue, int& nextId)
 TEST(PublishQueue, SendsEveryMessageOnceInOrderAndSettlesBatchesAsTheyAreAcknowledged)
 {
     PublishQueue queue(10);
-    EXPECT_FALSE(queue.add(Batch({"a1", "a2"})));
-    EXPECT_FALSE(queue.add(Batch({"b1"})));
+    EXPECT_EQ(queue.add(Batch({"a1", "a2"})), 0u);
+    EXPECT_EQ(queue.add(Batch({"b1"})), 0u);
     int nextId = 1;
     EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a1", "a2", "b1"}));
     EXPECT_TRUE(SendAll(queue, nextId).empty()) << "a sent message is not sent again while its connection lasts";
@@ -64,9 +64,9 @@ TEST(PublishQueue, ABatchSettledBehindAnUnsettledOneKeepsItsPlaceUntilTheOneBefo
 TEST(PublishQueue, AFullQueueDropsItsOldestBatchFirst)
 {
     PublishQueue queue(2);
-    EXPECT_FALSE(queue.add(Batch({"a"})));
-    EXPECT_FALSE(queue.add(Batch({"b"})));
-    EXPECT_TRUE(queue.add(Batch({"c"})));
+    EXPECT_EQ(queue.add(Batch({"a"})), 0u);
+    EXPECT_EQ(queue.add(Batch({"b"})), 0u);
+    EXPECT_EQ(queue.add(Batch({"c"})), 1u);
     EXPECT_EQ(queue.batches(), 2u);
     int nextId = 1;
     EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"b", "c"}));
@@ -81,17 +81,50 @@ TEST(PublishQueue, TheLastBatchFindsRoomInAFullQueue)
     EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a", "last"}));
 }
 
-TEST(PublishQueue, DroppingABatchOnItsWayForgetsItsAcknowledgement)
+// The capacity bounds the batches that wait; those on their way are the client's, never dropped.
+TEST(PublishQueue, ABatchOnItsWayIsNeverDroppedAndOnlyWaitingOnesCount)
 {
     PublishQueue queue(1);
     queue.add(Batch({"a"}));
     int nextId = 7;
     SendAll(queue, nextId);
-    EXPECT_TRUE(queue.add(Batch({"b"})));
-    EXPECT_EQ(queue.unacknowledged(), 0u);
-    queue.acknowledge(7); // the dropped message's id names nothing now
+    EXPECT_EQ(queue.add(Batch({"b"})), 0u) << "a is on its way: b is the one batch that waits";
+    EXPECT_EQ(queue.add(Batch({"c"})), 1u) << "b is dropped for c";
+    EXPECT_EQ(queue.unacknowledged(), 1u);
+    queue.acknowledge(7);
     EXPECT_EQ(queue.batches(), 1u);
-    EXPECT_EQ(SendAll(queue, nextId), std::vector<std::string>{"b"});
+    EXPECT_EQ(SendAll(queue, nextId), std::vector<std::string>{"c"});
+}
+
+// Batches given back by a lost connection wait again; a full queue then drops each of the
+// oldest once, as many as it takes.
+TEST(PublishQueue, BatchesGivenBackToAFullQueueAreDroppedOnceEach)
+{
+    PublishQueue queue(2);
+    queue.add(Batch({"a"}));
+    queue.add(Batch({"b"}));
+    int nextId = 1;
+    SendAll(queue, nextId);
+    queue.add(Batch({"c"}));
+    queue.add(Batch({"d"}));
+    queue.returnUnacknowledged(); // a, b, c and d wait
+    EXPECT_EQ(queue.add(Batch({"e"})), 3u);
+    nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"d", "e"}));
+}
+
+// A batch of which a part has arrived is not dropped: the rest follows it.
+TEST(PublishQueue, ABatchPartlyAcknowledgedBeforeALossIsNotDropped)
+{
+    PublishQueue queue(1);
+    queue.add(Batch({"a1", "a2"}));
+    int nextId = 1;
+    SendAll(queue, nextId);
+    queue.acknowledge(1);
+    queue.returnUnacknowledged();
+    EXPECT_EQ(queue.add(Batch({"b"})), 0u);
+    nextId = 1;
+    EXPECT_EQ(SendAll(queue, nextId), (std::vector<std::string>{"a2", "b"}));
 }
 
 TEST(PublishQueue, ALostConnectionMakesEveryUnacknowledgedMessageWaitAgainInItsPlace)
@@ -125,7 +158,7 @@ TEST(PublishQueue, AnEmptyBatchIsNoBatch)
 {
     PublishQueue queue(1);
     queue.add(Batch({"a"}));
-    EXPECT_FALSE(queue.add({}));
+    EXPECT_EQ(queue.add({}), 0u);
     EXPECT_EQ(queue.batches(), 1u);
 }
 

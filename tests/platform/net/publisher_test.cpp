@@ -24,7 +24,7 @@ platform::PublisherSettings Settings(std::size_t queueBatches = 100)
     settings.greeting = {"status", "online", true};
     settings.farewell = {"status", "offline", true};
     settings.queueBatches = queueBatches;
-    settings.inFlight = 4;
+    settings.session.inFlight = 4;
     settings.firstRetry = std::chrono::milliseconds(1);
     settings.longestRetry = std::chrono::milliseconds(4);
     settings.serviceStep = std::chrono::milliseconds(5);
@@ -97,7 +97,7 @@ TEST(Publisher, PublishesEveryBatchInOrderAfterTheGreetingAndSaysGoodbyeAfterThe
     EXPECT_EQ(broker.goodbyes(), 1);
     EXPECT_EQ(broker.abandoned(), 0);
     EXPECT_TRUE(events.all().empty()) << "a run without trouble has nothing to tell";
-    EXPECT_LE(broker.mostUnacknowledged(), 5u) << "the greeting and no more than the in-flight limit on their way";
+    EXPECT_LE(broker.mostUnacknowledged(), 4u) << "no more than the window on their way, the greeting among them";
 }
 
 TEST(Publisher, BatchesWaitWhileTheBrokerCannotBeReachedAndGoOutInOrderWhenItCan)
@@ -124,11 +124,13 @@ TEST(Publisher, ALostConnectionSendsAgainWhatWasNotAcknowledgedAndKeepsTheOrder)
     FakeBroker broker;
     broker.holdingAcknowledgements = true;
     Events events;
-    Publisher publisher(broker, Settings(), events.listener());
+    platform::PublisherSettings settings = Settings();
+    settings.session.inFlight = 5;
+    Publisher publisher(broker, settings, events.listener());
     publisher.publish(Frame(1));
     publisher.publish(Frame(2));
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() == 5; }))
-        << "the greeting and, to the in-flight limit, both frames";
+        << "the greeting and, to the window, both frames";
     broker.loseConnection();
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.connections() == 2; }));
     broker.change([](FakeBroker& b) { b.holdingAcknowledgements = false; });
@@ -197,10 +199,83 @@ TEST(Publisher, FinishingGivesUpAtTheLimitAndDropsTheConnectionWithoutAGoodbye)
     ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.unacknowledged() >= 3; }));
     const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
     EXPECT_FALSE(summary.delivered);
-    EXPECT_EQ(summary.unsent, 2u) << "the frame and the farewell";
+    EXPECT_EQ(summary.unsent, 1u) << "the frame";
+    EXPECT_TRUE(summary.farewellUnsent);
     EXPECT_EQ(broker.goodbyes(), 0) << "so that the broker publishes the will";
     EXPECT_EQ(broker.abandoned(), 1);
 }
+
+// The broker holds every acknowledgement back: the frames on their way fill the window, and
+// only those that wait behind them can be dropped from the full queue. Each drop is counted
+// once, and nothing more than the window is ever handed to the client.
+TEST(Publisher, AFullQueueDropsOnlyFramesThatWaitAndCountsEachDropOnce)
+{
+    FakeBroker broker;
+    broker.holdingAcknowledgements = true;
+    Events events;
+    Publisher publisher(broker, Settings(3), events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 3; })) << "the greeting and frame 1";
+    publisher.publish(Frame(2));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 4; })) << "frame 2, as far as the window goes";
+    int services = 0;
+    broker.waitUntil([&](const FakeBroker& b) { return (services = b.services()) >= 0; });
+    for (int i = 3; i <= 12; ++i)
+        publisher.publish(Frame(i));
+    ASSERT_TRUE(broker.waitUntil([&](const FakeBroker& b) { return b.services() >= services + 2; }))
+        << "the publisher has had its turn to send what the window allows";
+    broker.change([](FakeBroker& b) { b.holdingAcknowledgements = false; });
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_EQ(Payloads(broker, "frame"), (std::vector<std::string>{"1", "2", "10", "11", "12"}))
+        << "frames 1 and 2 were on their way; 3 to 9 were dropped for the last three";
+    EXPECT_EQ(summary.dropped, 7u);
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 0u);
+    EXPECT_LE(broker.mostUnacknowledged(), 4u) << "the greeting and the frames together stay within the window";
+    EXPECT_EQ(events.kinds(), std::vector<Kind>{Kind::Dropping}) << "the first drop is told, once";
+}
+
+struct HangingEnd {
+    const char* name;
+    std::chrono::milliseconds limit;
+    bool hurried;                // hurried from the start, as after a stop signal
+    std::chrono::milliseconds bound; // from finish() to its return
+};
+
+void PrintTo(const HangingEnd& end, std::ostream* out) { *out << end.name; }
+
+class FinishingWhileAnAttemptHangs : public ::testing::TestWithParam<HangingEnd> {};
+
+// An attempt to connect that gets no answer does not hold the end: finishing ends by its limit,
+// or soon after it is hurried, and gives the attempt up.
+TEST_P(FinishingWhileAnAttemptHangs, EndsByItsBound)
+{
+    FakeBroker broker;
+    broker.hanging = true;
+    Events events;
+    platform::PublisherSettings settings = Settings();
+    settings.connectLimit = std::chrono::seconds(60);
+    settings.hurriedWait = std::chrono::milliseconds(500);
+    Publisher publisher(broker, settings, events.listener());
+    publisher.publish(Frame(1));
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() >= 1; }));
+    const auto started = std::chrono::steady_clock::now();
+    const platform::PublisherSummary summary = publisher.finish(GetParam().limit, [&] { return GetParam().hurried; });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, GetParam().bound);
+    EXPECT_FALSE(summary.delivered);
+    EXPECT_EQ(summary.unsent, 1u) << "the frame; the farewell is no frame";
+    EXPECT_TRUE(summary.farewellUnsent);
+    EXPECT_EQ(summary.hurried, GetParam().hurried);
+    ASSERT_EQ(events.kinds(), std::vector<Kind>{Kind::Unreachable}) << "why the broker was not reached is told";
+    EXPECT_EQ(events.all().front().reason, "no answer from the fake network");
+    EXPECT_TRUE(events.all().front().ending);
+}
+
+using namespace std::chrono_literals;
+
+INSTANTIATE_TEST_SUITE_P(Ends, FinishingWhileAnAttemptHangs,
+                         ::testing::Values(HangingEnd{"WithNoWait", 0ms, false, 2s}, HangingEnd{"Hurried", 1min, true, 500ms + 2s}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
 {
@@ -211,7 +286,8 @@ TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)
     publisher.publish(Frame(1));
     const platform::PublisherSummary summary = publisher.finish(std::chrono::milliseconds(20));
     EXPECT_FALSE(summary.delivered);
-    EXPECT_EQ(summary.unsent, 2u);
+    EXPECT_EQ(summary.unsent, 1u);
+    EXPECT_TRUE(summary.farewellUnsent);
     EXPECT_EQ(broker.connections(), 0);
 }
 

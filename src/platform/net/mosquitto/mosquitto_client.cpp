@@ -1,109 +1,103 @@
-// The broker client on libmosquitto, driven by its caller's thread (mosquitto_loop): a fresh
-// client object for every connection, so that nothing the library kept of an earlier
-// connection is sent again behind the caller's back.
+// The broker client on libmosquitto. A connection begins on a thread of its own (MosquittoDial:
+// the name lookup blocks), and from then on is driven by its caller's thread (mosquitto_loop),
+// which gives up at its limit or when asked to stop without waiting for the network. A fresh
+// client object for every connection, so that nothing the library kept of an earlier connection
+// is sent again behind the caller's back.
 #include "platform/net/broker_client.h"
 
 #include "platform/core/system_error.h"
-
-#include <mosquitto.h>
+#include "platform/net/mosquitto/mosquitto_dial.h"
+#include "platform/net/mosquitto/mosquitto_failures.h"
+#include "platform/net/mosquitto/mosquitto_link.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-constexpr int KeepAliveSeconds = 30;
+using Clock = std::chrono::steady_clock;
+
 constexpr int AtLeastOnce = 1;
-constexpr auto LoopStep = std::chrono::milliseconds(100);
+constexpr auto LoopStep = std::chrono::milliseconds(100); // how long a stop may wait for the handshake
 
 // CONNACK codes of MQTT 3.1.1 that no retry can change.
 constexpr int BadUserNameOrPassword = 4;
 constexpr int NotAuthorised = 5;
 
-void InitialiseLibrary()
+int Milliseconds(std::chrono::milliseconds wait) { return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000)); }
+
+std::string ConfigureTls(mosquitto* client, const BrokerAddress& address)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
+    mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    if (address.caFile.empty())
+        return {};
+    const int code = mosquitto_tls_set(client, address.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    return code == MOSQ_ERR_SUCCESS ? std::string() : "cannot use the CA certificate " + address.caFile + ": " + mosquitto_strerror(code);
 }
 
-std::string ResultText(int code) { return code == MOSQ_ERR_ERRNO ? SystemErrorText(errno) : mosquitto_strerror(code); }
-
-int Milliseconds(std::chrono::milliseconds wait) { return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000)); }
+// Protocol, window, credentials, will and TLS; an error text, empty when all is set.
+std::string Configure(mosquitto* client, const BrokerSession& session)
+{
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_int_option(client, MOSQ_OPT_SEND_MAXIMUM, std::max<int>(session.inFlight, 1));
+    const BrokerLogin& login = session.login;
+    if (!login.user.empty()) {
+        const char* password = login.password.empty() ? nullptr : login.password.c_str();
+        if (const int code = mosquitto_username_pw_set(client, login.user.c_str(), password); code != MOSQ_ERR_SUCCESS)
+            return std::string("the user name cannot be used: ") + mosquitto_strerror(code);
+    }
+    if (const BrokerMessage& will = session.will; !will.topic.empty()) {
+        const int code = mosquitto_will_set(client, will.topic.c_str(), static_cast<int>(will.payload.size()), will.payload.data(),
+                                            AtLeastOnce, will.retain);
+        if (code != MOSQ_ERR_SUCCESS)
+            return std::string("the last will cannot be set: ") + mosquitto_strerror(code);
+    }
+    return session.address.tls ? ConfigureTls(client, session.address) : std::string();
+}
 
 class MosquittoConnection final : public BrokerConnection {
 public:
-    MosquittoConnection() : client_(mosquitto_new(nullptr, true, this))
-    {
-        if (client_ == nullptr)
-            return;
-        mosquitto_connect_callback_set(client_, OnConnect);
-        mosquitto_disconnect_callback_set(client_, OnDisconnect);
-        mosquitto_publish_callback_set(client_, OnPublish);
-        mosquitto_log_callback_set(client_, OnLog);
-    }
-    ~MosquittoConnection() override
-    {
-        if (client_ != nullptr)
-            mosquitto_destroy(client_);
-    }
-    MosquittoConnection(const MosquittoConnection&) = delete;
-    MosquittoConnection& operator=(const MosquittoConnection&) = delete;
+    explicit MosquittoConnection(std::shared_ptr<MosquittoLink> link) : link_(std::move(link)) {}
 
-    bool made() const { return client_ != nullptr; }
-
-    // Credentials, will and TLS; an error text, empty when all is set.
-    std::string configure(const BrokerSession& session)
+    // Services the connection until the broker answers it, `deadline` comes or `stop` is
+    // requested. `seen`: the errno the dial left.
+    ConnectOutcome awaitAnswer(const BrokerAddress& address, Clock::time_point deadline, const std::stop_token& stop,
+                               int seen, std::string& error)
     {
-        mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-        const BrokerLogin& login = session.login;
-        if (!login.user.empty()) {
-            const char* password = login.password.empty() ? nullptr : login.password.c_str();
-            if (const int code = mosquitto_username_pw_set(client_, login.user.c_str(), password); code != MOSQ_ERR_SUCCESS)
-                return "the user name cannot be used: " + ResultText(code);
-        }
-        if (const BrokerMessage& will = session.will; !will.topic.empty()) {
-            const int code = mosquitto_will_set(client_, will.topic.c_str(), static_cast<int>(will.payload.size()),
-                                                will.payload.data(), AtLeastOnce, will.retain);
-            if (code != MOSQ_ERR_SUCCESS)
-                return "the last will cannot be set: " + ResultText(code);
-        }
-        return session.address.tls ? configureTls(session.address) : std::string();
-    }
-
-    ConnectOutcome open(const BrokerAddress& address, std::chrono::milliseconds limit, std::string& error)
-    {
-        const int code = mosquitto_connect_async(client_, address.host.c_str(), address.port, KeepAliveSeconds);
-        if (code != MOSQ_ERR_SUCCESS) {
-            error = withLibraryError(ResultText(code));
-            return ConnectOutcome::Unreachable;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (connack_ < 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                error = "no answer from the broker";
+        while (link_->connack < 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (stop.stop_requested() || left.count() <= 0) {
+                error = HandshakeSilence(*link_, address);
                 return ConnectOutcome::Unreachable;
             }
-            const int looped = mosquitto_loop(client_, Milliseconds(std::min(left, LoopStep)), 1);
-            if (looped != MOSQ_ERR_SUCCESS && connack_ < 0) {
-                error = withLibraryError(ResultText(looped));
+            errno = 0;
+            const int looped = mosquitto_loop(client(), Milliseconds(std::min(left, LoopStep)), 1);
+            const int number = errno;
+            if (link_->connack >= 0)
+                break;
+            if (looped != MOSQ_ERR_SUCCESS) {
+                error = HandshakeFailure(looped, number, *link_, address);
                 return ConnectOutcome::Unreachable;
             }
+            if (!IsConnectionError(seen))
+                seen = number;
+            if (error = FailedConnection(*link_, seen, address); !error.empty())
+                return ConnectOutcome::Unreachable;
         }
-        if (connack_ == 0)
+        if (link_->connack == 0)
             return ConnectOutcome::Connected;
-        error = mosquitto_connack_string(connack_);
-        return connack_ == BadUserNameOrPassword || connack_ == NotAuthorised ? ConnectOutcome::Refused
-                                                                              : ConnectOutcome::Unreachable;
+        error = mosquitto_connack_string(link_->connack);
+        return link_->connack == BadUserNameOrPassword || link_->connack == NotAuthorised ? ConnectOutcome::Refused
+                                                                                          : ConnectOutcome::Unreachable;
     }
 
     std::optional<int> publish(const BrokerMessage& message) override
     {
         int id = 0;
-        const int code = mosquitto_publish(client_, &id, message.topic.c_str(), static_cast<int>(message.payload.size()),
+        const int code = mosquitto_publish(client(), &id, message.topic.c_str(), static_cast<int>(message.payload.size()),
                                            message.payload.data(), AtLeastOnce, message.retain);
         if (code != MOSQ_ERR_SUCCESS)
             return std::nullopt;
@@ -112,71 +106,77 @@ public:
 
     bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) override
     {
-        const int code = mosquitto_loop(client_, Milliseconds(wait), 1);
-        acknowledged.insert(acknowledged.end(), acknowledged_.begin(), acknowledged_.end());
-        acknowledged_.clear();
-        if (code == MOSQ_ERR_SUCCESS && !lost_)
+        errno = 0;
+        const int code = mosquitto_loop(client(), Milliseconds(wait), 1);
+        const int number = errno;
+        acknowledged.insert(acknowledged.end(), link_->acknowledged.begin(), link_->acknowledged.end());
+        link_->acknowledged.clear();
+        if (code == MOSQ_ERR_SUCCESS && !link_->lost)
             return true;
-        error = code == MOSQ_ERR_SUCCESS || code == MOSQ_ERR_NO_CONN ? "the broker closed the connection"
-                                                                     : withLibraryError(ResultText(code));
+        error = LinkFailure(code, number, *link_);
         return false;
     }
 
     void disconnect() override
     {
-        mosquitto_disconnect(client_);
-        mosquitto_loop(client_, 0, 1); // hands the goodbye to the system
+        mosquitto_disconnect(client());
+        mosquitto_loop(client(), 0, 1); // hands the goodbye to the system
     }
 
 private:
-    std::string configureTls(const BrokerAddress& address)
-    {
-        mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-        if (address.caFile.empty())
-            return {};
-        const int code = mosquitto_tls_set(client_, address.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
-        return code == MOSQ_ERR_SUCCESS ? std::string() : "cannot use the CA certificate " + address.caFile + ": " + ResultText(code);
-    }
+    mosquitto* client() const { return link_->client; }
 
-    // The library tells the detail of a TLS failure only in its log.
-    std::string withLibraryError(const std::string& text) const { return libraryError_.empty() ? text : text + " (" + libraryError_ + ")"; }
-
-    static MosquittoConnection& Of(void* self) { return *static_cast<MosquittoConnection*>(self); }
-    static void OnConnect(mosquitto*, void* self, int code) { Of(self).connack_ = code; }
-    static void OnDisconnect(mosquitto*, void* self, int) { Of(self).lost_ = true; }
-    static void OnPublish(mosquitto*, void* self, int id) { Of(self).acknowledged_.push_back(id); }
-    static void OnLog(mosquitto*, void* self, int level, const char* text)
-    {
-        if (level == MOSQ_LOG_ERR && text != nullptr && Of(self).libraryError_.empty())
-            Of(self).libraryError_ = text;
-    }
-
-    mosquitto* client_;
-    int connack_ = -1; // the broker's answer to the connection, -1 until it comes
-    bool lost_ = false;
-    std::vector<int> acknowledged_;
-    std::string libraryError_; // the first error the library logged
+    std::shared_ptr<MosquittoLink> link_;
 };
 
 class MosquittoClient final : public BrokerClient {
 public:
-    ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit) override
+    ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit, std::stop_token stop) override
     {
-        InitialiseLibrary();
+        InitialiseMosquitto();
+        const auto deadline = Clock::now() + limit;
         ConnectResult result;
-        auto connection = std::make_unique<MosquittoConnection>();
-        if (!connection->made()) {
-            result.error = "cannot make an MQTT client: " + SystemErrorText(errno);
+        const std::shared_ptr<MosquittoDial> dial = dialFor(session, result.error);
+        if (!dial)
+            return result;
+        // Once stopped, a dial still under way gets a last moment: past its lookup it ends in an
+        // instant, and what was waited for is then told rightly.
+        if (!dial->wait(deadline, stop) && !(stop.stop_requested() && dial->wait(Clock::now() + LoopStep, {}))) {
+            unanswered_ = dial;
+            unansweredSession_ = session;
+            result.error = "the name lookup of " + session.address.host + " did not answer";
             return result;
         }
-        result.error = connection->configure(session);
-        if (!result.error.empty())
+        if (dial->result() != MOSQ_ERR_SUCCESS) {
+            result.error = DialFailure(dial->result(), dial->errorNumber(), *dial->link(), session.address);
             return result;
-        result.outcome = connection->open(session.address, limit, result.error);
+        }
+        auto connection = std::make_unique<MosquittoConnection>(dial->link());
+        result.outcome = connection->awaitAnswer(session.address, deadline, stop, dial->errorNumber(), result.error);
         if (result.outcome == ConnectOutcome::Connected)
             result.connection = std::move(connection);
         return result;
     }
+
+private:
+    // The dial whose lookup had not answered when the last attempt gave up, when it was for this
+    // session; otherwise a new one.
+    std::shared_ptr<MosquittoDial> dialFor(const BrokerSession& session, std::string& error)
+    {
+        if (std::shared_ptr<MosquittoDial> unanswered = std::exchange(unanswered_, nullptr); unanswered && unansweredSession_ == session)
+            return unanswered;
+        auto link = std::make_shared<MosquittoLink>();
+        if (link->client == nullptr) {
+            error = "cannot make an MQTT client: " + SystemErrorText(errno);
+            return nullptr;
+        }
+        if (error = Configure(link->client, session); !error.empty())
+            return nullptr;
+        return MosquittoDial::Start(std::move(link), session.address, error);
+    }
+
+    std::shared_ptr<MosquittoDial> unanswered_;
+    BrokerSession unansweredSession_;
 };
 
 } // namespace
