@@ -243,6 +243,9 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
     if (const std::string error = OverwriteOfAnInput(options); !error.empty())
         return ReportUsageError(Program, error, errors);
+    platform::BrokerLogin login;
+    if (std::string error; options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
+        return ReportUsageError(Program, error, errors); // the option names no password file
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
     std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
     if (fast)
@@ -268,7 +271,8 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     std::unique_ptr<TelemetryPublishing> publishing;
     if (options.mqtt.broker) {
         publishing = TelemetryPublishing::Start(
-            options.mqtt, [errors](NoticeKind, const std::string& text) { PrintError(errors, text); }, error);
+            options.mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); },
+            error);
         if (!publishing) {
             PrintError(errors, error);
             return 1;

@@ -24,16 +24,14 @@ platform::PublisherSettings Settings(const MqttOptions& options, const std::stri
 
 } // namespace
 
-std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOptions& options, Notice notice, std::string& error)
+std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOptions& options, platform::BrokerLogin login,
+                                                                Notice notice, std::string& error)
 {
     std::unique_ptr<platform::BrokerClient> client = platform::SystemBrokerClient();
     if (!client) {
         error = std::string(platform::MissingBrokerClient());
         return nullptr;
     }
-    platform::BrokerLogin login;
-    if (!LoadMqttLogin(options, login, error))
-        return nullptr;
     std::unique_ptr<TelemetryPublishing> publishing(new TelemetryPublishing(options, std::move(client), std::move(notice)));
     publishing->publisher_ = std::make_unique<platform::Publisher>(
         *publishing->client_, Settings(options, publishing->prefix_, std::move(login)),

@@ -26,9 +26,10 @@ public:
     // From the publisher's thread or from the one that publishes; must not block.
     using Notice = std::function<void(NoticeKind kind, const std::string& text)>;
 
-    // Starts publishing to the broker of options.broker; nullptr with `error` set when it cannot
-    // start (no client in this build, an unreadable password file, no thread).
-    static std::unique_ptr<TelemetryPublishing> Start(const MqttOptions& options, Notice notice, std::string& error);
+    // Starts publishing to the broker of options.broker with `login` (LoadMqttLogin); nullptr
+    // with `error` set when it cannot start (no client in this build, no thread).
+    static std::unique_ptr<TelemetryPublishing> Start(const MqttOptions& options, platform::BrokerLogin login,
+                                                      Notice notice, std::string& error);
 
     ~TelemetryPublishing();
 

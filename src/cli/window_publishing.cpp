@@ -7,9 +7,13 @@ namespace cli {
 
 std::unique_ptr<WindowPublishing> WindowPublishing::Start(const MqttOptions& options, std::FILE* errors, std::string& error)
 {
+    platform::BrokerLogin login;
+    if (!LoadMqttLogin(options, login, error))
+        return nullptr;
     std::unique_ptr<WindowPublishing> publishing(new WindowPublishing(errors));
     publishing->publishing_ = TelemetryPublishing::Start(
-        options, [raw = publishing.get()](NoticeKind kind, const std::string& text) { raw->notice(kind, text); }, error);
+        options, std::move(login),
+        [raw = publishing.get()](NoticeKind kind, const std::string& text) { raw->notice(kind, text); }, error);
     if (!publishing->publishing_)
         return nullptr;
     return publishing;

@@ -425,7 +425,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AWildcardPrefix", {"--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"}, "must not hold the wildcards"},
         UsageCase{"ATopicWithoutABroker", {"--mqtt-topic", "site"}, "need --mqtt URL"},
         UsageCase{"APasswordFileWithoutAUser", {"--mqtt", "mqtt://broker", "--mqtt-password-file", "/dev/null"},
-                  "--mqtt-password-file needs --mqtt-user"}),
+                  "--mqtt-password-file needs --mqtt-user"},
+        UsageCase{"AMissingPasswordFile",
+                  {"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-user", "station", "--mqtt-password-file", "/nonexistent/pw"},
+                  "cannot read the MQTT password file /nonexistent/pw: No such file or directory"},
+        UsageCase{"APasswordFileWithoutALineEnd",
+                  {"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-user", "station", "--mqtt-password-file", "/dev/zero"},
+                  "cannot read the MQTT password file /dev/zero: its first line is longer than 4096 bytes"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A broker that wants a password over TLS, with a certificate from a CA of the test's own; the
