@@ -23,7 +23,7 @@ enum class NoticeKind {
 
 class TelemetryPublishing {
 public:
-    // From the publisher's thread or from the one that publishes; must not block.
+    // From the publisher's thread, which waits for it: keep it short.
     using Notice = std::function<void(NoticeKind kind, const std::string& text)>;
 
     // Starts publishing to the broker of options.broker with `login` (LoadMqttLogin); nullptr

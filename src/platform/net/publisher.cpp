@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -37,7 +38,7 @@ void Publisher::publish(std::vector<BrokerMessage> batch)
             }
         }
     }
-    wake_.notify_one();
+    wake_.notify_one(); // for the batch, and for what was told
 }
 
 PublisherSummary Publisher::finish(std::chrono::milliseconds limit, const std::function<bool()>& hurry)
@@ -95,6 +96,7 @@ void Publisher::run(const std::stop_token& stop)
 {
     std::unique_lock lock(mutex_);
     while (!finished()) {
+        deliver(lock);
         if (connection_)
             exchange(lock);
         else if (refused_)
@@ -112,6 +114,7 @@ void Publisher::run(const std::stop_token& stop)
         connection_.reset(); // with batches unsent: dropped without a goodbye, so the will is published
         lock.lock();
     }
+    deliver(lock);
     threadEnded_ = true;
     ended_.notify_all();
 }
@@ -189,10 +192,21 @@ void Publisher::lose(const std::string& reason)
     nextAttempt_ = Clock::now(); // at once, then with growing pauses
 }
 
-void Publisher::tell(const PublisherEvent& event)
+// Under the lock; the thread hands it to the listener at its next step.
+void Publisher::tell(const PublisherEvent& event) { untold_.push_back(event); }
+
+// The thread's: what was told, handed to the listener with the lock released.
+void Publisher::deliver(std::unique_lock<std::mutex>& lock)
 {
+    if (untold_.empty())
+        return;
+    std::vector<PublisherEvent> events;
+    events.swap(untold_);
+    lock.unlock();
     if (listener_)
-        listener_(event);
+        for (const PublisherEvent& event : events)
+            listener_(event);
+    lock.lock();
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -33,7 +34,9 @@ struct PublisherSettings {
     std::chrono::milliseconds hurriedWait{500}; // how long finishing goes on once it is hurried
 };
 
-// What the publisher tells as it happens, from its own thread or the one that hands it a batch.
+// What the publisher tells as it happens: always from its own thread, in order, and with no
+// lock held, so that a listener may call back into the publisher and a slow one holds up no
+// caller of publish().
 struct PublisherEvent {
     enum class Kind {
         Connected,   // after an Unreachable or Lost, or with batches dropped meanwhile
@@ -61,7 +64,8 @@ class Publisher {
 public:
     using Listener = std::function<void(const PublisherEvent&)>;
 
-    // Starts the thread; `client` and `listener` must outlive the publisher.
+    // Starts the thread; `client` and `listener` must outlive the publisher. The listener is
+    // called on that thread only.
     Publisher(BrokerClient& client, PublisherSettings settings, Listener listener);
     ~Publisher(); // finishes at once when finish() has not been called
     Publisher(const Publisher&) = delete;
@@ -92,6 +96,7 @@ private:
     bool awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry);
     PublisherSummary summary(bool hurried) const;
     void tell(const PublisherEvent& event);
+    void deliver(std::unique_lock<std::mutex>& lock);
 
     BrokerClient& client_;
     const PublisherSettings settings_;
@@ -101,6 +106,7 @@ private:
     std::condition_variable wake_;  // the thread's
     std::condition_variable ended_; // finish()'s, told when the thread has left its loop
     PublishQueue queue_;
+    std::vector<PublisherEvent> untold_;           // told, not yet handed to the listener
     std::unique_ptr<BrokerConnection> connection_; // the thread's own
     std::optional<int> greeting_;                  // the greeting's acknowledgement id while it is on its way
     bool stopping_ = false;

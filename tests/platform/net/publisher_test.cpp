@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -170,6 +172,36 @@ TEST(Publisher, AFullQueueDropsTheOldestBatchesAndTellsTheFirstDropAndTheCountWh
     kinds.pop_back();
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Unreachable, Kind::Dropping}));
+}
+
+// The listener is called without the publisher's lock: it may publish from within its call,
+// and while it takes its time nobody who publishes waits for it.
+TEST(Publisher, AListenerMayCallBackAndASlowOneHoldsUpNoPublish)
+{
+    FakeBroker broker;
+    broker.reachable = false;
+    std::atomic<Publisher*> self{nullptr};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> calledBack{false};
+    Publisher publisher(broker, Settings(), [&](const PublisherEvent& event) {
+        if (event.kind != Kind::Unreachable)
+            return;
+        while (self.load() == nullptr) {
+        }
+        self.load()->publish(Frame(99)); // a listener that publishes
+        calledBack = true;
+        released.wait(); // and then takes its time
+    });
+    self = &publisher;
+    ASSERT_TRUE(broker.waitUntil([&](const FakeBroker&) { return calledBack.load(); })) << "the listener's call came back";
+    std::future<void> published = std::async(std::launch::async, [&] { publisher.publish(Frame(1)); });
+    EXPECT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "publish() waited for the listener";
+    release.set_value();
+    published.wait();
+    broker.change([](FakeBroker& b) { b.reachable = true; });
+    EXPECT_TRUE(publisher.finish(Plenty).delivered);
+    EXPECT_EQ(Payloads(broker, "frame"), (std::vector<std::string>{"99", "1"}));
 }
 
 TEST(Publisher, ARefusedSessionIsToldOnceAndNotTriedAgain)
