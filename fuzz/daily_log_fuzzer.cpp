@@ -109,17 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static InputFile file("daily-log");
     const std::string& path = file.hold(data, size);
-    plot::LoadedLogs log = plot::LoadLogs({path});
-    if (!log.error.empty()) {
-        Require(log.error.rfind(path + " is not a KORVALE log (line 1: ", 0) == 0 || log.error.rfind(path + ": line ", 0) == 0,
+    std::string error;
+    const std::optional<std::vector<plot::DataRecord>> loaded = plot::LoadLogs({path}, error);
+    if (!loaded) {
+        Require(error.rfind(path + " is not a KORVALE log (line 1: ", 0) == 0 || error.rfind(path + ": line ", 0) == 0,
                 "an error names the log and the line");
         return 0;
     }
-    for (const plot::DataRecord& record : log.records)
+    const std::vector<plot::DataRecord>& records = *loaded;
+    for (const plot::DataRecord& record : records)
         CheckRecord(record);
-    if (log.records.empty())
+    if (records.empty())
         return 0;
-    const std::vector<plot::DataRecord> records = std::move(log.records);
     Require(std::is_sorted(records.begin(), records.end(),
                            [](const plot::DataRecord& a, const plot::DataRecord& b) { return a.time < b.time; }),
             "merged records are in time order");

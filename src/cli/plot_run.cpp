@@ -27,23 +27,28 @@ int Fail(std::FILE* errors, const std::string& message)
     return ExitFailed;
 }
 
-// Empty when written; a reader that has gone away (a closed pipe) is no failure.
-std::string WriteStream(std::FILE* stream, std::string_view text)
+// A reader that has gone away (a closed pipe) is no failure.
+bool WriteStream(std::FILE* stream, std::string_view text, std::string& error)
 {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0)
-        return {};
-    const int error = errno != 0 ? errno : EIO;
+        return true;
+    const int failure = errno != 0 ? errno : EIO;
     std::clearerr(stream);
-    return error == EPIPE ? std::string() : "cannot write to standard output: " + platform::SystemErrorText(error);
+    if (failure == EPIPE)
+        return true;
+    error = "cannot write to standard output: " + platform::SystemErrorText(failure);
+    return false;
 }
 
-std::string WriteOutput(const std::string& path, std::string_view bytes, std::FILE* out)
+bool WriteOutput(const std::string& path, std::string_view bytes, std::FILE* out, std::string& error)
 {
     if (path == "-")
-        return WriteStream(out, bytes);
-    std::string error;
-    return platform::WriteWholeFile(path, bytes, error) ? std::string() : "cannot write " + path + ": " + error;
+        return WriteStream(out, bytes, error);
+    if (platform::WriteWholeFile(path, bytes, error))
+        return true;
+    error = "cannot write " + path + ": " + error;
+    return false;
 }
 
 std::string NoRecordsError(const PlotOptions& options, const std::vector<std::string>& paths)
@@ -108,28 +113,27 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
     if (!options.output.empty() && options.height > 0 && options.height < plot::MinimumChartHeight(columns.size()))
         return ReportUsageError(PlotProgram, TooSmallError(columns.size()), errors);
 
-    const plot::LogPaths logs = plot::FindLogs(options.inputs);
-    if (!logs.error.empty())
-        return Fail(errors, logs.error);
-    if (const std::string error = OverwriteOfALog(options, logs.paths); !error.empty())
+    std::string error;
+    const std::optional<std::vector<std::string>> logs = plot::FindLogs(options.inputs, error);
+    if (!logs)
+        return Fail(errors, error);
+    if (error = OverwriteOfALog(options, *logs); !error.empty())
         return ReportUsageError(PlotProgram, error, errors);
-    plot::LoadedLogs loaded = plot::LoadLogs(logs.paths);
-    if (!loaded.error.empty())
-        return Fail(errors, loaded.error);
-    plot::KeepBetween(loaded.records, options.from, options.to);
-    if (loaded.records.empty())
-        return Fail(errors, NoRecordsError(options, logs.paths));
+    std::optional<std::vector<plot::DataRecord>> records = plot::LoadLogs(*logs, error);
+    if (!records)
+        return Fail(errors, error);
+    plot::KeepBetween(*records, options.from, options.to);
+    if (records->empty())
+        return Fail(errors, NoRecordsError(options, *logs));
 
-    if (!options.csv.empty())
-        if (const std::string error = WriteOutput(options.csv, plot::TidyCsv(loaded.records, columns, SourceOf(options)), out);
-            !error.empty())
-            return Fail(errors, error);
+    if (!options.csv.empty() && !WriteOutput(options.csv, plot::TidyCsv(*records, columns, SourceOf(options)), out, error))
+        return Fail(errors, error);
     if (options.output.empty())
         return 0;
-    const std::string image = ChartImage(options, loaded.records, columns, makeCanvas);
+    const std::string image = ChartImage(options, *records, columns, makeCanvas);
     if (image.empty())
         return Fail(errors, "cannot encode the chart for " + options.output);
-    if (const std::string error = WriteOutput(options.output, image, out); !error.empty())
+    if (!WriteOutput(options.output, image, out, error))
         return Fail(errors, error);
     return 0;
 }

@@ -166,7 +166,7 @@ ParsedLine ParseLogLine(std::string_view line)
 
 bool DailyLogParser::add(std::string_view line, bool ended)
 {
-    if (!log_.error.empty())
+    if (!error_.empty())
         return false;
     ++lineNumber_;
     if (!ended)
@@ -177,13 +177,13 @@ bool DailyLogParser::add(std::string_view line, bool ended)
     if (parsed.kind == ParsedLine::Kind::Invalid)
         return fail(parsed.error);
     if (parsed.kind == ParsedLine::Kind::Data)
-        log_.records.push_back(std::move(parsed.data));
+        records_.push_back(std::move(parsed.data));
     return true;
 }
 
 void DailyLogParser::refuseLongLine()
 {
-    if (!log_.error.empty())
+    if (!error_.empty())
         return;
     ++lineNumber_;
     fail("it is longer than " + Number(MaxLogLineBytes) + " bytes, which no record is");
@@ -191,20 +191,22 @@ void DailyLogParser::refuseLongLine()
 
 bool DailyLogParser::fail(const std::string& reason)
 {
-    log_.error = LineError(name_, lineNumber_, reason);
+    error_ = LineError(name_, lineNumber_, reason);
     return false;
 }
 
-DailyLog ParseDailyLog(std::string_view text, std::string_view name)
+std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view text, std::string_view name, std::string& error)
 {
     DailyLogParser parser(name);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        if (!parser.add(text.substr(0, end), end < text.size()))
-            break;
+        if (!parser.add(text.substr(0, end), end < text.size())) {
+            error = parser.error();
+            return std::nullopt;
+        }
         text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return parser.take();
+    return parser.takeRecords();
 }
 
 } // namespace plot

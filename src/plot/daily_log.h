@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,6 @@ struct ParsedLine {
 // One line without its CR LF.
 ParsedLine ParseLogLine(std::string_view line);
 
-struct DailyLog {
-    std::vector<DataRecord> records; // in the order of the file
-    std::string error;               // empty when every line was a record
-};
-
 // No record is longer; a longer line is refused before it is all read.
 inline constexpr std::size_t MaxLogLineBytes = 1024;
 
@@ -56,17 +52,23 @@ public:
     bool add(std::string_view line, bool ended = true);
     // The next line is longer than MaxLogLineBytes.
     void refuseLongLine();
-    DailyLog take() { return std::move(log_); }
+
+    // Why the log is not one: the file and the line; empty while every line was a record.
+    const std::string& error() const { return error_; }
+    // The Data records in the order of the file.
+    std::vector<DataRecord> takeRecords() { return std::move(records_); }
 
 private:
     bool fail(const std::string& reason);
 
     std::string name_;
     std::size_t lineNumber_ = 0;
-    DailyLog log_;
+    std::vector<DataRecord> records_;
+    std::string error_;
 };
 
-// A whole log's text.
-DailyLog ParseDailyLog(std::string_view text, std::string_view name);
+// A whole log's text: its Data records in the order of the file, or nothing with `error`
+// naming the log and the line.
+std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view text, std::string_view name, std::string& error);
 
 } // namespace plot

@@ -13,48 +13,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The logs directly in a directory, in name order.
-std::string AddDirectory(const fs::path& directory, std::vector<fs::path>& found)
+// Adds the logs directly in a directory to `found`, in name order.
+bool AddDirectory(const fs::path& directory, std::vector<fs::path>& found, std::string& error)
 {
-    std::error_code error;
+    std::error_code failure;
     std::vector<fs::path> logs;
-    for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error))
-        if (IsDailyLogName(entry->path().filename().string()) && entry->is_regular_file(error))
+    for (fs::directory_iterator entry(directory, failure), end; !failure && entry != end; entry.increment(failure))
+        if (IsDailyLogName(entry->path().filename().string()) && entry->is_regular_file(failure))
             logs.push_back(entry->path());
-    if (error)
-        return "cannot list the directory " + directory.string() + ": " + error.message();
-    if (logs.empty())
-        return "the directory " + directory.string() + " holds no daily log (" + resources::ProductName
-               + "yyyymmdd.csv)";
+    if (failure) {
+        error = "cannot list the directory " + directory.string() + ": " + failure.message();
+        return false;
+    }
+    if (logs.empty()) {
+        error = "the directory " + directory.string() + " holds no daily log (" + resources::ProductName + "yyyymmdd.csv)";
+        return false;
+    }
     std::sort(logs.begin(), logs.end());
     found.insert(found.end(), logs.begin(), logs.end());
-    return {};
+    return true;
 }
 
 // A log read a line at a time: a file that is no log (a device, a file without line ends) is
 // refused at its first overlong line, without reading on.
-DailyLog ReadDailyLog(const std::string& path)
+std::optional<std::vector<DataRecord>> ReadDailyLog(const std::string& path, std::string& error)
 {
-    DailyLog log;
-    const std::unique_ptr<platform::LineReader> lines = platform::LineReader::open(path, MaxLogLineBytes, log.error);
+    const std::unique_ptr<platform::LineReader> lines = platform::LineReader::open(path, MaxLogLineBytes, error);
     if (!lines) {
-        log.error = "cannot read " + path + ": " + log.error;
-        return log;
+        error = "cannot read " + path + ": " + error;
+        return std::nullopt;
     }
     DailyLogParser parser(path);
     using Outcome = platform::LineReader::Outcome;
     std::string line;
     for (Outcome outcome; (outcome = lines->next(line)) != Outcome::End;) {
         if (outcome == Outcome::Failed) {
-            log.error = "cannot read " + path + ": " + lines->error();
-            return log;
+            error = "cannot read " + path + ": " + lines->error();
+            return std::nullopt;
         }
         if (outcome == Outcome::TooLong)
             parser.refuseLongLine();
-        if (outcome == Outcome::TooLong || !parser.add(line, outcome == Outcome::Line))
-            break;
+        if (outcome == Outcome::TooLong || !parser.add(line, outcome == Outcome::Line)) {
+            error = parser.error();
+            return std::nullopt;
+        }
     }
-    return parser.take();
+    return parser.takeRecords();
 }
 
 } // namespace
@@ -70,43 +74,37 @@ bool IsDailyLogName(std::string_view fileName)
     return std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-LogPaths FindLogs(const std::vector<std::string>& operands)
+std::optional<std::vector<std::string>> FindLogs(const std::vector<std::string>& operands, std::string& error)
 {
-    LogPaths result;
     std::vector<fs::path> found;
     for (const std::string& operand : operands) {
-        std::error_code error;
-        if (fs::is_directory(operand, error))
-            result.error = AddDirectory(operand, found);
-        else
+        std::error_code failure;
+        if (!fs::is_directory(operand, failure))
             found.emplace_back(operand);
-        if (!result.error.empty())
-            return result;
+        else if (!AddDirectory(operand, found, error))
+            return std::nullopt;
     }
+    std::vector<std::string> paths;
     std::set<fs::path> seen;
     for (const fs::path& path : found) {
-        std::error_code error;
-        const fs::path canonical = fs::weakly_canonical(path, error);
-        if (seen.insert(error ? path : canonical).second)
-            result.paths.push_back(path.string());
+        std::error_code failure;
+        const fs::path canonical = fs::weakly_canonical(path, failure);
+        if (seen.insert(failure ? path : canonical).second)
+            paths.push_back(path.string());
     }
-    return result;
+    return paths;
 }
 
-LoadedLogs LoadLogs(const std::vector<std::string>& paths)
+std::optional<std::vector<DataRecord>> LoadLogs(const std::vector<std::string>& paths, std::string& error)
 {
-    LoadedLogs result;
     std::vector<std::vector<DataRecord>> logs;
     for (const std::string& path : paths) {
-        DailyLog log = ReadDailyLog(path);
-        if (!log.error.empty()) {
-            result.error = std::move(log.error);
-            return result;
-        }
-        logs.push_back(std::move(log.records));
+        std::optional<std::vector<DataRecord>> records = ReadDailyLog(path, error);
+        if (!records)
+            return std::nullopt;
+        logs.push_back(std::move(*records));
     }
-    result.records = MergeInTimeOrder(std::move(logs));
-    return result;
+    return MergeInTimeOrder(std::move(logs));
 }
 
 std::vector<DataRecord> MergeInTimeOrder(std::vector<std::vector<DataRecord>> logs)

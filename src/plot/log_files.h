@@ -12,22 +12,14 @@ namespace plot {
 // Whether a file name is a daily log's: "KORVALE", eight digits of the date, ".csv".
 bool IsDailyLogName(std::string_view fileName);
 
-struct LogPaths {
-    std::vector<std::string> paths;
-    std::string error; // a directory that cannot be listed or holds no daily log
-};
-
 // A file operand as it is; a directory as the daily logs directly in it, in name order (that
-// is, date order). A file named twice, directly or through a directory, is read once.
-LogPaths FindLogs(const std::vector<std::string>& operands);
+// is, date order). A file named twice, directly or through a directory, is read once. Nothing,
+// with `error` set, for a directory that cannot be listed or holds no daily log.
+std::optional<std::vector<std::string>> FindLogs(const std::vector<std::string>& operands, std::string& error);
 
-struct LoadedLogs {
-    std::vector<DataRecord> records;
-    std::string error; // the first log that cannot be read, or is not a KORVALE log
-};
-
-// Every log read a line at a time and its Data records merged in time order.
-LoadedLogs LoadLogs(const std::vector<std::string>& paths);
+// Every log read a line at a time and its Data records merged in time order. Nothing, with
+// `error` set, when a log cannot be read or is not a KORVALE log (the first such).
+std::optional<std::vector<DataRecord>> LoadLogs(const std::vector<std::string>& paths, std::string& error);
 
 // The records of several logs in time order. Records stamped with the same millisecond keep
 // the order of the logs, and of the lines within a log.

@@ -118,19 +118,21 @@ TEST(ParseDailyLog, KeepsTheDataRecordsInTheOrderOfTheFile)
                              "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  \r\n"
                              "KORVALE v1.1,20050314 09:30:00.000,UTC,Data   ,5A,165,  0,  0,  0,  0,21.49,0,0,0,0\r\n"
                              "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n";
-    const plot::DailyLog log = plot::ParseDailyLog(text, "KORVALE20050314.csv");
-    EXPECT_EQ(log.error, "");
-    ASSERT_EQ(log.records.size(), 2u);
-    EXPECT_EQ(log.records[0].frame, "0A2D96");
-    EXPECT_EQ(log.records[1].frame, "5A");
-    EXPECT_EQ(log.records[1].parameterCount(), 1u);
+    std::string error;
+    const auto records = plot::ParseDailyLog(text, "KORVALE20050314.csv", error);
+    ASSERT_TRUE(records) << error;
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[0].frame, "0A2D96");
+    EXPECT_EQ((*records)[1].frame, "5A");
+    EXPECT_EQ((*records)[1].parameterCount(), 1u);
 }
 
 TEST(ParseDailyLog, AnEmptyLogHasNoRecords)
 {
-    const plot::DailyLog log = plot::ParseDailyLog("", "KORVALE20050314.csv");
-    EXPECT_EQ(log.error, "");
-    EXPECT_TRUE(log.records.empty());
+    std::string error;
+    const auto records = plot::ParseDailyLog("", "KORVALE20050314.csv", error);
+    ASSERT_TRUE(records) << error;
+    EXPECT_TRUE(records->empty());
 }
 
 TEST(ParseDailyLog, NamesTheFileAndTheLineThatIsNoRecord)
@@ -151,8 +153,9 @@ TEST(ParseDailyLog, NamesTheFileAndTheLineThatIsNoRecord)
         {"\n", "day.csv is not a KORVALE log (line 1: it ends in LF without CR before it)"},
     };
     for (const Case& c : cases) {
-        const plot::DailyLog log = plot::ParseDailyLog(c.text, "day.csv");
-        EXPECT_THAT(log.error, testing::StartsWith(c.error)) << c.text;
+        std::string error;
+        EXPECT_FALSE(plot::ParseDailyLog(c.text, "day.csv", error)) << c.text;
+        EXPECT_THAT(error, testing::StartsWith(c.error)) << c.text;
     }
 }
 
@@ -172,12 +175,13 @@ TEST(ParseDailyLog, ReadsWhatTheEventLogWrites)
     eventlog::WriteStopRecord(*context);
     eventlog::CloseEventLog(*context);
 
-    const plot::DailyLog log = plot::ParseDailyLog(ReadFileText(scratch.file("KORVALE20050314.csv")), "log");
-    ASSERT_EQ(log.error, "");
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].time, Utc(2005, 3, 15, 0, 0, 0, 250));
-    EXPECT_EQ(log.records[0].bytes, (std::array<std::int32_t, 5>{0, 60, 255, 9, 100}));
-    EXPECT_EQ(log.records[0].values, (std::array<double, 5>{72.73, -0.00175, 25500, 44.78, 1.53e-5}));
+    std::string error;
+    const auto records = plot::ParseDailyLog(ReadFileText(scratch.file("KORVALE20050314.csv")), "log", error);
+    ASSERT_TRUE(records) << error;
+    ASSERT_EQ(records->size(), 1u);
+    EXPECT_EQ((*records)[0].time, Utc(2005, 3, 15, 0, 0, 0, 250));
+    EXPECT_EQ((*records)[0].bytes, (std::array<std::int32_t, 5>{0, 60, 255, 9, 100}));
+    EXPECT_EQ((*records)[0].values, (std::array<double, 5>{72.73, -0.00175, 25500, 44.78, 1.53e-5}));
 }
 
 } // namespace

@@ -55,51 +55,57 @@ TEST_F(LogFiles, ADirectoryGivesItsDailyLogsInDateOrder)
     write("KORVALE20261222.csv", Day1);
     write("notes.csv", "not a log");
     std::filesystem::create_directory(scratch.path() / "KORVALE20261224.csv");
-    const plot::LogPaths logs = plot::FindLogs({scratch.path().string()});
-    EXPECT_EQ(logs.error, "");
-    EXPECT_THAT(logs.paths, ElementsAre(scratch.file("KORVALE20261222.csv"), scratch.file("KORVALE20261223.csv")));
+    std::string error;
+    const auto logs = plot::FindLogs({scratch.path().string()}, error);
+    ASSERT_TRUE(logs) << error;
+    EXPECT_THAT(*logs, ElementsAre(scratch.file("KORVALE20261222.csv"), scratch.file("KORVALE20261223.csv")));
 }
 
 TEST_F(LogFiles, AFileNamedTwiceIsReadOnce)
 {
     const std::string day1 = write("KORVALE20261222.csv", Day1);
     const std::string other = write("other.log", Day2);
-    const plot::LogPaths logs = plot::FindLogs({other, day1, scratch.path().string(), scratch.file("./other.log")});
-    EXPECT_EQ(logs.error, "");
-    EXPECT_THAT(logs.paths, ElementsAre(other, day1));
+    std::string error;
+    const auto logs = plot::FindLogs({other, day1, scratch.path().string(), scratch.file("./other.log")}, error);
+    ASSERT_TRUE(logs) << error;
+    EXPECT_THAT(*logs, ElementsAre(other, day1));
 }
 
 TEST_F(LogFiles, ADirectoryWithoutDailyLogsIsAnError)
 {
     write("notes.csv", "");
-    EXPECT_EQ(plot::FindLogs({scratch.path().string()}).error,
-              "the directory " + scratch.path().string() + " holds no daily log (KORVALEyyyymmdd.csv)");
+    std::string error;
+    EXPECT_FALSE(plot::FindLogs({scratch.path().string()}, error));
+    EXPECT_EQ(error, "the directory " + scratch.path().string() + " holds no daily log (KORVALEyyyymmdd.csv)");
 }
 
 TEST_F(LogFiles, TwoDaysMergeInTimeOrderAcrossMidnight)
 {
-    const plot::LoadedLogs loaded =
-        plot::LoadLogs({write("KORVALE20261222.csv", Day1), write("KORVALE20261223.csv", Day2)});
-    EXPECT_EQ(loaded.error, "");
+    std::string error;
+    const auto records = plot::LoadLogs({write("KORVALE20261222.csv", Day1), write("KORVALE20261223.csv", Day2)}, error);
+    ASSERT_TRUE(records) << error;
     // 1A and 3A share a millisecond: the first log's record comes first.
-    EXPECT_THAT(Frames(loaded.records), ElementsAre("0A", "2A", "1A", "3A"));
+    EXPECT_THAT(Frames(*records), ElementsAre("0A", "2A", "1A", "3A"));
 }
 
 TEST_F(LogFiles, TheFirstLogThatFailsStopsTheLoad)
 {
     const std::string good = write("KORVALE20261222.csv", Day1);
     const std::string bad = write("KORVALE20261223.csv", Day2 + "garbage\r\n");
-    EXPECT_EQ(plot::LoadLogs({good, bad}).error,
-              bad + ": line 3 is not a KORVALE log record: it does not start with \"KORVALE v1.1,\"");
-    const std::string missing = plot::LoadLogs({good, scratch.file("missing.csv")}).error;
+    std::string error;
+    EXPECT_FALSE(plot::LoadLogs({good, bad}, error));
+    EXPECT_EQ(error, bad + ": line 3 is not a KORVALE log record: it does not start with \"KORVALE v1.1,\"");
+    std::string missing;
+    EXPECT_FALSE(plot::LoadLogs({good, scratch.file("missing.csv")}, missing));
     EXPECT_THAT(missing, testing::StartsWith("cannot read " + scratch.file("missing.csv") + ": "));
     EXPECT_GT(missing.size(), ("cannot read " + scratch.file("missing.csv") + ": ").size()) << "the system's reason follows";
 }
 
 TEST(KeepBetween, KeepsFromTheStartUpToButNotIncludingTheEnd)
 {
-    const plot::DailyLog log = plot::ParseDailyLog(Day1 + Day2, "log");
-    ASSERT_EQ(log.error, "");
+    std::string error;
+    const auto log = plot::ParseDailyLog(Day1 + Day2, "log", error);
+    ASSERT_TRUE(log) << error;
     const plot::UtcTime midnight{sys_days{year{2026} / 12 / 23}};
     struct Case {
         std::optional<plot::UtcTime> from;
@@ -114,7 +120,7 @@ TEST(KeepBetween, KeepsFromTheStartUpToButNotIncludingTheEnd)
         {midnight + seconds{5}, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        std::vector<plot::DataRecord> records = log.records;
+        std::vector<plot::DataRecord> records = *log;
         plot::KeepBetween(records, c.from, c.to);
         EXPECT_EQ(Frames(records), c.frames);
     }
