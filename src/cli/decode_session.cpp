@@ -116,7 +116,7 @@ public:
 private:
     int StartFailed(platform::DecoderInput& input)
     {
-        const std::string why = input.lastError();
+        const std::string why = input.error();
         if (!why.empty())
             PrintError(errors_, why);
         return 1;

@@ -12,34 +12,34 @@ namespace {
 
 class SourceInput final : public DecoderInput {
 public:
-    SourceInput(std::unique_ptr<WaveInSource> source, std::function<std::string()> lastError)
-        : lastError_(std::move(lastError))
+    SourceInput(std::unique_ptr<WaveInSource> source, std::function<std::string()> deviceError)
+        : deviceError_(std::move(deviceError))
     {
         system_.add(std::move(source));
     }
     WaveInSystem& system() override { return system_; }
     std::uint32_t deviceId() const override { return 0; }
-    std::string lastError() override { return lastError_ ? lastError_() : std::string(); }
+    std::string error() override { return deviceError_ ? deviceError_() : std::string(); }
 
 private:
     SourceWaveInSystem system_;
-    std::function<std::string()> lastError_;
+    std::function<std::string()> deviceError_;
 };
 
 class DeviceInput final : public DecoderInput {
 public:
-    DeviceInput(WaveInSystem& system, std::uint32_t deviceId, std::function<std::string()> lastError)
-        : system_(system), deviceId_(deviceId), lastError_(std::move(lastError))
+    DeviceInput(WaveInSystem& system, std::uint32_t deviceId, std::function<std::string()> deviceError)
+        : system_(system), deviceId_(deviceId), deviceError_(std::move(deviceError))
     {
     }
     WaveInSystem& system() override { return system_; }
     std::uint32_t deviceId() const override { return deviceId_; }
-    std::string lastError() override { return lastError_ ? lastError_() : std::string(); }
+    std::string error() override { return deviceError_ ? deviceError_() : std::string(); }
 
 private:
     WaveInSystem& system_;
     std::uint32_t deviceId_;
-    std::function<std::string()> lastError_;
+    std::function<std::string()> deviceError_;
 };
 
 bool ParseDeviceNumber(const std::string& text, std::uint32_t& number)
@@ -73,9 +73,9 @@ std::optional<std::uint32_t> FindDevice(WaveInSystem& system, const std::string&
 } // namespace
 
 std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
-                                                std::function<std::string()> lastError)
+                                                std::function<std::string()> deviceError)
 {
-    return std::make_unique<SourceInput>(std::move(source), std::move(lastError));
+    return std::make_unique<SourceInput>(std::move(source), std::move(deviceError));
 }
 
 std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error)
@@ -84,11 +84,11 @@ std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std
     if (!stream)
         return nullptr;
     RecordingSource* source = stream.get();
-    return SingleSourceInput(std::move(stream), [source] { return source->lastError(); });
+    return SingleSourceInput(std::move(stream), [source] { return source->error(); });
 }
 
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
-                                               std::function<std::string()> lastError, std::string& error)
+                                               std::function<std::string()> deviceError, std::string& error)
 {
     WaveInCaps caps;
     const std::optional<std::uint32_t> found = FindDevice(system, numberOrName, caps, error);
@@ -99,7 +99,7 @@ std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::
                 + "\") cannot record 11025 Hz mono 16-bit";
         return nullptr;
     }
-    return std::make_unique<DeviceInput>(system, *found, std::move(lastError));
+    return std::make_unique<DeviceInput>(system, *found, std::move(deviceError));
 }
 
 } // namespace platform

@@ -33,7 +33,7 @@ public:
     virtual WaveInSystem& system() = 0;
     virtual std::uint32_t deviceId() const = 0;
     // Why the latest open of the device failed; empty when the system does not say.
-    virtual std::string lastError() = 0;
+    virtual std::string error() = 0;
 };
 
 // nullptr with `error` set when the input cannot be had on this system.
@@ -46,7 +46,7 @@ extern const char DecoderInputHelp[];
 
 // A system of one source, device 0.
 std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
-                                                std::function<std::string()> lastError);
+                                                std::function<std::string()> deviceError);
 
 // Standard input: a recording known by its header (where the system reads recordings), else
 // raw PCM at the request's rate.
@@ -56,6 +56,6 @@ std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std
 // its whole name. nullptr with `error` set when there is none, or when it cannot record
 // 11025 Hz mono 16-bit.
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
-                                               std::function<std::string()> lastError, std::string& error);
+                                               std::function<std::string()> deviceError, std::string& error);
 
 } // namespace platform

@@ -54,7 +54,7 @@ protected:
     {
         EXPECT_EQ(source->openCapture(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()),
                   MMSYSERR_NOERROR)
-            << source->lastError();
+            << source->error();
         return *device;
     }
 
@@ -149,7 +149,7 @@ TEST_F(AlsaFilePlugin, RefusesFormatsItCannotRecord)
     eightBit.bitsPerSample = 8;
     eightBit.blockAlign = 1;
     EXPECT_EQ(source->openCapture(device, eightBit, nullptr, 0), WAVERR_BADFORMAT);
-    EXPECT_FALSE(source->lastError().empty());
+    EXPECT_FALSE(source->error().empty());
 }
 
 TEST(AlsaRawFile, RefusesMissingAndEmptyFiles)
@@ -172,7 +172,7 @@ TEST(AlsaPcmOpen, AnUnknownPcmFailsToOpenWithItsName)
     EXPECT_FALSE(source.caps().supports11025Mono16);
     std::unique_ptr<AlsaCaptureDevice> device;
     EXPECT_NE(source.openCapture(device, WaveFormat{}, nullptr, 0), MMSYSERR_NOERROR);
-    EXPECT_NE(source.lastError().find("\"nowhere\""), std::string::npos) << source.lastError();
+    EXPECT_NE(source.error().find("\"nowhere\""), std::string::npos) << source.error();
 }
 
 TEST(AlsaConfigText, BadSyntaxIsReported)
@@ -213,7 +213,7 @@ ScriptedRun RunScripted(ScriptedAlsaPcm::Script script, std::uint64_t frameLimit
     WaveConsumer consumer(43);
     std::unique_ptr<AlsaCaptureDevice> device;
     EXPECT_EQ(source.openCapture(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR)
-        << source.lastError();
+        << source.error();
     if (!device)
         return {};
     consumer.prime(device.get());

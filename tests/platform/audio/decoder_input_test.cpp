@@ -54,10 +54,10 @@ TEST(WaveInDeviceInput, TellsWhyItsSystemFailedToOpenTheDevice)
     std::string error;
     const auto input = OpenWaveInDevice(system, "0", [&why] { return why; }, error);
     ASSERT_TRUE(input) << error;
-    EXPECT_EQ(input->lastError(), "the device is in use");
+    EXPECT_EQ(input->error(), "the device is in use");
     why.clear();
-    EXPECT_EQ(input->lastError(), "");
-    EXPECT_EQ(OpenWaveInDevice(system, "0", {}, error)->lastError(), "");
+    EXPECT_EQ(input->error(), "");
+    EXPECT_EQ(OpenWaveInDevice(system, "0", {}, error)->error(), "");
 }
 
 } // namespace

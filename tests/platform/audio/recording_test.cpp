@@ -282,7 +282,7 @@ TEST(Recording, AFileThatVanishesBeforeOpenFailsTheOpenWithItsName)
     std::filesystem::remove(path);
     std::unique_ptr<BufferedWaveInDevice> second;
     EXPECT_EQ(source->open(second, WaveFormat{}, nullptr, 0), MMSYSERR_ERROR);
-    EXPECT_NE(source->lastError().find(path), std::string::npos);
+    EXPECT_NE(source->error().find(path), std::string::npos);
 }
 
 } // namespace

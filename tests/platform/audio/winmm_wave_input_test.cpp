@@ -120,7 +120,7 @@ protected:
         platform::WaveInHandle device = nullptr;
         EXPECT_EQ(system.open(&device, 0, platform::WaveFormat{}, &Notices::Callback, notices.instance()),
                   MMSYSERR_NOERROR)
-            << system.lastError();
+            << system.error();
         return device;
     }
 
@@ -203,7 +203,7 @@ TEST_F(WinmmTest, RefusesWhatWinmmRefuses)
     EXPECT_EQ(device->addBuffer(first), WAVERR_STILLPLAYING);
     EXPECT_EQ(device->unprepareHeader(first), WAVERR_STILLPLAYING);
     EXPECT_EQ(system.close(device), WAVERR_STILLPLAYING);
-    EXPECT_FALSE(system.lastError().empty());
+    EXPECT_FALSE(system.error().empty());
     ASSERT_EQ(device->reset(), MMSYSERR_NOERROR);
     EXPECT_EQ(notices.data().size(), 1u) << "never started: reset still returns the buffer";
     EXPECT_EQ(device->unprepareHeader(first), MMSYSERR_NOERROR);
@@ -219,8 +219,8 @@ TEST_F(WinmmTest, AnOpenThatFailsSaysWhy)
     EXPECT_EQ(system.open(&device, missing, platform::WaveFormat{}, &Notices::Callback, notices.instance()),
               MMSYSERR_BADDEVICEID);
     EXPECT_EQ(device, nullptr);
-    EXPECT_NE(system.lastError().find("Cannot open wave-input device " + std::to_string(missing)), std::string::npos)
-        << system.lastError();
+    EXPECT_NE(system.error().find("Cannot open wave-input device " + std::to_string(missing)), std::string::npos)
+        << system.error();
     platform::WaveFormat unknown;
     unknown.formatTag = 0x7777;
     EXPECT_NE(system.open(&device, 0, unknown, &Notices::Callback, notices.instance()), MMSYSERR_NOERROR);
@@ -238,7 +238,7 @@ TEST_F(WinmmTest, CaptureRunsOnTheSystemsDeviceAndStopsCleanly)
     context.ThresholdFactor = 8;
     platform::InstallWaveInSystem(&system);
     capture::InitCaptureContext(context);
-    ASSERT_EQ(capture::StartCapture(context, 0), 1) << system.lastError();
+    ASSERT_EQ(capture::StartCapture(context, 0), 1) << system.error();
     int redraws = 0;
     const auto until = std::chrono::steady_clock::now() + Patience;
     while (redraws < 3 && std::chrono::steady_clock::now() < until)

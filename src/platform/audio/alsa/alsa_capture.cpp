@@ -228,7 +228,7 @@ WaveInCaps AlsaSource::caps()
         std::string error;
         supported_ = OpenPcm(handle, pcm_, error) == MMSYSERR_NOERROR
             && Configure(handle.get(), pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
-        lastError_ = error; // why the device cannot be used, for whoever asks
+        error_ = error; // why the device cannot be used, for whoever asks
     }
     return WaveInCaps{pcm_.deviceName, supported_ == 1};
 }
@@ -239,7 +239,7 @@ int AlsaSource::openCapture(std::unique_ptr<AlsaCaptureDevice>& device, const Wa
     std::lock_guard guard(mutex_);
     std::string error;
     const int result = AlsaCaptureDevice::open(device, pcm_, format, callback, instance, error);
-    lastError_ = error;
+    error_ = error;
     return result;
 }
 
@@ -252,10 +252,10 @@ int AlsaSource::open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFo
     return result;
 }
 
-std::string AlsaSource::lastError()
+std::string AlsaSource::error()
 {
     std::lock_guard guard(mutex_);
-    return lastError_;
+    return error_;
 }
 
 bool IsListedCapturePcm(const std::string& pcmName)

@@ -83,13 +83,13 @@ public:
              WaveInCallbackFunction callback, std::uintptr_t instance) override;
     int openCapture(std::unique_ptr<AlsaCaptureDevice>& device, const WaveFormat& format,
                     WaveInCallbackFunction callback, std::uintptr_t instance);
-    std::string lastError();
+    std::string error();
 
 private:
     AlsaPcm pcm_;
     std::mutex mutex_;
     int supported_ = -1; // not yet probed
-    std::string lastError_;
+    std::string error_;
 };
 
 // Whether a device hint's PCM name belongs in the capture list.

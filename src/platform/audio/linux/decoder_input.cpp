@@ -25,11 +25,11 @@ std::unique_ptr<DecoderInput> OpenAlsaInput(const InputRequest& request, std::st
     pcm.endListener = request.recording.endListener;
     auto alsa = std::make_unique<AlsaSource>(pcm);
     if (!alsa->caps().supports11025Mono16) {
-        error = "ALSA device \"" + request.name + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->lastError();
+        error = "ALSA device \"" + request.name + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->error();
         return nullptr;
     }
     AlsaSource* source = alsa.get();
-    return SingleSourceInput(std::move(alsa), [source] { return source->lastError(); });
+    return SingleSourceInput(std::move(alsa), [source] { return source->error(); });
 }
 
 } // namespace
@@ -50,7 +50,7 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     if (!file)
         return nullptr;
     RecordingSource* source = file.get();
-    return SingleSourceInput(std::move(file), [source] { return source->lastError(); });
+    return SingleSourceInput(std::move(file), [source] { return source->error(); });
 }
 
 } // namespace platform

@@ -170,25 +170,25 @@ int RecordingSource::open(std::unique_ptr<BufferedWaveInDevice>& device, const W
 {
     std::lock_guard guard(mutex_);
     if (!IsCaptureFormat(format)) {
-        lastError_ = "Recordings are delivered only as 11025 Hz mono 16-bit PCM";
+        error_ = "Recordings are delivered only as 11025 Hz mono 16-bit PCM";
         return WAVERR_BADFORMAT;
     }
     std::string error;
     std::unique_ptr<FrameSource> source = opener_(error);
     std::unique_ptr<BlockConverter> converter = source ? BlockConverter::create(std::move(source), error) : nullptr;
     if (!converter) {
-        lastError_ = error;
+        error_ = error;
         return MMSYSERR_ERROR;
     }
     device = std::make_unique<RecordingDevice>(std::move(converter), options_, callback, instance);
-    lastError_.clear();
+    error_.clear();
     return MMSYSERR_NOERROR;
 }
 
-std::string RecordingSource::lastError()
+std::string RecordingSource::error()
 {
     std::lock_guard guard(mutex_);
-    return lastError_;
+    return error_;
 }
 
 std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, RecordingSource::Opener opener,

@@ -49,14 +49,14 @@ public:
     int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format,
              WaveInCallbackFunction callback, std::uintptr_t instance) override;
     // Why the latest open failed.
-    std::string lastError();
+    std::string error();
 
 private:
     std::string deviceName_;
     Opener opener_;
     RecordingOptions options_;
     std::mutex mutex_;
-    std::string lastError_;
+    std::string error_;
 };
 
 // A source of the input `opener` opens. The input is opened once here, so that a front end can

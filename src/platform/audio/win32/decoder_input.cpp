@@ -34,7 +34,7 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     switch (request.kind) {
     case InputKind::WaveIn: {
         WinmmWaveInSystem& system = SystemWinmmWaveInSystem();
-        return OpenWaveInDevice(system, request.name, [&system] { return system.lastError(); }, error);
+        return OpenWaveInDevice(system, request.name, [&system] { return system.error(); }, error);
     }
     case InputKind::StandardInput:
         if (ConvertsWithOwnFilters(request.rate))

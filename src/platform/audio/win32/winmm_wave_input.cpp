@@ -272,13 +272,13 @@ int WinmmWaveInSystem::open(WaveInHandle* device, std::uint32_t deviceId, const 
     auto opened = std::make_unique<WinmmWaveInDevice>(callback, instance);
     if (const MMRESULT result = opened->open(deviceId, format); result != MMSYSERR_NOERROR) {
         const std::string number = deviceId == WAVE_MAPPER ? "-1" : FormatInt(static_cast<int>(deviceId));
-        lastError_ = "Cannot open wave-input device " + number + " (\"" + DeviceName(deviceId) + "\"): "
+        error_ = "Cannot open wave-input device " + number + " (\"" + DeviceName(deviceId) + "\"): "
                      + ErrorText(result);
         return static_cast<int>(result);
     }
     *device = opened.get();
     open_.push_back(std::move(opened));
-    lastError_.clear();
+    error_.clear();
     return MMSYSERR_NOERROR;
 }
 
@@ -289,18 +289,18 @@ int WinmmWaveInSystem::close(WaveInHandle device)
     if (it == open_.end())
         return MMSYSERR_INVALHANDLE;
     if (const MMRESULT result = (*it)->close(); result != MMSYSERR_NOERROR) {
-        lastError_ = "Cannot close the wave-input device: " + ErrorText(result);
+        error_ = "Cannot close the wave-input device: " + ErrorText(result);
         return static_cast<int>(result);
     }
     open_.erase(it);
-    lastError_.clear();
+    error_.clear();
     return MMSYSERR_NOERROR;
 }
 
-std::string WinmmWaveInSystem::lastError()
+std::string WinmmWaveInSystem::error()
 {
     std::lock_guard guard(mutex_);
-    return lastError_;
+    return error_;
 }
 
 WinmmWaveInSystem& SystemWinmmWaveInSystem()

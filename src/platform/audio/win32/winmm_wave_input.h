@@ -38,12 +38,12 @@ public:
     int close(WaveInHandle device) override;
 
     // Why the latest open or close failed, in the system's words; empty after a success.
-    std::string lastError();
+    std::string error();
 
 private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<WinmmWaveInDevice>> open_;
-    std::string lastError_;
+    std::string error_;
 };
 
 // The system's devices, as SystemWaveInSystem() gives them on Windows.
