@@ -3,7 +3,10 @@
 // directory's name for the same place).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -13,5 +16,21 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Whether `path` is the file that standard input was redirected from.
 bool IsStandardInput(const std::string& path);
+
+// What each system's backend gives the two above.
+
+// A file as the system tells it from every other: device and inode, or volume and file index.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOfFile(const std::string& path); // nothing when it is not there
+std::optional<FileIdentity> IdentityOfStandardInput();               // nothing for a pipe or a terminal without one
+// The directory a path's last component lives in ("." for none), and that component.
+std::pair<std::string, std::string> SplitLastComponent(const std::string& path);
+// Whether two file names are one name on this system's file systems.
+bool SameFileName(const std::string& a, const std::string& b);
 
 } // namespace platform

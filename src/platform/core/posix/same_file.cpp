@@ -1,6 +1,6 @@
+// File identities on Linux: device and inode.
 #include "platform/core/same_file.h"
 
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,22 +8,23 @@ namespace platform {
 
 namespace {
 
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const Identity&) const = default;
-};
+FileIdentity Of(const struct stat& status) { return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}; }
 
-std::optional<Identity> Of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
+} // namespace
 
-std::optional<Identity> IdentityOf(const std::string& path)
+std::optional<FileIdentity> IdentityOfFile(const std::string& path)
 {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? Of(status) : std::nullopt;
+    return ::stat(path.c_str(), &status) == 0 ? std::optional(Of(status)) : std::nullopt;
 }
 
-// The directory a path's last component lives in, and that component.
-std::pair<std::string, std::string> Split(const std::string& path)
+std::optional<FileIdentity> IdentityOfStandardInput()
+{
+    struct stat status {};
+    return ::fstat(STDIN_FILENO, &status) == 0 ? std::optional(Of(status)) : std::nullopt;
+}
+
+std::pair<std::string, std::string> SplitLastComponent(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -31,26 +32,6 @@ std::pair<std::string, std::string> Split(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-} // namespace
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    const std::optional<Identity> first = IdentityOf(a), second = IdentityOf(b);
-    if (first || second)
-        return first == second;
-    const auto [directoryA, nameA] = Split(a);
-    const auto [directoryB, nameB] = Split(b);
-    if (nameA.empty() || nameA != nameB)
-        return false;
-    const std::optional<Identity> inA = IdentityOf(directoryA);
-    return inA && inA == IdentityOf(directoryB);
-}
-
-bool IsStandardInput(const std::string& path)
-{
-    struct stat status {};
-    const std::optional<Identity> input = ::fstat(STDIN_FILENO, &status) == 0 ? Of(status) : std::nullopt;
-    return input && input == IdentityOf(path);
-}
+bool SameFileName(const std::string& a, const std::string& b) { return a == b; }
 
 } // namespace platform

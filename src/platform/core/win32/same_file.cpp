@@ -1,6 +1,5 @@
+// File identities on Windows: volume serial number and file index.
 #include "platform/core/same_file.h"
-
-#include <optional>
 
 #include <windows.h>
 
@@ -8,33 +7,31 @@ namespace platform {
 
 namespace {
 
-struct Identity {
-    DWORD volume;
-    DWORD indexHigh;
-    DWORD indexLow;
-    bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> Of(HANDLE file)
+std::optional<FileIdentity> Of(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION information{};
     if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &information))
         return std::nullopt;
-    return Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    const std::uint64_t index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return FileIdentity{information.dwVolumeSerialNumber, index};
 }
 
-std::optional<Identity> IdentityOf(const std::string& path)
+} // namespace
+
+std::optional<FileIdentity> IdentityOfFile(const std::string& path)
 {
     // No access asked for: only the file's information is read. Directories need the flag.
     HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const std::optional<Identity> identity = Of(file);
+    const std::optional<FileIdentity> identity = Of(file);
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
     return identity;
 }
 
-std::pair<std::string, std::string> Split(const std::string& path)
+std::optional<FileIdentity> IdentityOfStandardInput() { return Of(::GetStdHandle(STD_INPUT_HANDLE)); }
+
+std::pair<std::string, std::string> SplitLastComponent(const std::string& path)
 {
     const std::size_t separator = path.find_last_of("/\\:");
     if (separator == std::string::npos)
@@ -43,30 +40,9 @@ std::pair<std::string, std::string> Split(const std::string& path)
 }
 
 // File names differ only in case on Windows' file systems.
-bool SameName(const std::string& a, const std::string& b)
+bool SameFileName(const std::string& a, const std::string& b)
 {
-    return !a.empty() && ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
-}
-
-} // namespace
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    const std::optional<Identity> first = IdentityOf(a), second = IdentityOf(b);
-    if (first || second)
-        return first == second;
-    const auto [directoryA, nameA] = Split(a);
-    const auto [directoryB, nameB] = Split(b);
-    if (!SameName(nameA, nameB))
-        return false;
-    const std::optional<Identity> inA = IdentityOf(directoryA);
-    return inA && inA == IdentityOf(directoryB);
-}
-
-bool IsStandardInput(const std::string& path)
-{
-    const std::optional<Identity> input = Of(::GetStdHandle(STD_INPUT_HANDLE));
-    return input && input == IdentityOf(path);
+    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
 }
 
 } // namespace platform
