@@ -3,6 +3,7 @@
 #include "cli/stored_parameters.h"
 #include "cli/tone_options.h"
 #include "cli/tone_timing.h"
+#include "cli/value_encoding.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"

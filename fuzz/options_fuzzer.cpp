@@ -8,6 +8,7 @@
 #include "cli/desktop_options.h"
 #include "cli/plot_options.h"
 #include "cli/tone_options.h"
+#include "cli/value_encoding.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "settings/parameter_table.h"

@@ -1,7 +1,6 @@
 #include "cli/tone_options.h"
 
 #include "cli/option_parser.h"
-#include "cli/value_encoding.h"
 #include "platform/audio/recording/frame_source.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/crt.h"
@@ -111,18 +110,6 @@ std::string FrameTextError(std::string_view frame)
     if (frame.size() % 2 != 0)
         return "the frame " + Quoted(frame) + " has an odd number of digits ("
                + platform::FormatInt(static_cast<int>(frame.size())) + "): each byte is two digits";
-    return {};
-}
-
-std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
-                             std::int32_t count)
-{
-    for (const std::string& list : command.valueLists) {
-        EncodedFrame frame = EncodeValues(list, parameters, count);
-        if (!frame.error.empty())
-            return "--values " + Quoted(list) + ": " + frame.error;
-        command.frames.push_back(std::move(frame.text));
-    }
     return {};
 }
 

@@ -1,7 +1,6 @@
 // The options of korvale-tone.
 #pragma once
 
-#include "context/telemetry_parameter.h"
 #include "tonegen/tone_generator.h"
 
 #include <cstdint>
@@ -34,11 +33,6 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
 
 // Empty when `frame` is one frame's text: hexadecimal digits, two per byte, at least one byte.
 std::string FrameTextError(std::string_view frame);
-
-// Encodes every value list into command.frames through the parameter table; empty when all
-// were encoded, otherwise what is wrong (naming the list).
-std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
-                             std::int32_t count);
 
 // The frames as one text for the tone generator.
 std::string JoinFrames(const std::vector<std::string>& frames);

@@ -80,4 +80,16 @@ EncodedFrame EncodeValues(std::string_view values, const settings::TelemetryPara
     return result;
 }
 
+std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
+                             std::int32_t count)
+{
+    for (const std::string& list : command.valueLists) {
+        EncodedFrame frame = EncodeValues(list, parameters, count);
+        if (!frame.error.empty())
+            return "--values " + Quoted(list) + ": " + frame.error;
+        command.frames.push_back(std::move(frame.text));
+    }
+    return {};
+}
+
 } // namespace cli

@@ -1,7 +1,9 @@
 // Engineering values back into a frame: the inverse of the receiver's scaling
-// (value = byte * multiplier + offset), for sending known readings.
+// (value = byte * multiplier + offset), for sending known readings: one list of values, or
+// each of korvale-tone's --values lists.
 #pragma once
 
+#include "cli/tone_options.h"
 #include "context/telemetry_parameter.h"
 
 #include <cstdint>
@@ -22,5 +24,10 @@ EncodedFrame EncodeValues(std::string_view values, const settings::TelemetryPara
 
 // The frame text of bytes (each 0..255) as the receiver shows it.
 std::string FrameText(const std::int32_t* bytes, std::int32_t count);
+
+// Encodes every value list into command.frames through the parameter table; empty when all
+// were encoded, otherwise what is wrong (naming the list).
+std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
+                             std::int32_t count);
 
 } // namespace cli

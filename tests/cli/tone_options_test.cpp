@@ -1,4 +1,5 @@
 #include "cli/tone_options.h"
+#include "cli/value_encoding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
