@@ -1,7 +1,7 @@
 // korvale: the desktop receiver. The main window on Qt, live capture from the ALSA devices, and
 // recordings given with --input played as further devices in real time.
-#include "cli/desktop_options.h"
-#include "cli/program_messages.h"
+#include "cli/options/desktop_options.h"
+#include "cli/options/program_messages.h"
 #include "cli/window_publishing.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"

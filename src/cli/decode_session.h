@@ -3,7 +3,7 @@
 // with a loop on the console in place of the window.
 #pragma once
 
-#include "cli/decode_options.h"
+#include "cli/options/decode_options.h"
 
 #include <cstdio>
 

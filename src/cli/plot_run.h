@@ -2,7 +2,7 @@
 // table and the chart written.
 #pragma once
 
-#include "cli/plot_options.h"
+#include "cli/options/plot_options.h"
 #include "platform/image/image_canvas.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/frame_output.h"
-#include "cli/mqtt_options.h"
+#include "cli/options/mqtt_options.h"
 #include "platform/net/publisher.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "cli/value_encoding.h"
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 #include "platform/core/crt.h"
 #include "platform/core/text_encoding.h"
 

@@ -3,7 +3,7 @@
 // each of korvale-tone's --values lists.
 #pragma once
 
-#include "cli/tone_options.h"
+#include "cli/options/tone_options.h"
 #include "context/telemetry_parameter.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "cli/window_publishing.h"
 
-#include "cli/desktop_options.h"
 #include "cli/frame_report.h"
+#include "cli/options/desktop_options.h"
 
 namespace cli {
 

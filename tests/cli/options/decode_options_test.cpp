@@ -1,5 +1,5 @@
-#include "cli/decode_options.h"
-#include "cli/option_parser.h"
+#include "cli/options/decode_options.h"
+#include "cli/options/option_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/mqtt_options.h"
+#include "cli/options/mqtt_options.h"
 
 #include "platform/core/line_reader.h"
 #include "platform/core/text_encoding.h"

@@ -1,6 +1,6 @@
-#include "cli/decode_options.h"
+#include "cli/options/decode_options.h"
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
 
 namespace cli {

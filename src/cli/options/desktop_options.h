@@ -1,7 +1,7 @@
 // The options of korvale, the desktop application.
 #pragma once
 
-#include "cli/mqtt_options.h"
+#include "cli/options/mqtt_options.h"
 #include "platform/window/language.h"
 
 #include <optional>

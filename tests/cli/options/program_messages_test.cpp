@@ -1,4 +1,4 @@
-#include "cli/program_messages.h"
+#include "cli/options/program_messages.h"
 
 #include <gtest/gtest.h>
 

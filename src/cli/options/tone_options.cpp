@@ -1,6 +1,6 @@
-#include "cli/tone_options.h"
+#include "cli/options/tone_options.h"
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/crt.h"

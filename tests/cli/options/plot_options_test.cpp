@@ -1,4 +1,4 @@
-#include "cli/plot_options.h"
+#include "cli/options/plot_options.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

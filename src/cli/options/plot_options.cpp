@@ -1,6 +1,6 @@
-#include "cli/plot_options.h"
+#include "cli/options/plot_options.h"
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 
 #include <algorithm>
 #include <cctype>

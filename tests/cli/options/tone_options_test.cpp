@@ -1,4 +1,4 @@
-#include "cli/tone_options.h"
+#include "cli/options/tone_options.h"
 #include "cli/value_encoding.h"
 
 #include <gmock/gmock.h>

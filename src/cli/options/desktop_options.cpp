@@ -1,6 +1,6 @@
-#include "cli/desktop_options.h"
+#include "cli/options/desktop_options.h"
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 // The options of korvale-decode.
 #pragma once
 
-#include "cli/mqtt_options.h"
+#include "cli/options/mqtt_options.h"
 #include "context/threshold_factor.h"
 #include "platform/audio/decoder_input.h"
 

@@ -1,4 +1,4 @@
-#include "cli/mqtt_options.h"
+#include "cli/options/mqtt_options.h"
 
 #include "support/environment_variable.h"
 #include "support/scratch_directory.h"

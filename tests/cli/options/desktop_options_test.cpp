@@ -1,4 +1,4 @@
-#include "cli/desktop_options.h"
+#include "cli/options/desktop_options.h"
 
 #include <gtest/gtest.h>
 

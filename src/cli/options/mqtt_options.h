@@ -3,7 +3,7 @@
 // never from the command line), a private CA and the size of the queue.
 #pragma once
 
-#include "cli/option_parser.h"
+#include "cli/options/option_parser.h"
 #include "platform/net/broker_client.h"
 
 #include <cstdint>
