@@ -1,7 +1,7 @@
 #include "cli/plot_run.h"
 
 #include "cli/options/program_messages.h"
-#include "cli/overwrite_check.h"
+#include "cli/outputs/overwrite_check.h"
 #include "cli/stored_parameters.h"
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"

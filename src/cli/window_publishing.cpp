@@ -1,7 +1,7 @@
 #include "cli/window_publishing.h"
 
-#include "cli/frame_report.h"
 #include "cli/options/desktop_options.h"
+#include "cli/outputs/frame_report.h"
 
 namespace cli {
 

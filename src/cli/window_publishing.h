@@ -4,7 +4,7 @@
 // stream.
 #pragma once
 
-#include "cli/telemetry_publishing.h"
+#include "cli/outputs/telemetry_publishing.h"
 #include "ui/main_window.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "cli/telemetry_topics.h"
+#include "cli/outputs/telemetry_topics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "cli/telemetry_publishing.h"
+#include "cli/outputs/telemetry_publishing.h"
 
-#include "cli/telemetry_topics.h"
+#include "cli/outputs/telemetry_topics.h"
 #include "platform/core/host_name.h"
 
 namespace cli {

@@ -2,7 +2,7 @@
 // use, from the decoder context.
 #pragma once
 
-#include "cli/frame_output.h"
+#include "cli/outputs/frame_output.h"
 
 struct DecoderContext;
 

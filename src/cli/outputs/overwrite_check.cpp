@@ -1,4 +1,4 @@
-#include "cli/overwrite_check.h"
+#include "cli/outputs/overwrite_check.h"
 
 #include "platform/core/same_file.h"
 

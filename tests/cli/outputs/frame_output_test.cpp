@@ -1,4 +1,4 @@
-#include "cli/frame_output.h"
+#include "cli/outputs/frame_output.h"
 
 #include <gtest/gtest.h>
 

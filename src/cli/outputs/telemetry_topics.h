@@ -7,7 +7,7 @@
 // Parameters whose names map to the same level share its topic.
 #pragma once
 
-#include "cli/frame_output.h"
+#include "cli/outputs/frame_output.h"
 #include "platform/net/broker_client.h"
 
 #include <string>

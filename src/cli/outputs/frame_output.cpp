@@ -1,4 +1,4 @@
-#include "cli/frame_output.h"
+#include "cli/outputs/frame_output.h"
 
 #include "platform/core/crt.h"
 #include "platform/core/text_encoding.h"

@@ -1,4 +1,4 @@
-#include "cli/frame_report.h"
+#include "cli/outputs/frame_report.h"
 
 #include "context/decoder_context.h"
 #include "telemetry/telemetry_decoder.h"

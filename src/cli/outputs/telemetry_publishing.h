@@ -2,8 +2,8 @@
 // and queue, the topics under the prefix, and what is told in words as it happens.
 #pragma once
 
-#include "cli/frame_output.h"
 #include "cli/options/mqtt_options.h"
+#include "cli/outputs/frame_output.h"
 #include "platform/net/publisher.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "cli/telemetry_topics.h"
+#include "cli/outputs/telemetry_topics.h"
 
 #include "platform/core/text_encoding.h"
 

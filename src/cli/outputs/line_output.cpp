@@ -1,4 +1,4 @@
-#include "cli/line_output.h"
+#include "cli/outputs/line_output.h"
 
 #include "platform/core/system_error.h"
 
