@@ -1,7 +1,7 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
+#include "cli/console/stored_parameters.h"
 #include "cli/options/program_messages.h"
 #include "cli/options/tone_options.h"
-#include "cli/stored_parameters.h"
 #include "cli/tone_timing.h"
 #include "cli/value_encoding.h"
 #include "context/decoder_context.h"

@@ -3,7 +3,7 @@
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
 #include "cli/block_recorder.h"
-#include "cli/console_window.h"
+#include "cli/console/console_window.h"
 #include "cli/options/program_messages.h"
 #include "cli/outputs/frame_output.h"
 #include "cli/outputs/frame_report.h"

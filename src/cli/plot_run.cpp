@@ -1,8 +1,8 @@
 #include "cli/plot_run.h"
 
+#include "cli/console/stored_parameters.h"
 #include "cli/options/program_messages.h"
 #include "cli/outputs/overwrite_check.h"
-#include "cli/stored_parameters.h"
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"
 #include "platform/core/system_error.h"

@@ -1,6 +1,6 @@
-#include "cli/stored_parameters.h"
+#include "cli/console/stored_parameters.h"
 
-#include "cli/console_window.h"
+#include "cli/console/console_window.h"
 #include "context/decoder_context.h"
 #include "settings/parameter_table.h"
 
