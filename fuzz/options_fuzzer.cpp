@@ -8,7 +8,7 @@
 #include "cli/options/desktop_options.h"
 #include "cli/options/plot_options.h"
 #include "cli/options/tone_options.h"
-#include "cli/value_encoding.h"
+#include "cli/tone/value_encoding.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "settings/parameter_table.h"

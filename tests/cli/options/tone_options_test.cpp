@@ -1,5 +1,5 @@
 #include "cli/options/tone_options.h"
-#include "cli/value_encoding.h"
+#include "cli/tone/value_encoding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/value_encoding.h"
+#include "cli/tone/value_encoding.h"
 
 #include "cli/options/option_parser.h"
 #include "platform/core/crt.h"

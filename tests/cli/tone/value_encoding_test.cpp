@@ -1,4 +1,4 @@
-#include "cli/value_encoding.h"
+#include "cli/tone/value_encoding.h"
 
 #include "context/decoder_context.h"
 #include "platform/window/headless_window.h"

@@ -1,4 +1,4 @@
-#include "cli/tone_timing.h"
+#include "cli/tone/tone_timing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/tone_timing.h"
+#include "cli/tone/tone_timing.h"
 
 #include "platform/core/crt.h"
 #include "telemetry/telemetry_decoder.h"
