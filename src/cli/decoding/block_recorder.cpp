@@ -1,4 +1,4 @@
-#include "cli/block_recorder.h"
+#include "cli/decoding/block_recorder.h"
 
 #include "analysis/spectrum_analyser.h"
 #include "platform/core/crt.h"

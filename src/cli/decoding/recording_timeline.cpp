@@ -1,4 +1,4 @@
-#include "cli/recording_timeline.h"
+#include "cli/decoding/recording_timeline.h"
 
 namespace cli {
 
