@@ -1,4 +1,4 @@
-#include "cli/plot_run.h"
+#include "cli/plotting/plot_run.h"
 
 #include "cli/console/stored_parameters.h"
 #include "cli/options/program_messages.h"
