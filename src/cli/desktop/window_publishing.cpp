@@ -1,4 +1,4 @@
-#include "cli/window_publishing.h"
+#include "cli/desktop/window_publishing.h"
 
 #include "cli/options/desktop_options.h"
 #include "cli/outputs/frame_report.h"
