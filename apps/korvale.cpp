@@ -1,8 +1,8 @@
 // korvale: the desktop receiver. The main window on Qt, live capture from the ALSA devices, and
 // recordings given with --input played as further devices in real time.
-#include "cli/desktop_options.h"
-#include "cli/program_messages.h"
-#include "cli/window_publishing.h"
+#include "cli/desktop/window_publishing.h"
+#include "cli/options/desktop_options.h"
+#include "cli/options/program_messages.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/wave_in_sources.h"

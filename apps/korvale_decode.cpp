@@ -1,7 +1,7 @@
 // korvale-decode: the receive chain without a window.
-#include "cli/decode_options.h"
-#include "cli/decode_session.h"
-#include "cli/program_messages.h"
+#include "cli/decoding/decode_session.h"
+#include "cli/options/decode_options.h"
+#include "cli/options/program_messages.h"
 #include "platform/core/console.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // korvale-plot: daily logs in, a chart of every parameter over time and a tidy table out.
-#include "cli/plot_options.h"
-#include "cli/plot_run.h"
-#include "cli/program_messages.h"
+#include "cli/options/plot_options.h"
+#include "cli/options/program_messages.h"
+#include "cli/plotting/plot_run.h"
 #include "platform/core/console.h"
 #include "platform/image/qt/gui_application.h"
 #include "platform/image/qt/png_canvas.h"

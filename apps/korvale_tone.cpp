@@ -1,8 +1,9 @@
 // korvale-tone: DTMF telemetry frames in, a recording out.
-#include "cli/program_messages.h"
-#include "cli/stored_parameters.h"
-#include "cli/tone_options.h"
-#include "cli/tone_timing.h"
+#include "cli/console/stored_parameters.h"
+#include "cli/options/program_messages.h"
+#include "cli/options/tone_options.h"
+#include "cli/tone/tone_timing.h"
+#include "cli/tone/value_encoding.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"

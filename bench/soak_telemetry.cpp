@@ -5,8 +5,8 @@
 // bytes, drawn from a generator seeded with SEED. The text of every frame, as the receiver
 // shows it, goes to FRAMES_FILE, one a line, and a last line on standard error gives the count
 // and length of the frames. The same arguments give the same output.
-#include "cli/option_parser.h"
-#include "cli/value_encoding.h"
+#include "cli/options/option_parser.h"
+#include "cli/tone/value_encoding.h"
 #include "context/telemetry_parameter.h"
 #include "tonegen/tone_generator.h"
 

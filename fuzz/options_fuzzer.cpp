@@ -4,10 +4,11 @@
 // that the generator accepts (from the operands, or from --values through the default table).
 #include "fuzz_check.h"
 
-#include "cli/decode_options.h"
-#include "cli/desktop_options.h"
-#include "cli/plot_options.h"
-#include "cli/tone_options.h"
+#include "cli/options/decode_options.h"
+#include "cli/options/desktop_options.h"
+#include "cli/options/plot_options.h"
+#include "cli/options/tone_options.h"
+#include "cli/tone/value_encoding.h"
 #include "context/decoder_context.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "settings/parameter_table.h"

@@ -2,7 +2,7 @@
 // desktop's MQTT publishing through it against a real broker.
 #include "main_window_harness.h"
 
-#include "cli/window_publishing.h"
+#include "cli/desktop/window_publishing.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
 

@@ -1,0 +1,313 @@
+#include "cli/decoding/decode_session.h"
+
+#include "analysis/tone_detector.h"
+#include "capture/capture_control.h"
+#include "cli/console/console_window.h"
+#include "cli/decoding/block_recorder.h"
+#include "cli/decoding/recording_timeline.h"
+#include "cli/options/program_messages.h"
+#include "cli/outputs/frame_output.h"
+#include "cli/outputs/frame_report.h"
+#include "cli/outputs/line_output.h"
+#include "cli/outputs/overwrite_check.h"
+#include "cli/outputs/telemetry_publishing.h"
+#include "log/event_log.h"
+#include "platform/audio/audio_duration.h"
+#include "platform/audio/decoder_input.h"
+#include "platform/audio/recording/block_converter.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
+#include "platform/core/installed.h"
+#include "settings/parameter_table.h"
+#include "telemetry/telemetry_decoder.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* Program = DecodeProgram;
+constexpr auto LoopWait = std::chrono::milliseconds(100);
+
+constexpr auto StreamMaxLag = std::chrono::seconds(1);
+
+void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
+
+// Frames go to the terminal; the window's key panes and fields have no counterpart there.
+class TerminalDisplay final : public telemetry::TelemetryDisplay {
+public:
+    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing)
+        : context_(context), out_(out), json_(json), publishing_(publishing)
+    {
+    }
+
+    void appendKey(char) override {}
+    void appendDigit(char) override {}
+    void showDecoderWindow(std::string_view) override {}
+    void addHistoryEntry(std::string_view) override {}
+    void showValue(std::int32_t, std::string_view) override {}
+
+    void showFrame(const telemetry::DecodedFrame& frame) override
+    {
+        const FrameReport report = MakeFrameReport(context_, frame);
+        out_.print(FormatFrameLine(report, json_));
+        if (publishing_ != nullptr)
+            publishing_->publish(report);
+    }
+
+private:
+    DecoderContext& context_;
+    LineOutput& out_;
+    bool json_;
+    TelemetryPublishing* publishing_; // none without --mqtt
+};
+
+// "12:05": minutes and seconds of the audio in these blocks.
+std::string AudioTime(std::uint64_t blocks)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             platform::AudioDuration(blocks * analysis::BlockSize, platform::CaptureRate))
+                             .count();
+    const std::string minutes = std::to_string(seconds / 60), rest = std::to_string(seconds % 60);
+    return minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
+}
+
+class Session {
+public:
+    // timeline: the audio's own clock, nullptr on the system clock.
+    Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, std::FILE* out,
+            std::FILE* errors)
+        : options_(options), timeline_(timeline), errors_(errors),
+          showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
+          results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
+    {
+    }
+
+    int run(platform::InputEndSignal& end, platform::DecoderInput& input, BlockRecorder& recorder)
+    {
+        context_.MainWindowHandle = &window_;
+        if (!options_.noLog) {
+            eventlog::OpenEventLog(context_, &window_, options_.logDirectory);
+            if (context_.logFile == nullptr) {
+                PrintError(errors_, "choose another log directory with --log-dir, or write no log with --no-log");
+                context_.MainWindowHandle = nullptr;
+                return 1;
+            }
+        }
+        settings::LoadParameters(context_);
+        context_.ThresholdFactor = options_.threshold;
+        context_.TalkOffGuard = options_.guard ? 1 : 0;
+        capture::InitCaptureContext(context_);
+        context_.blockObserver = &recorder;
+        const int status =
+            capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder) : StartFailed(input);
+        capture::ReleaseCaptureContext(context_);
+        context_.blockObserver = nullptr;
+        eventlog::CloseEventLog(context_);
+        context_.MainWindowHandle = nullptr;
+        // What could not be written has been told already; the run itself went on.
+        return status == 0 && (context_.logWriteFailed || results_.failed()) ? 1 : status;
+    }
+
+private:
+    int StartFailed(platform::DecoderInput& input)
+    {
+        const std::string why = input.error();
+        if (!why.empty())
+            PrintError(errors_, why);
+        return 1;
+    }
+
+    int decode(platform::InputEndSignal& end, BlockRecorder& recorder)
+    {
+        eventlog::WriteStartRecord(context_);
+        std::optional<platform::InputEnd> ended;
+        while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
+            if (const auto message = window_.takeMessage(LoopWait))
+                dispatch(*message);
+            showProgress(recorder);
+            tellSpectrumFailure(recorder);
+        }
+        if (ended)
+            capture::StopCaptureAfterDrain(context_);
+        else
+            capture::StopCapture(context_);
+        capture::CloseCapture(context_);
+        context_.WakeEvent.reset();
+        while (const auto message = window_.takeMessage())
+            dispatch(*message);
+        if (timeline_ != nullptr)
+            timeline_->showLatest(); // Stop and Close at the end of what was decoded
+        eventlog::WriteStopRecord(context_);
+        clearProgress();
+        if (ended && ended->failed) {
+            PrintError(errors_, ended->message);
+            return 1;
+        }
+        return 0;
+    }
+
+    void dispatch(const platform::PostedMessage& message)
+    {
+        if (message.message != analysis::KeyMessage)
+            return;
+        const char key = static_cast<char>(message.wParam & 0xFF);
+        const auto tick = static_cast<std::uint32_t>(message.lParam);
+        if (options_.printKeys)
+            results_.print(FormatKeyLine(key, tick, options_.json));
+        if (timeline_ != nullptr)
+            timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
+        telemetry::DecodeKey(context_, display_, key, tick);
+    }
+
+    // A progress line on a terminal while a recording is decoded.
+    void showProgress(const BlockRecorder& recorder)
+    {
+        if (!showsProgress_)
+            return;
+        std::fprintf(errors_, "\r%s: %s of audio decoded", Program, AudioTime(recorder.blocks()).c_str());
+        std::fflush(errors_);
+        progressShown_ = true;
+    }
+
+    void tellSpectrumFailure(BlockRecorder& recorder)
+    {
+        if (const std::string failure = recorder.untoldFailure(); !failure.empty()) {
+            clearProgress();
+            PrintError(errors_, failure);
+        }
+    }
+
+    void clearProgress()
+    {
+        if (progressShown_)
+            std::fputs("\r\033[K", errors_);
+        progressShown_ = false;
+    }
+
+    const DecodeOptions& options_;
+    RecordingTimeline* timeline_;
+    std::FILE* errors_;
+    const bool showsProgress_; // the error stream is a terminal (asked once) and the input a recording
+    DecoderContext& context_ = TheDecoderContext();
+    ConsoleWindow window_;
+    LineOutput results_;
+    TerminalDisplay display_;
+    bool progressShown_ = false;
+};
+
+// The usage error when the spectrum or the log would be written over the recording decoded,
+// or the spectrum over the log.
+std::string OverwriteOfAnInput(const DecodeOptions& options)
+{
+    std::vector<GuardedFile> inputs;
+    if (options.inputKind == InputKind::Recording)
+        inputs.push_back({"the input recording", options.input});
+    if (options.inputKind == InputKind::StandardInput)
+        inputs.push_back({"the recording", "-"});
+    std::string error;
+    if (!options.noLog) {
+        const std::string log = eventlog::LogFilePath(options.logDirectory, platform::GetSystemTime());
+        error = OverwriteError("the log", log, inputs);
+        inputs.push_back({"the log", log});
+    }
+    if (error.empty() && !options.spectrumFile.empty())
+        error = OverwriteError("the spectrum file", options.spectrumFile, inputs);
+    return error;
+}
+
+// The spectrum file, when one is asked for; false when it cannot be started.
+bool StartSpectrum(const DecodeOptions& options, std::optional<BlockRecorder>& recorder, std::FILE* errors)
+{
+    if (options.spectrumFile.empty()) {
+        recorder.emplace();
+        return true;
+    }
+    std::string error;
+    std::unique_ptr<platform::ReplacementFile> file = platform::ReplacementFile::create(options.spectrumFile, error);
+    if (!file) {
+        PrintError(errors, "cannot write the spectrum file " + options.spectrumFile + ": " + error);
+        return false;
+    }
+    recorder.emplace(std::move(file), options.spectrumFile);
+    return true;
+}
+
+} // namespace
+
+int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
+{
+    if (const std::string error = OverwriteOfAnInput(options); !error.empty())
+        return ReportUsageError(Program, error, errors);
+    platform::BrokerLogin login;
+    if (std::string error; options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
+        return ReportUsageError(Program, error, errors); // the option names no password file
+    const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
+    std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
+    if (fast)
+        batch.emplace();
+    const bool onTimeline = RunsOnAudioTimeline(options);
+    RecordingTimeline timeline;
+    if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
+        timeline.delivery().followRealTime(StreamMaxLag);
+    platform::InputEndSignal end;
+    platform::InputRequest request{options.inputKind, options.input, options.rate, {}};
+    request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
+    request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
+    request.recording.endListener = &end;
+    std::string error;
+    const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
+    if (!input) {
+        PrintError(errors, error);
+        return 1;
+    }
+    std::optional<BlockRecorder> recorder;
+    if (!StartSpectrum(options, recorder, errors))
+        return 1;
+    std::unique_ptr<TelemetryPublishing> publishing;
+    if (options.mqtt.broker) {
+        publishing = TelemetryPublishing::Start(
+            options.mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); },
+            error);
+        if (!publishing) {
+            PrintError(errors, error);
+            return 1;
+        }
+    }
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
+    const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
+    // A stop from outside ends decoding, and then cuts the broker's wait short.
+    const platform::StopSignals signals;
+    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
+    if (std::string failure; !recorder->finish(failure)) {
+        if (!failure.empty())
+            PrintError(errors, failure);
+        status = 1;
+    }
+    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
+        && status == 0)
+        status = ExitNotDelivered;
+    return status;
+}
+
+int ListCaptureDevices(std::FILE* out, std::FILE* errors)
+{
+    platform::WaveInSystem& system = platform::SystemWaveInSystem();
+    int listed = 0;
+    for (std::uint32_t device = 0; device < system.deviceCount(); ++device) {
+        platform::WaveInCaps caps;
+        if (system.deviceCaps(device, caps) == platform::MMSYSERR_NOERROR && caps.supports11025Mono16) {
+            std::fprintf(out, "%u: %s\n", static_cast<unsigned>(device), caps.name.c_str());
+            ++listed;
+        }
+    }
+    if (listed == 0)
+        PrintError(errors, "no capture device here can record 11025 Hz mono 16-bit");
+    return 0;
+}
+
+} // namespace cli

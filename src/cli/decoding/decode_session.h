@@ -1,0 +1,19 @@
+// korvale-decode's run: the receive chain of the desktop application — wave-input backend,
+// capture ring, worker, analyser and detector, posted keys, telemetry decoder, event log —
+// with a loop on the console in place of the window.
+#pragma once
+
+#include "cli/options/decode_options.h"
+
+#include <cstdio>
+
+namespace cli {
+
+// Decodes the input until it ends (or SIGINT/SIGTERM for live input); the exit status.
+int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors);
+
+// Lists the system's capture devices that can record 11025 Hz mono 16-bit, each as
+// "N: NAME" with the number that wavein:N takes; the exit status.
+int ListCaptureDevices(std::FILE* out, std::FILE* errors);
+
+} // namespace cli

@@ -1,0 +1,65 @@
+#include "cli/desktop/window_publishing.h"
+
+#include "cli/options/desktop_options.h"
+#include "cli/outputs/frame_report.h"
+
+namespace cli {
+
+std::unique_ptr<WindowPublishing> WindowPublishing::Start(const MqttOptions& options, std::FILE* errors, std::string& error)
+{
+    platform::BrokerLogin login;
+    if (!LoadMqttLogin(options, login, error))
+        return nullptr;
+    std::unique_ptr<WindowPublishing> publishing(new WindowPublishing(errors));
+    publishing->publishing_ = TelemetryPublishing::Start(
+        options, std::move(login),
+        [raw = publishing.get()](NoticeKind kind, const std::string& text) { raw->notice(kind, text); }, error);
+    if (!publishing->publishing_)
+        return nullptr;
+    return publishing;
+}
+
+void WindowPublishing::windowCreated(platform::WindowHandle window)
+{
+    const std::lock_guard lock(mutex_);
+    window_ = window;
+    if (!pending_.empty()) // told before the window was there
+        window_->post(NoticeMessage, 0, 0);
+}
+
+void WindowPublishing::frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame)
+{
+    publishing_->publish(MakeFrameReport(context, frame));
+}
+
+std::string WindowPublishing::takeNotice()
+{
+    const std::lock_guard lock(mutex_);
+    if (pending_.empty())
+        return {};
+    std::string text = std::move(pending_.front());
+    pending_.pop_front();
+    return text;
+}
+
+void WindowPublishing::windowDestroyed()
+{
+    const std::lock_guard lock(mutex_);
+    window_ = nullptr;
+}
+
+void WindowPublishing::finish(std::chrono::milliseconds limit) { publishing_->finish(limit); }
+
+void WindowPublishing::notice(NoticeKind kind, const std::string& text)
+{
+    std::fprintf(errors_, "%s: %s\n", DesktopProgram, text.c_str());
+    const bool shown = kind == NoticeKind::Trouble || kind == NoticeKind::Dropping;
+    const std::lock_guard lock(mutex_);
+    if (!shown || !shown_.insert(kind).second)
+        return;
+    pending_.push_back("MQTT: " + text);
+    if (window_ != nullptr)
+        window_->post(NoticeMessage, 0, 0);
+}
+
+} // namespace cli

@@ -1,0 +1,45 @@
+// Publishing for the desktop application: the main window's frames go to the MQTT broker, and
+// the first notice of trouble and the first of dropped frames are shown over the window in a
+// message box, as the log's first write failure is; every notice is also printed on the error
+// stream.
+#pragma once
+
+#include "cli/outputs/telemetry_publishing.h"
+#include "ui/main_window.h"
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace cli {
+
+class WindowPublishing final : public MainWindowListener {
+public:
+    // nullptr with `error` set when publishing cannot start.
+    static std::unique_ptr<WindowPublishing> Start(const MqttOptions& options, std::FILE* errors, std::string& error);
+
+    void windowCreated(platform::WindowHandle window) override;
+    void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) override;
+    std::string takeNotice() override;
+    void windowDestroyed() override;
+
+    // After the window has gone: waits at most `limit` for the broker, then ends the connection.
+    void finish(std::chrono::milliseconds limit);
+
+private:
+    explicit WindowPublishing(std::FILE* errors) : errors_(errors) {}
+
+    void notice(NoticeKind kind, const std::string& text);
+
+    std::FILE* errors_;
+    std::mutex mutex_; // guards what follows: notices come from the publisher's thread
+    platform::WindowHandle window_ = nullptr;
+    std::deque<std::string> pending_;
+    std::set<NoticeKind> shown_;
+    std::unique_ptr<TelemetryPublishing> publishing_;
+};
+
+} // namespace cli

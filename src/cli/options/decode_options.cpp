@@ -1,0 +1,139 @@
+#include "cli/options/decode_options.h"
+
+#include "cli/options/option_parser.h"
+#include "platform/audio/recording/frame_source.h"
+
+namespace cli {
+
+namespace {
+
+constexpr char UsageHead[] = R"(Usage: korvale-decode [options] INPUT
+Decodes DTMF telemetry from INPUT (a recording, raw PCM or a live capture device, as this
+build reads them), prints every frame and appends it to the daily CSV log.
+
+)";
+
+constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its own speed (default: as fast as possible)
+      --clock audio|system
+                      time keys and log records by the audio's own timeline or by the
+                      system clock (default: the audio for recordings and standard input,
+                      where a stream that stalls for more than a second catches up with the
+                      system clock; the system clock for live devices and --realtime)
+  -t, --threshold N   threshold factor, 1 to 20 (default 8)
+      --guard         the talk-off guard: a key must also look like a DTMF pair and not like
+                      speech or music, which rarely give false keys then (default: off)
+  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --no-log        write no log
+      --keys          also print every key as it is confirmed
+      --json          one JSON object per line instead of text
+      --spectrum FILE
+                      write one CSV row per analysed block: block index, arrival tick,
+                      detection level, then the 128 magnitudes
+)";
+
+constexpr char UsageEnd[] = R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
+                      numbers that wavein:N takes, and exit
+  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+Exit status: 0 on success, 1 when the run could not be done or a log record or output line
+could not be written, 2 for a usage error, 3 when the run went well but not every frame
+reached the MQTT broker (the broker refused the login, frames were dropped from the full
+queue, or not all were acknowledged within --mqtt-wait).
+)";
+
+constexpr char MqttWaitUsage[] = R"(      --mqtt-wait SECONDS
+                      at the end, wait up to SECONDS, 0 to 3600 (default 10), for the broker
+                      to acknowledge every frame
+)";
+
+void SetInput(DecodeOptions& options, const std::string& operand)
+{
+    constexpr std::string_view alsaPrefix = "alsa:";
+    constexpr std::string_view waveInPrefix = "wavein:";
+    if (operand == "-") {
+        options.inputKind = InputKind::StandardInput;
+    } else if (operand.starts_with(alsaPrefix)) {
+        options.inputKind = InputKind::Alsa;
+        options.input = operand.substr(alsaPrefix.size());
+    } else if (operand.starts_with(waveInPrefix)) {
+        options.inputKind = InputKind::WaveIn;
+        options.input = operand.substr(waveInPrefix.size());
+    } else {
+        options.inputKind = InputKind::Recording;
+        options.input = operand;
+    }
+}
+
+} // namespace
+
+std::string DecodeUsage()
+{
+    return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions + MqttUsage() + MqttWaitUsage + UsageEnd;
+}
+
+bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
+
+DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments)
+{
+    DecodeOptionsResult result;
+    DecodeOptions& o = result.options;
+    std::vector<OptionRow> table = {
+        {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
+        FlagOption(0, "realtime", o.realtime),
+        {0, "clock", true,
+         [&](std::string_view value) -> std::string {
+             if (value != "audio" && value != "system")
+                 return "the clock must be \"audio\" or \"system\", not " + Quoted(value);
+             o.clock = value == "audio" ? ClockChoice::Audio : ClockChoice::System;
+             return {};
+         }},
+        {'t', "threshold", true, WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
+        FlagOption(0, "guard", o.guard),
+        {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
+        FlagOption(0, "no-log", o.noLog),
+        FlagOption(0, "keys", o.printKeys),
+        FlagOption(0, "json", o.json),
+        {0, "spectrum", true, TextInto(o.spectrumFile, "the spectrum file name")},
+        FlagOption(0, "list-devices", o.listDevices),
+        FlagOption('h', "help", o.help),
+        FlagOption('V', "version", o.version),
+        {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
+    };
+    AddMqttOptions(table, o.mqtt);
+    const ParsedArguments parsed = ParseArguments(arguments, table);
+    result.error = parsed.error;
+    if (!result.error.empty() || o.help || o.version || o.listDevices)
+        return result;
+    if (result.error = CheckMqttOptions(o.mqtt); !result.error.empty())
+        return result;
+    if (parsed.operands.size() != 1) {
+        result.error = parsed.operands.empty() ? "no INPUT given" : "more than one INPUT given";
+        return result;
+    }
+    SetInput(o, parsed.operands[0]);
+    if (parsed.operands[0].empty())
+        result.error = "the INPUT must not be empty";
+    else if (o.inputKind == InputKind::Alsa && o.input.empty())
+        result.error = "alsa: needs a device name, e.g. alsa:default";
+    else if (o.inputKind == InputKind::WaveIn && o.input.empty())
+        result.error = "wavein: needs a device number or name, e.g. wavein:0";
+    else if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
+        result.error = "a live device runs on the system clock: --clock audio needs a recording or standard input";
+    return result;
+}
+
+bool RunsOnAudioTimeline(const DecodeOptions& options)
+{
+    switch (options.clock) {
+    case ClockChoice::Audio:
+        return true;
+    case ClockChoice::System:
+        return false;
+    case ClockChoice::Automatic:
+        break;
+    }
+    return !options.realtime && !IsLiveInput(options.inputKind);
+}
+
+} // namespace cli

@@ -1,0 +1,63 @@
+// The options of korvale-decode.
+#pragma once
+
+#include "cli/options/mqtt_options.h"
+#include "context/threshold_factor.h"
+#include "platform/audio/decoder_input.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr char DecodeProgram[] = "korvale-decode"; // the program's name in its messages
+
+// A recording's path, "-", alsa:NAME or wavein:N / wavein:NAME; which of them this system can
+// read is the platform's to say (platform::OpenDecoderInput).
+using platform::InputKind;
+
+// ALSA and wave-input devices: live, on the system clock, never at an end of their own.
+bool IsLiveInput(InputKind kind);
+
+// What times a run: ticks and UTC from the audio's own timeline (its sample count), or the
+// system's clocks. Automatic: the audio for a recording or a stream decoded as fast as it
+// comes — a stream's timeline moved on to the system's time where the stream stalls — and
+// the system's clocks for live devices and --realtime.
+enum class ClockChoice { Automatic, Audio, System };
+
+struct DecodeOptions {
+    InputKind inputKind = InputKind::Recording;
+    std::string input;           // the recording's path, or the device without "alsa:" or "wavein:"
+    std::uint32_t rate = 11025;  // of raw input
+    bool realtime = false;
+    ClockChoice clock = ClockChoice::Automatic;
+    std::int32_t threshold = InitialThresholdFactor;
+    bool guard = false;          // the talk-off guard
+    std::string logDirectory;    // empty: the current directory
+    bool noLog = false;
+    bool printKeys = false;
+    bool json = false;
+    std::string spectrumFile;
+    MqttOptions mqtt;
+    std::uint32_t mqttWaitSeconds = 10; // for the broker's acknowledgements at the end
+    bool listDevices = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct DecodeOptionsResult {
+    DecodeOptions options;
+    std::string error; // a usage error; empty when the options are good
+};
+
+DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments);
+
+// Whether the run is timed by the audio's own timeline rather than the system's clocks.
+bool RunsOnAudioTimeline(const DecodeOptions& options);
+
+// The usage text, with the inputs this system reads.
+std::string DecodeUsage();
+
+} // namespace cli

@@ -1,0 +1,70 @@
+#include "cli/options/desktop_options.h"
+
+#include "cli/options/option_parser.h"
+
+namespace cli {
+
+namespace {
+
+constexpr char UsageHead[] = R"(Usage: korvale [options]
+The KORVALE DTMF telemetry receiver: pick an input device, press Start, and watch the spectrum,
+the keys, the decoded frames and the telemetry values.
+
+  -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
+                      device, played at its own speed; may be given more than once
+  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --guard         the talk-off guard: a key must also look like a DTMF pair and not like
+                      speech or music, which rarely give false keys then (default: off)
+      --language zh|en
+                      the window's texts in Chinese, the original, or in English (default:
+                      the first of LANGUAGE's entries that is zh or en, else zh under a
+                      Chinese locale and en under any other)
+)";
+
+constexpr char UsageEnd[] = R"(  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+The settings live in $KORVALE_REGISTRY, else $XDG_CONFIG_HOME/korvale/registry, else
+~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
+-1 (255) when the main window cannot be created. Trouble with the MQTT broker is shown once
+in a message box and printed on standard error; at the end korvale waits up to 2 s for the
+broker to acknowledge what it was sent.
+)";
+
+} // namespace
+
+std::string DesktopUsage() { return std::string(UsageHead) + MqttUsage() + UsageEnd; }
+
+DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments)
+{
+    DesktopOptionsResult result;
+    DesktopOptions& o = result.options;
+    std::vector<OptionRow> table = {
+        {'i', "input", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the input file name must not be empty";
+             o.inputs.emplace_back(value);
+             return {};
+         }},
+        {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
+        FlagOption(0, "guard", o.guard),
+        {0, "language", true,
+         [&](std::string_view value) -> std::string {
+             o.language = platform::ParseLanguageName(value);
+             return o.language ? std::string() : "the language must be \"zh\" or \"en\", not " + Quoted(value);
+         }},
+        FlagOption('h', "help", o.help),
+        FlagOption('V', "version", o.version),
+    };
+    AddMqttOptions(table, o.mqtt);
+    const ParsedArguments parsed = ParseArguments(arguments, table);
+    result.error = parsed.error;
+    if (result.error.empty())
+        result.error = CheckMqttOptions(o.mqtt);
+    if (result.error.empty() && !parsed.operands.empty())
+        result.error = "unexpected argument \"" + parsed.operands.front() + "\" (recordings are given with --input)";
+    return result;
+}
+
+} // namespace cli

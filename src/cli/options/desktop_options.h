@@ -1,0 +1,36 @@
+// The options of korvale, the desktop application.
+#pragma once
+
+#include "cli/options/mqtt_options.h"
+#include "platform/window/language.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its messages
+
+struct DesktopOptions {
+    std::vector<std::string> inputs; // recordings offered as input devices, in the order given
+    std::string logDirectory;        // empty: the current directory
+    bool guard = false;              // the talk-off guard
+    std::optional<platform::Language> language; // none: from LANGUAGE or the locale
+    MqttOptions mqtt;
+    bool help = false;
+    bool version = false;
+};
+
+struct DesktopOptionsResult {
+    DesktopOptions options;
+    std::string error; // a usage error; empty when the options are good
+};
+
+DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments);
+
+// The usage text.
+std::string DesktopUsage();
+
+} // namespace cli

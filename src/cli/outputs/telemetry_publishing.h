@@ -1,0 +1,59 @@
+// Publishing a front end's frames to an MQTT broker: the system's client, the publisher's thread
+// and queue, the topics under the prefix, and what is told in words as it happens.
+#pragma once
+
+#include "cli/options/mqtt_options.h"
+#include "cli/outputs/frame_output.h"
+#include "platform/net/publisher.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace cli {
+
+// What a notice is about: a front end that shows notices in a window tells each kind once.
+enum class NoticeKind {
+    Trouble,   // the broker cannot be reached, the connection was lost, or the login was refused
+    Dropping,  // the queue is full and its oldest frames are dropped
+    Recovered, // connected again (with the count of frames dropped meanwhile)
+    Summary,   // at the end: what did not reach the broker
+};
+
+class TelemetryPublishing {
+public:
+    // From the publisher's thread, which waits for it: keep it short.
+    using Notice = std::function<void(NoticeKind kind, const std::string& text)>;
+
+    // Starts publishing to the broker of options.broker with `login` (LoadMqttLogin); nullptr
+    // with `error` set when it cannot start (no client in this build, no thread).
+    static std::unique_ptr<TelemetryPublishing> Start(const MqttOptions& options, platform::BrokerLogin login,
+                                                      Notice notice, std::string& error);
+
+    ~TelemetryPublishing();
+
+    // Queues the frame's messages; returns at once.
+    void publish(const FrameReport& frame);
+
+    // Waits at most `limit` for every frame to be acknowledged, and once `stopped` (asked as it
+    // waits: the run was told to stop) says so at most half a second more, so that a stopped
+    // run ends within 2 s; then ends the connection, whatever the network does. Whether every
+    // frame reached the broker (a Summary notice tells what did not).
+    bool finish(std::chrono::milliseconds limit, const std::function<bool()>& stopped = {});
+
+private:
+    TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client, Notice notice);
+
+    void tell(const platform::PublisherEvent& event);
+    std::string summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const;
+
+    std::string prefix_;
+    std::string brokerName_;
+    std::size_t queueFrames_;
+    Notice notice_;
+    std::unique_ptr<platform::BrokerClient> client_;
+    std::unique_ptr<platform::Publisher> publisher_;
+};
+
+} // namespace cli

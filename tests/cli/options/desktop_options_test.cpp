@@ -1,0 +1,79 @@
+#include "cli/options/desktop_options.h"
+
+#include <gtest/gtest.h>
+
+using namespace cli;
+
+namespace {
+DesktopOptionsResult Parse(std::vector<std::string_view> arguments) { return ParseDesktopOptions(arguments); }
+} // namespace
+
+TEST(DesktopOptions, NoneGivenMeansNoRecordingsAndTheCurrentDirectory)
+{
+    const auto r = Parse({});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.inputs.empty());
+    EXPECT_EQ(r.options.logDirectory, "");
+    EXPECT_EQ(r.options.language, std::nullopt);
+    EXPECT_FALSE(r.options.help || r.options.version);
+}
+
+TEST(DesktopOptions, RecordingsKeepTheirOrderInEveryForm)
+{
+    const auto r = Parse({"-i", "a.wav", "--input=b.flac", "-ic.aiff", "--input", "-d.wav", "-l", "logs", "-hV"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.wav", "b.flac", "c.aiff", "-d.wav"}));
+    EXPECT_EQ(r.options.logDirectory, "logs");
+    EXPECT_TRUE(r.options.help && r.options.version);
+}
+
+TEST(DesktopOptions, TheLanguageIsZhOrEnAndTheLastOneCounts)
+{
+    EXPECT_EQ(Parse({"--language", "zh"}).options.language, platform::Language::Chinese);
+    EXPECT_EQ(Parse({"--language=en"}).options.language, platform::Language::English);
+    EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).options.language, platform::Language::Chinese);
+}
+
+TEST(DesktopOptions, TheTalkOffGuardIsOffUnlessAskedFor)
+{
+    EXPECT_FALSE(Parse({}).options.guard);
+    EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).options.guard);
+    EXPECT_EQ(Parse({"--guard=on"}).error, "option --guard takes no value");
+    EXPECT_NE(DesktopUsage().find("  --guard "), std::string::npos);
+}
+
+TEST(DesktopOptions, UsageErrors)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* error;
+    } cases[] = {
+        {{"recording.wav"}, "unexpected argument \"recording.wav\" (recordings are given with --input)"},
+        {{"--", "-i"}, "unexpected argument \"-i\" (recordings are given with --input)"},
+        {{"-"}, "unexpected argument \"-\" (recordings are given with --input)"},
+        {{"--input="}, "option --input: the input file name must not be empty"},
+        {{"-l", ""}, "option -l: the log directory must not be empty"},
+        {{"-i"}, "option -i needs a value"},
+        {{"--version=1"}, "option --version takes no value"},
+        {{"--bogus", "x.wav"}, "unknown option --bogus"},
+        {{"--language", "zh_CN"}, "option --language: the language must be \"zh\" or \"en\", not \"zh_CN\""},
+        {{"--language="}, "option --language: the language must be \"zh\" or \"en\", not \"\""},
+        {{"--language"}, "option --language needs a value"},
+        {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"}, "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
+        {{"--mqtt-user", "u"}, "the --mqtt-... options need --mqtt URL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.arguments).error, c.error);
+}
+
+TEST(DesktopOptions, PublishToTheBrokerOfTheUrlWithTheSharedMqttOptions)
+{
+    const DesktopOptions o = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"}).options;
+    ASSERT_TRUE(o.mqtt.broker);
+    EXPECT_EQ(platform::BrokerName(*o.mqtt.broker), "broker:8884");
+    EXPECT_TRUE(o.mqtt.broker->tls);
+    EXPECT_EQ(o.mqtt.topicPrefix, "site");
+    EXPECT_EQ(o.mqtt.user, "station");
+    EXPECT_FALSE(Parse({}).options.mqtt.broker);
+    EXPECT_NE(DesktopUsage().find("  --mqtt URL "), std::string::npos);
+}
