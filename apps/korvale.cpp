@@ -26,19 +26,20 @@
 namespace {
 
 // Each recording, checked before the window opens, as a device named after its file.
-std::string AddRecordings(const std::vector<std::string>& paths, platform::SourceWaveInSystem& system)
+bool AddRecordings(const std::vector<std::string>& paths, platform::SourceWaveInSystem& system, std::string& error)
 {
     for (const std::string& path : paths) {
         platform::RecordingOptions options;
         options.pace = platform::RecordingPace::RealTime;
         options.deviceName = platform::Utf8ToWindows1252(std::filesystem::path(path).filename().string());
-        std::string error;
         std::unique_ptr<platform::RecordingSource> source = platform::OpenRecordingFile(path, options, error);
-        if (!source)
-            return "cannot use " + path + " as an input: " + error;
+        if (!source) {
+            error = "cannot use " + path + " as an input: " + error;
+            return false;
+        }
         system.add(std::move(source));
     }
-    return {};
+    return true;
 }
 
 } // namespace
@@ -47,10 +48,11 @@ int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors(); // a log that reaches the file-size limit is told, not fatal
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const cli::DesktopOptionsResult parsed = cli::ParseDesktopOptions(arguments);
-    if (!parsed.error.empty())
-        return cli::ReportUsageError(cli::DesktopProgram, parsed.error);
-    const cli::DesktopOptions& options = parsed.options;
+    std::string parseError;
+    const std::optional<cli::DesktopOptions> parsed = cli::ParseDesktopOptions(arguments, parseError);
+    if (!parsed)
+        return cli::ReportUsageError(cli::DesktopProgram, parseError);
+    const cli::DesktopOptions& options = *parsed;
     if (options.help) {
         std::cout << cli::DesktopUsage();
         return 0;
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
 
     platform::SourceWaveInSystem waveIn;
     waveIn.add(platform::AlsaCaptureSources());
-    if (const std::string error = AddRecordings(options.inputs, waveIn); !error.empty()) {
+    if (std::string error; !AddRecordings(options.inputs, waveIn, error)) {
         std::cerr << cli::DesktopProgram << ": " << error << '\n';
         return cli::ExitUsage;
     }

@@ -13,10 +13,11 @@ int main(int argc, char** argv)
     platform::TurnWriteSignalsIntoErrors();
     platform::UseBinaryStandardStreams(); // raw PCM in, JSON lines out, byte for byte
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const cli::DecodeOptionsResult parsed = cli::ParseDecodeOptions(arguments);
-    if (!parsed.error.empty())
-        return cli::ReportUsageError(cli::DecodeProgram, parsed.error);
-    const cli::DecodeOptions& options = parsed.options;
+    std::string error;
+    const std::optional<cli::DecodeOptions> parsed = cli::ParseDecodeOptions(arguments, error);
+    if (!parsed)
+        return cli::ReportUsageError(cli::DecodeProgram, error);
+    const cli::DecodeOptions& options = *parsed;
     if (options.help) {
         std::fputs(cli::DecodeUsage().c_str(), stdout);
         return 0;

@@ -17,10 +17,11 @@ int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const cli::PlotOptionsResult parsed = cli::ParsePlotOptions(arguments);
-    if (!parsed.error.empty())
-        return cli::ReportUsageError(cli::PlotProgram, parsed.error);
-    const cli::PlotOptions& options = parsed.options;
+    std::string error;
+    const std::optional<cli::PlotOptions> parsed = cli::ParsePlotOptions(arguments, error);
+    if (!parsed)
+        return cli::ReportUsageError(cli::PlotProgram, error);
+    const cli::PlotOptions& options = *parsed;
     if (options.help) {
         std::fputs(cli::PlotUsage, stdout);
         return 0;

@@ -22,24 +22,25 @@ constexpr int ExitWriteFailed = 1;
 constexpr std::int32_t ChunkSamples = 16384;
 
 // The frames of the --values lists, through the stored parameter table.
-std::string EncodeValueFrames(cli::ToneCommand& command)
+bool EncodeValueFrames(cli::ToneCommand& command, std::string& error)
 {
     const DecoderContext& context = cli::LoadStoredParameters(cli::ToneProgram, stderr);
-    return cli::EncodeValueLists(command, context.parameters, context.NumParameters);
+    return cli::EncodeValueLists(command, context.parameters, context.NumParameters, error);
 }
 
-// Writes the whole recording; returns what went wrong, if anything.
-std::string WriteRecording(const cli::ToneCommand& command, const std::string& frames)
+// Writes the whole recording.
+bool WriteRecording(const cli::ToneCommand& command, const std::string& frames, std::string& error)
 {
     tonegen::ToneGenerator generator;
-    if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str()))
-        return "the frames \"" + frames + "\" cannot be synthesized with these options";
+    if (!tonegen::InitToneGenerator(generator, command.tone, frames.c_str())) {
+        error = "the frames \"" + frames + "\" cannot be synthesized with these options";
+        return false;
+    }
     const platform::SoundFileTarget target{command.output, command.format, command.tone.sampleRate, command.channels,
                                            tonegen::ToneSampleCount(command.tone, frames.c_str())};
-    std::string error;
     auto writer = platform::CreateSoundFile(target, error);
     if (!writer)
-        return error;
+        return false;
     std::vector<std::int16_t> chunk(ChunkSamples);
     bool written = true;
     while (written) {
@@ -49,7 +50,7 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
         written = writer->write(chunk.data(), count);
     }
     if (written && writer->finish())
-        return {};
+        return true;
     error = writer->error();
     writer.reset();
     // Standard output, a device, pipe or link named as the output is left alone; only a partial
@@ -58,7 +59,7 @@ std::string WriteRecording(const cli::ToneCommand& command, const std::string& f
     if (command.output != platform::StandardOutputName
         && std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
         std::filesystem::remove(command.output, ignored);
-    return error;
+    return false;
 }
 
 // On standard error when the recording itself went to standard output.
@@ -80,10 +81,11 @@ int main(int argc, char** argv)
     platform::TurnWriteSignalsIntoErrors();
     platform::UseBinaryStandardStreams(); // a recording on standard output, byte for byte
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    cli::ToneCommandResult parsed = cli::ParseToneOptions(arguments);
-    cli::ToneCommand& command = parsed.command;
-    if (!parsed.error.empty())
-        return cli::ReportUsageError(cli::ToneProgram, parsed.error);
+    std::string error;
+    std::optional<cli::ToneCommand> parsed = cli::ParseToneOptions(arguments, error);
+    if (!parsed)
+        return cli::ReportUsageError(cli::ToneProgram, error);
+    cli::ToneCommand& command = *parsed;
     if (command.help) {
         std::cout << cli::ToneUsage();
         return 0;
@@ -92,13 +94,12 @@ int main(int argc, char** argv)
         std::cout << cli::VersionLine(cli::ToneProgram) << "\n";
         return 0;
     }
-    if (!command.valueLists.empty())
-        if (const std::string error = EncodeValueFrames(command); !error.empty())
-            return cli::ReportUsageError(cli::ToneProgram, error);
+    if (!command.valueLists.empty() && !EncodeValueFrames(command, error))
+        return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
     for (const std::string& warning : cli::ToneTimingWarnings(command.tone, command.frames))
         std::cerr << cli::ToneProgram << ": warning: " << warning << "\n";
-    if (const std::string error = WriteRecording(command, frames); !error.empty()) {
+    if (!WriteRecording(command, frames, error)) {
         std::cerr << cli::ToneProgram << ": " << error << "\n";
         return ExitWriteFailed;
     }

@@ -39,10 +39,11 @@ std::vector<std::string_view> SplitArguments(std::string_view input)
 
 void CheckDecode(const std::vector<std::string_view>& arguments)
 {
-    const cli::DecodeOptionsResult result = cli::ParseDecodeOptions(arguments);
-    if (!result.error.empty())
+    std::string error;
+    const std::optional<cli::DecodeOptions> parsed = cli::ParseDecodeOptions(arguments, error);
+    if (!parsed)
         return;
-    const cli::DecodeOptions& o = result.options;
+    const cli::DecodeOptions& o = *parsed;
     Require(o.rate >= 1000 && o.rate <= 768000, "korvale-decode: the raw rate is within 1000 to 768000 Hz");
     Require(o.threshold >= 1 && o.threshold <= 20, "korvale-decode: the threshold factor is within 1 to 20");
     if (o.help || o.version || o.listDevices)
@@ -78,17 +79,18 @@ void CheckToneValues(const tonegen::ToneOptions& tone)
 
 void CheckTone(const std::vector<std::string_view>& arguments)
 {
-    cli::ToneCommandResult result = cli::ParseToneOptions(arguments);
-    cli::ToneCommand& c = result.command;
-    if (!result.error.empty() || c.help || c.version)
+    std::string error;
+    std::optional<cli::ToneCommand> parsed = cli::ParseToneOptions(arguments, error);
+    if (!parsed || parsed->help || parsed->version)
         return;
+    cli::ToneCommand& c = *parsed;
     CheckToneValues(c.tone);
     Require(platform::SoundFileFormatError(c.output, c.format).empty(), "korvale-tone: the output names a format");
     Require(c.frames.empty() != c.valueLists.empty(), "korvale-tone: frames come from operands or from --values");
     for (const std::string& frame : c.frames)
         Require(cli::FrameTextError(frame).empty(), "korvale-tone: every frame operand is a frame");
     const DecoderContext& table = DefaultTable();
-    if (!cli::EncodeValueLists(c, table.parameters, table.NumParameters).empty())
+    if (!cli::EncodeValueLists(c, table.parameters, table.NumParameters, error))
         return;
     const std::string frames = cli::JoinFrames(c.frames);
     std::int32_t frameCount = 0;
@@ -100,19 +102,21 @@ void CheckTone(const std::vector<std::string_view>& arguments)
 
 void CheckDesktop(const std::vector<std::string_view>& arguments)
 {
-    const cli::DesktopOptionsResult result = cli::ParseDesktopOptions(arguments);
-    if (!result.error.empty())
+    std::string error;
+    const std::optional<cli::DesktopOptions> parsed = cli::ParseDesktopOptions(arguments, error);
+    if (!parsed)
         return;
-    for (const std::string& input : result.options.inputs)
+    for (const std::string& input : parsed->inputs)
         Require(!input.empty(), "korvale: every recording has a name");
 }
 
 void CheckPlot(const std::vector<std::string_view>& arguments)
 {
-    const cli::PlotOptionsResult result = cli::ParsePlotOptions(arguments);
-    const cli::PlotOptions& o = result.options;
-    if (!result.error.empty() || o.help || o.version)
+    std::string error;
+    const std::optional<cli::PlotOptions> parsed = cli::ParsePlotOptions(arguments, error);
+    if (!parsed || parsed->help || parsed->version)
         return;
+    const cli::PlotOptions& o = *parsed;
     Require(!o.inputs.empty(), "korvale-plot: there is a log or directory to read");
     for (const std::string& input : o.inputs)
         Require(!input.empty(), "korvale-plot: every log or directory has a name");

@@ -65,6 +65,23 @@ void SetInput(DecodeOptions& options, const std::string& operand)
     }
 }
 
+// The one operand into the input, checked; the usage error, empty when it is one.
+std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands)
+{
+    if (operands.size() != 1)
+        return operands.empty() ? "no INPUT given" : "more than one INPUT given";
+    SetInput(o, operands[0]);
+    if (operands[0].empty())
+        return "the INPUT must not be empty";
+    if (o.inputKind == InputKind::Alsa && o.input.empty())
+        return "alsa: needs a device name, e.g. alsa:default";
+    if (o.inputKind == InputKind::WaveIn && o.input.empty())
+        return "wavein: needs a device number or name, e.g. wavein:0";
+    if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
+        return "a live device runs on the system clock: --clock audio needs a recording or standard input";
+    return {};
+}
+
 } // namespace
 
 std::string DecodeUsage()
@@ -74,10 +91,9 @@ std::string DecodeUsage()
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
 
-DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments)
+std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
-    DecodeOptionsResult result;
-    DecodeOptions& o = result.options;
+    DecodeOptions o;
     std::vector<OptionRow> table = {
         {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
         FlagOption(0, "realtime", o.realtime),
@@ -101,26 +117,16 @@ DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& argu
         {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
     };
     AddMqttOptions(table, o.mqtt);
-    const ParsedArguments parsed = ParseArguments(arguments, table);
-    result.error = parsed.error;
-    if (!result.error.empty() || o.help || o.version || o.listDevices)
-        return result;
-    if (result.error = CheckMqttOptions(o.mqtt); !result.error.empty())
-        return result;
-    if (parsed.operands.size() != 1) {
-        result.error = parsed.operands.empty() ? "no INPUT given" : "more than one INPUT given";
-        return result;
-    }
-    SetInput(o, parsed.operands[0]);
-    if (parsed.operands[0].empty())
-        result.error = "the INPUT must not be empty";
-    else if (o.inputKind == InputKind::Alsa && o.input.empty())
-        result.error = "alsa: needs a device name, e.g. alsa:default";
-    else if (o.inputKind == InputKind::WaveIn && o.input.empty())
-        result.error = "wavein: needs a device number or name, e.g. wavein:0";
-    else if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
-        result.error = "a live device runs on the system clock: --clock audio needs a recording or standard input";
-    return result;
+    const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
+    if (!operands)
+        return std::nullopt;
+    if (o.help || o.version || o.listDevices)
+        return o;
+    if (error = CheckMqttOptions(o.mqtt); error.empty())
+        error = TakeInput(o, *operands);
+    if (!error.empty())
+        return std::nullopt;
+    return o;
 }
 
 bool RunsOnAudioTimeline(const DecodeOptions& options)

@@ -6,6 +6,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,8 @@ struct DecodeOptions {
     bool version = false;
 };
 
-struct DecodeOptionsResult {
-    DecodeOptions options;
-    std::string error; // a usage error; empty when the options are good
-};
-
-DecodeOptionsResult ParseDecodeOptions(const std::vector<std::string_view>& arguments);
+// The options the arguments give, or nothing with `error` the usage error.
+std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error);
 
 // Whether the run is timed by the audio's own timeline rather than the system's clocks.
 bool RunsOnAudioTimeline(const DecodeOptions& options);

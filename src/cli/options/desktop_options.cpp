@@ -35,10 +35,9 @@ broker to acknowledge what it was sent.
 
 std::string DesktopUsage() { return std::string(UsageHead) + MqttUsage() + UsageEnd; }
 
-DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments)
+std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
-    DesktopOptionsResult result;
-    DesktopOptions& o = result.options;
+    DesktopOptions o;
     std::vector<OptionRow> table = {
         {'i', "input", true,
          [&](std::string_view value) -> std::string {
@@ -58,13 +57,15 @@ DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& ar
         FlagOption('V', "version", o.version),
     };
     AddMqttOptions(table, o.mqtt);
-    const ParsedArguments parsed = ParseArguments(arguments, table);
-    result.error = parsed.error;
-    if (result.error.empty())
-        result.error = CheckMqttOptions(o.mqtt);
-    if (result.error.empty() && !parsed.operands.empty())
-        result.error = "unexpected argument \"" + parsed.operands.front() + "\" (recordings are given with --input)";
-    return result;
+    const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
+    if (!operands)
+        return std::nullopt;
+    error = CheckMqttOptions(o.mqtt);
+    if (error.empty() && !operands->empty())
+        error = "unexpected argument \"" + operands->front() + "\" (recordings are given with --input)";
+    if (!error.empty())
+        return std::nullopt;
+    return o;
 }
 
 } // namespace cli

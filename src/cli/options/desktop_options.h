@@ -23,12 +23,8 @@ struct DesktopOptions {
     bool version = false;
 };
 
-struct DesktopOptionsResult {
-    DesktopOptions options;
-    std::string error; // a usage error; empty when the options are good
-};
-
-DesktopOptionsResult ParseDesktopOptions(const std::vector<std::string_view>& arguments);
+// The options the arguments give, or nothing with `error` the usage error.
+std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error);
 
 // The usage text.
 std::string DesktopUsage();

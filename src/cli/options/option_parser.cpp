@@ -41,14 +41,16 @@ OptionRow FlagOption(char shortName, std::string_view longName, bool& target)
             }};
 }
 
-ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionRow>& table)
+std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::string_view>& arguments,
+                                                       const std::vector<OptionRow>& table, std::string& error)
 {
-    ParsedArguments result;
+    std::vector<std::string> operands;
+    error.clear();
     bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size() && result.error.empty(); ++i) {
+    for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            result.operands.emplace_back(argument);
+            operands.emplace_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument.substr(0, 2) == "--") {
@@ -57,38 +59,40 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, c
             const std::string_view name = body.substr(0, equals);
             const OptionRow* row = FindLong(table, name);
             if (row == nullptr) {
-                result.error = "unknown option --" + std::string(name);
+                error = "unknown option --" + std::string(name);
             } else if (!row->takesValue && equals != std::string_view::npos) {
-                result.error = "option --" + std::string(name) + " takes no value";
+                error = "option --" + std::string(name) + " takes no value";
             } else if (row->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
-                result.error = "option --" + std::string(name) + " needs a value";
+                error = "option --" + std::string(name) + " needs a value";
             } else {
                 const std::string_view value = !row->takesValue                   ? std::string_view()
                                                : equals != std::string_view::npos ? body.substr(equals + 1)
                                                                                   : arguments[++i];
-                result.error = Apply(*row, argument.substr(0, 2 + name.size()), value);
+                error = Apply(*row, argument.substr(0, 2 + name.size()), value);
             }
         } else {
             // A cluster of short flags, the last of which may take a value: -kv, -r22050, -r 22050.
-            for (std::size_t c = 1; c < argument.size() && result.error.empty(); ++c) {
+            for (std::size_t c = 1; c < argument.size() && error.empty(); ++c) {
                 const std::string shown = std::string("-") + argument[c];
                 const OptionRow* row = FindShort(table, argument[c]);
                 if (row == nullptr) {
-                    result.error = "unknown option " + shown;
+                    error = "unknown option " + shown;
                 } else if (!row->takesValue) {
-                    result.error = Apply(*row, shown, {});
+                    error = Apply(*row, shown, {});
                 } else if (c + 1 < argument.size()) {
-                    result.error = Apply(*row, shown, argument.substr(c + 1));
+                    error = Apply(*row, shown, argument.substr(c + 1));
                     break;
                 } else if (i + 1 < arguments.size()) {
-                    result.error = Apply(*row, shown, arguments[++i]);
+                    error = Apply(*row, shown, arguments[++i]);
                 } else {
-                    result.error = "option " + shown + " needs a value";
+                    error = "option " + shown + " needs a value";
                 }
             }
         }
     }
-    return result;
+    if (!error.empty())
+        return std::nullopt;
+    return operands;
 }
 
 std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max)

@@ -22,12 +22,10 @@ struct OptionRow {
 // An option without a value that sets `target` when given.
 OptionRow FlagOption(char shortName, std::string_view longName, bool& target);
 
-struct ParsedArguments {
-    std::vector<std::string> operands;
-    std::string error; // empty on success
-};
-
-ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments, const std::vector<OptionRow>& table);
+// Applies the options of `arguments` through the table; the operands in order, or nothing with
+// `error` saying what is wrong.
+std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::string_view>& arguments,
+                                                       const std::vector<OptionRow>& table, std::string& error);
 
 // A whole text that is a decimal integer within [min, max]; nothing otherwise.
 std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max);

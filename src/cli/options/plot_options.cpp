@@ -109,10 +109,9 @@ std::string CombinationError(PlotOptions& o)
 
 } // namespace
 
-PlotOptionsResult ParsePlotOptions(const std::vector<std::string_view>& arguments)
+std::optional<PlotOptions> ParsePlotOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
-    PlotOptionsResult result;
-    PlotOptions& o = result.options;
+    PlotOptions o;
     const std::vector<OptionRow> table = {
         {'o', "output", true, TextInto(o.output, "the chart's file name")},
         {0, "csv", true, TextInto(o.csv, "the table's file name")},
@@ -124,13 +123,15 @@ PlotOptionsResult ParsePlotOptions(const std::vector<std::string_view>& argument
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };
-    const ParsedArguments parsed = ParseArguments(arguments, table);
-    result.error = parsed.error;
-    if (!result.error.empty() || o.help || o.version)
-        return result;
-    o.inputs = parsed.operands;
-    result.error = CombinationError(o);
-    return result;
+    const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
+    if (!operands)
+        return std::nullopt;
+    if (o.help || o.version)
+        return o;
+    o.inputs = *operands;
+    if (error = CombinationError(o); !error.empty())
+        return std::nullopt;
+    return o;
 }
 
 } // namespace cli

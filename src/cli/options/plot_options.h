@@ -29,12 +29,8 @@ struct PlotOptions {
     bool version = false;
 };
 
-struct PlotOptionsResult {
-    PlotOptions options;
-    std::string error; // a usage error; empty when the options are good
-};
-
-PlotOptionsResult ParsePlotOptions(const std::vector<std::string_view>& arguments);
+// The options the arguments give, or nothing with `error` the usage error.
+std::optional<PlotOptions> ParsePlotOptions(const std::vector<std::string_view>& arguments, std::string& error);
 
 extern const char PlotUsage[];
 

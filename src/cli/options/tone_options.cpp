@@ -121,10 +121,9 @@ std::string JoinFrames(const std::vector<std::string>& frames)
     return text;
 }
 
-ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& arguments)
+std::optional<ToneCommand> ParseToneOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
-    ToneCommandResult result;
-    ToneCommand& c = result.command;
+    ToneCommand c;
     tonegen::ToneOptions& t = c.tone;
     const std::vector<OptionRow> table = {
         {'f', "format", true, TextInto(c.format, "the format")},
@@ -166,14 +165,16 @@ ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& argument
         FlagOption('h', "help", c.help),
         FlagOption('V', "version", c.version),
     };
-    const ParsedArguments parsed = ParseArguments(arguments, table);
-    result.error = parsed.error;
-    if (!result.error.empty() || c.help || c.version)
-        return result;
-    result.error = OperandsError(c, parsed.operands);
-    if (result.error.empty())
-        result.error = ToneOptionsError(t);
-    return result;
+    const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
+    if (!operands)
+        return std::nullopt;
+    if (c.help || c.version)
+        return c;
+    if (error = OperandsError(c, *operands); error.empty())
+        error = ToneOptionsError(t);
+    if (!error.empty())
+        return std::nullopt;
+    return c;
 }
 
 } // namespace cli

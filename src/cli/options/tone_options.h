@@ -4,6 +4,7 @@
 #include "tonegen/tone_generator.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,8 @@ struct ToneCommand {
     bool version = false;
 };
 
-struct ToneCommandResult {
-    ToneCommand command;
-    std::string error; // a usage error; empty when the options are good
-};
-
-ToneCommandResult ParseToneOptions(const std::vector<std::string_view>& arguments);
+// The options the arguments give, or nothing with `error` the usage error.
+std::optional<ToneCommand> ParseToneOptions(const std::vector<std::string_view>& arguments, std::string& error);
 
 // Empty when `frame` is one frame's text: hexadecimal digits, two per byte, at least one byte.
 std::string FrameTextError(std::string_view frame);

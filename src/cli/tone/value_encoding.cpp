@@ -61,35 +61,35 @@ std::string FrameText(const std::int32_t* bytes, std::int32_t count)
     return text;
 }
 
-EncodedFrame EncodeValues(std::string_view values, const settings::TelemetryParameter* parameters,
-                          std::int32_t count)
+std::optional<std::string> EncodeValues(std::string_view values, const settings::TelemetryParameter* parameters,
+                                        std::int32_t count, std::string& error)
 {
-    EncodedFrame result;
     const std::vector<std::string_view> items = platform::SplitAtCommas(values);
     if (count < 1 || count > settings::MaxParameters || items.size() != static_cast<std::size_t>(count)) {
-        result.error = CountError(items.size(), count);
-        return result;
+        error = CountError(items.size(), count);
+        return std::nullopt;
     }
     std::int32_t bytes[settings::MaxParameters] = {};
     for (std::int32_t i = 0; i < count; ++i) {
-        bytes[i] = EncodeValue(items[static_cast<std::size_t>(i)], i, parameters[i], result.error);
+        bytes[i] = EncodeValue(items[static_cast<std::size_t>(i)], i, parameters[i], error);
         if (bytes[i] < 0)
-            return result;
+            return std::nullopt;
     }
-    result.text = FrameText(bytes, count);
-    return result;
+    return FrameText(bytes, count);
 }
 
-std::string EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters,
-                             std::int32_t count)
+bool EncodeValueLists(ToneCommand& command, const settings::TelemetryParameter* parameters, std::int32_t count,
+                      std::string& error)
 {
     for (const std::string& list : command.valueLists) {
-        EncodedFrame frame = EncodeValues(list, parameters, count);
-        if (!frame.error.empty())
-            return "--values " + Quoted(list) + ": " + frame.error;
-        command.frames.push_back(std::move(frame.text));
+        std::optional<std::string> frame = EncodeValues(list, parameters, count, error);
+        if (!frame) {
+            error = "--values " + Quoted(list) + ": " + error;
+            return false;
+        }
+        command.frames.push_back(std::move(*frame));
     }
-    return {};
+    return true;
 }
 
 } // namespace cli

@@ -1,23 +1,27 @@
 #include "cli/options/decode_options.h"
 #include "cli/options/option_parser.h"
+#include "support/value_or_error.h"
 
 #include <gtest/gtest.h>
 
 using namespace cli;
 
 namespace {
-DecodeOptionsResult Parse(std::vector<std::string_view> arguments) { return ParseDecodeOptions(arguments); }
+ValueOrError<DecodeOptions> Parse(std::vector<std::string_view> arguments)
+{
+    return Take<DecodeOptions>([&](std::string& error) { return ParseDecodeOptions(arguments, error); });
+}
 } // namespace
 
 TEST(DecodeOptions, DefaultsWithARecording)
 {
     const auto r = Parse({"in.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.inputKind, InputKind::Recording);
-    EXPECT_EQ(r.options.input, "in.wav");
-    EXPECT_EQ(r.options.rate, 11025u);
-    EXPECT_EQ(r.options.threshold, 8);
-    EXPECT_FALSE(r.options.realtime || r.options.noLog || r.options.json || r.options.printKeys);
+    EXPECT_EQ(r.value.inputKind, InputKind::Recording);
+    EXPECT_EQ(r.value.input, "in.wav");
+    EXPECT_EQ(r.value.rate, 11025u);
+    EXPECT_EQ(r.value.threshold, 8);
+    EXPECT_FALSE(r.value.realtime || r.value.noLog || r.value.json || r.value.printKeys);
 }
 
 TEST(DecodeOptions, EveryFormOfEveryOption)
@@ -25,34 +29,34 @@ TEST(DecodeOptions, EveryFormOfEveryOption)
     const auto r = Parse({"-r22050", "--threshold=12", "-l", "/tmp/logs", "--realtime", "--keys", "--json",
                           "--spectrum", "s.csv", "--no-log", "-"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.inputKind, InputKind::StandardInput);
-    EXPECT_EQ(r.options.rate, 22050u);
-    EXPECT_EQ(r.options.threshold, 12);
-    EXPECT_EQ(r.options.logDirectory, "/tmp/logs");
-    EXPECT_EQ(r.options.spectrumFile, "s.csv");
-    EXPECT_TRUE(r.options.realtime && r.options.printKeys && r.options.json && r.options.noLog);
+    EXPECT_EQ(r.value.inputKind, InputKind::StandardInput);
+    EXPECT_EQ(r.value.rate, 22050u);
+    EXPECT_EQ(r.value.threshold, 12);
+    EXPECT_EQ(r.value.logDirectory, "/tmp/logs");
+    EXPECT_EQ(r.value.spectrumFile, "s.csv");
+    EXPECT_TRUE(r.value.realtime && r.value.printKeys && r.value.json && r.value.noLog);
 
     const auto spaced = Parse({"--rate", "8000", "-t", "1", "--", "-odd-name.wav"});
     ASSERT_EQ(spaced.error, "");
-    EXPECT_EQ(spaced.options.rate, 8000u);
-    EXPECT_EQ(spaced.options.threshold, 1);
-    EXPECT_EQ(spaced.options.input, "-odd-name.wav");
+    EXPECT_EQ(spaced.value.rate, 8000u);
+    EXPECT_EQ(spaced.value.threshold, 1);
+    EXPECT_EQ(spaced.value.input, "-odd-name.wav");
 
     const auto alsa = Parse({"alsa:plughw:1,0"});
-    EXPECT_EQ(alsa.options.inputKind, InputKind::Alsa);
-    EXPECT_EQ(alsa.options.input, "plughw:1,0");
+    EXPECT_EQ(alsa.value.inputKind, InputKind::Alsa);
+    EXPECT_EQ(alsa.value.input, "plughw:1,0");
 
     for (const char* device : {"0", "Line In (USB Audio)"}) {
         const auto waveIn = Parse({std::string("wavein:") + device});
-        EXPECT_EQ(waveIn.options.inputKind, InputKind::WaveIn);
-        EXPECT_EQ(waveIn.options.input, device);
+        EXPECT_EQ(waveIn.value.inputKind, InputKind::WaveIn);
+        EXPECT_EQ(waveIn.value.input, device);
     }
 }
 
 TEST(DecodeOptions, TheTalkOffGuardIsOffUnlessAskedFor)
 {
-    EXPECT_FALSE(Parse({"a.wav"}).options.guard);
-    EXPECT_TRUE(Parse({"--guard", "a.wav"}).options.guard);
+    EXPECT_FALSE(Parse({"a.wav"}).value.guard);
+    EXPECT_TRUE(Parse({"--guard", "a.wav"}).value.guard);
     EXPECT_EQ(Parse({"--guard=on", "a.wav"}).error, "option --guard takes no value");
     EXPECT_NE(DecodeUsage().find("  --guard "), std::string::npos);
 }
@@ -85,17 +89,17 @@ TEST(DecodeOptions, UsageErrors)
         {{"--log-dir=", "a.wav"}, "must not be empty"},
     };
     for (const auto& c : cases) {
-        const auto r = ParseDecodeOptions(c.arguments);
+        const auto r = Parse(c.arguments);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << "got \"" << r.error << "\" for " << c.error;
     }
 }
 
 TEST(DecodeOptions, HelpVersionAndDeviceListNeedNoInput)
 {
-    EXPECT_TRUE(Parse({"-h"}).options.help);
-    EXPECT_TRUE(Parse({"--version"}).options.version);
+    EXPECT_TRUE(Parse({"-h"}).value.help);
+    EXPECT_TRUE(Parse({"--version"}).value.version);
     const auto r = Parse({"--list-devices"});
-    EXPECT_TRUE(r.options.listDevices);
+    EXPECT_TRUE(r.value.listDevices);
     EXPECT_EQ(r.error, "");
 }
 
@@ -130,8 +134,8 @@ TEST(DecodeOptions, TheClockIsTheAudiosUnlessTheInputIsLiveOrPacedOrTheUserSaysO
         {{"wavein:1"}, false},
     };
     for (const auto& c : cases) {
-        const auto parsed = ParseDecodeOptions(c.arguments);
+        const auto parsed = Parse(c.arguments);
         ASSERT_EQ(parsed.error, "");
-        EXPECT_EQ(RunsOnAudioTimeline(parsed.options), c.onAudioTimeline) << c.arguments.back();
+        EXPECT_EQ(RunsOnAudioTimeline(parsed.value), c.onAudioTimeline) << c.arguments.back();
     }
 }

@@ -1,43 +1,47 @@
 #include "cli/options/desktop_options.h"
+#include "support/value_or_error.h"
 
 #include <gtest/gtest.h>
 
 using namespace cli;
 
 namespace {
-DesktopOptionsResult Parse(std::vector<std::string_view> arguments) { return ParseDesktopOptions(arguments); }
+ValueOrError<DesktopOptions> Parse(std::vector<std::string_view> arguments)
+{
+    return Take<DesktopOptions>([&](std::string& error) { return ParseDesktopOptions(arguments, error); });
+}
 } // namespace
 
 TEST(DesktopOptions, NoneGivenMeansNoRecordingsAndTheCurrentDirectory)
 {
     const auto r = Parse({});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.inputs.empty());
-    EXPECT_EQ(r.options.logDirectory, "");
-    EXPECT_EQ(r.options.language, std::nullopt);
-    EXPECT_FALSE(r.options.help || r.options.version);
+    EXPECT_TRUE(r.value.inputs.empty());
+    EXPECT_EQ(r.value.logDirectory, "");
+    EXPECT_EQ(r.value.language, std::nullopt);
+    EXPECT_FALSE(r.value.help || r.value.version);
 }
 
 TEST(DesktopOptions, RecordingsKeepTheirOrderInEveryForm)
 {
     const auto r = Parse({"-i", "a.wav", "--input=b.flac", "-ic.aiff", "--input", "-d.wav", "-l", "logs", "-hV"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.wav", "b.flac", "c.aiff", "-d.wav"}));
-    EXPECT_EQ(r.options.logDirectory, "logs");
-    EXPECT_TRUE(r.options.help && r.options.version);
+    EXPECT_EQ(r.value.inputs, (std::vector<std::string>{"a.wav", "b.flac", "c.aiff", "-d.wav"}));
+    EXPECT_EQ(r.value.logDirectory, "logs");
+    EXPECT_TRUE(r.value.help && r.value.version);
 }
 
 TEST(DesktopOptions, TheLanguageIsZhOrEnAndTheLastOneCounts)
 {
-    EXPECT_EQ(Parse({"--language", "zh"}).options.language, platform::Language::Chinese);
-    EXPECT_EQ(Parse({"--language=en"}).options.language, platform::Language::English);
-    EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).options.language, platform::Language::Chinese);
+    EXPECT_EQ(Parse({"--language", "zh"}).value.language, platform::Language::Chinese);
+    EXPECT_EQ(Parse({"--language=en"}).value.language, platform::Language::English);
+    EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).value.language, platform::Language::Chinese);
 }
 
 TEST(DesktopOptions, TheTalkOffGuardIsOffUnlessAskedFor)
 {
-    EXPECT_FALSE(Parse({}).options.guard);
-    EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).options.guard);
+    EXPECT_FALSE(Parse({}).value.guard);
+    EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).value.guard);
     EXPECT_EQ(Parse({"--guard=on"}).error, "option --guard takes no value");
     EXPECT_NE(DesktopUsage().find("  --guard "), std::string::npos);
 }
@@ -68,12 +72,12 @@ TEST(DesktopOptions, UsageErrors)
 
 TEST(DesktopOptions, PublishToTheBrokerOfTheUrlWithTheSharedMqttOptions)
 {
-    const DesktopOptions o = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"}).options;
+    const DesktopOptions o = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"}).value;
     ASSERT_TRUE(o.mqtt.broker);
     EXPECT_EQ(platform::BrokerName(*o.mqtt.broker), "broker:8884");
     EXPECT_TRUE(o.mqtt.broker->tls);
     EXPECT_EQ(o.mqtt.topicPrefix, "site");
     EXPECT_EQ(o.mqtt.user, "station");
-    EXPECT_FALSE(Parse({}).options.mqtt.broker);
+    EXPECT_FALSE(Parse({}).value.mqtt.broker);
     EXPECT_NE(DesktopUsage().find("  --mqtt URL "), std::string::npos);
 }

@@ -89,8 +89,7 @@ MqttOptions Options(const std::vector<std::string_view>& arguments, std::string&
     MqttOptions options;
     std::vector<cli::OptionRow> table;
     cli::AddMqttOptions(table, options);
-    error = cli::ParseArguments(arguments, table).error;
-    if (error.empty())
+    if (cli::ParseArguments(arguments, table, error))
         error = cli::CheckMqttOptions(options);
     return options;
 }

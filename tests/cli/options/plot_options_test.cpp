@@ -1,4 +1,5 @@
 #include "cli/options/plot_options.h"
+#include "support/value_or_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,21 +11,24 @@ using testing::HasSubstr;
 
 namespace {
 
-PlotOptionsResult Parse(std::vector<std::string_view> arguments) { return ParsePlotOptions(arguments); }
+ValueOrError<PlotOptions> Parse(std::vector<std::string_view> arguments)
+{
+    return Take<PlotOptions>([&](std::string& error) { return ParsePlotOptions(arguments, error); });
+}
 
 TEST(PlotOptions, DefaultsWithOneLogAndAChart)
 {
     const auto r = Parse({"-o", "chart.png", "KORVALE20261222.csv"});
     ASSERT_EQ(r.error, "");
-    EXPECT_THAT(r.options.inputs, ElementsAre("KORVALE20261222.csv"));
-    EXPECT_EQ(r.options.output, "chart.png");
-    EXPECT_EQ(r.options.format, ChartFormat::Png);
-    EXPECT_EQ(r.options.csv, "");
-    EXPECT_EQ(r.options.gapSeconds, 60.0);
-    EXPECT_FALSE(r.options.from || r.options.to);
-    EXPECT_EQ(r.options.width, 0);
-    EXPECT_EQ(r.options.height, 0);
-    EXPECT_FALSE(r.options.rescale);
+    EXPECT_THAT(r.value.inputs, ElementsAre("KORVALE20261222.csv"));
+    EXPECT_EQ(r.value.output, "chart.png");
+    EXPECT_EQ(r.value.format, ChartFormat::Png);
+    EXPECT_EQ(r.value.csv, "");
+    EXPECT_EQ(r.value.gapSeconds, 60.0);
+    EXPECT_FALSE(r.value.from || r.value.to);
+    EXPECT_EQ(r.value.width, 0);
+    EXPECT_EQ(r.value.height, 0);
+    EXPECT_FALSE(r.value.rescale);
 }
 
 TEST(PlotOptions, EveryOption)
@@ -32,26 +36,26 @@ TEST(PlotOptions, EveryOption)
     const auto r = Parse({"--output=Chart.SVG", "--csv", "-", "--gap", "7.5", "--from", "2026-12-22",
                           "--to=2026-12-22T12:30Z", "--rescale", "--size", "800x600", "logs", "more.csv"});
     ASSERT_EQ(r.error, "");
-    EXPECT_THAT(r.options.inputs, ElementsAre("logs", "more.csv"));
-    EXPECT_EQ(r.options.format, ChartFormat::Svg);
-    EXPECT_EQ(r.options.csv, "-");
-    EXPECT_EQ(r.options.gapSeconds, 7.5);
-    EXPECT_EQ(r.options.from, plot::UtcTime{sys_days{year{2026} / 12 / 22}});
-    EXPECT_EQ(r.options.to, plot::UtcTime{sys_days{year{2026} / 12 / 22} + hours{12} + minutes{30}});
-    EXPECT_TRUE(r.options.rescale);
-    EXPECT_EQ(r.options.width, 800);
-    EXPECT_EQ(r.options.height, 600);
+    EXPECT_THAT(r.value.inputs, ElementsAre("logs", "more.csv"));
+    EXPECT_EQ(r.value.format, ChartFormat::Svg);
+    EXPECT_EQ(r.value.csv, "-");
+    EXPECT_EQ(r.value.gapSeconds, 7.5);
+    EXPECT_EQ(r.value.from, plot::UtcTime{sys_days{year{2026} / 12 / 22}});
+    EXPECT_EQ(r.value.to, plot::UtcTime{sys_days{year{2026} / 12 / 22} + hours{12} + minutes{30}});
+    EXPECT_TRUE(r.value.rescale);
+    EXPECT_EQ(r.value.width, 800);
+    EXPECT_EQ(r.value.height, 600);
 
     const auto tableOnly = Parse({"--csv", "out.csv", "logs"});
     EXPECT_EQ(tableOnly.error, "");
-    EXPECT_EQ(tableOnly.options.output, "");
+    EXPECT_EQ(tableOnly.value.output, "");
 }
 
 TEST(PlotOptions, HelpAndVersionNeedNothingElse)
 {
-    EXPECT_TRUE(Parse({"-h"}).options.help);
+    EXPECT_TRUE(Parse({"-h"}).value.help);
     EXPECT_EQ(Parse({"--help"}).error, "");
-    EXPECT_TRUE(Parse({"-V"}).options.version);
+    EXPECT_TRUE(Parse({"-V"}).value.version);
     EXPECT_EQ(Parse({"--version"}).error, "");
 }
 

@@ -1,5 +1,6 @@
 #include "cli/options/tone_options.h"
 #include "cli/tone/value_encoding.h"
+#include "support/value_or_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@ using namespace cli;
 using testing::HasSubstr;
 
 namespace {
-ToneCommandResult Parse(std::vector<std::string_view> arguments) { return ParseToneOptions(arguments); }
+ValueOrError<ToneCommand> Parse(std::vector<std::string_view> arguments)
+{
+    return Take<ToneCommand>([&](std::string& error) { return ParseToneOptions(arguments, error); });
+}
 
 settings::TelemetryParameter Parameter(double offset, double multiplier)
 {
@@ -24,7 +28,7 @@ TEST(ToneCommandLine, DefaultsAreTheGeneratorsOwn)
     const auto r = Parse({"out.wav", "0A2D96", "ff"});
     ASSERT_EQ(r.error, "");
     const tonegen::ToneOptions defaults;
-    const tonegen::ToneOptions& t = r.command.tone;
+    const tonegen::ToneOptions& t = r.value.tone;
     EXPECT_EQ(t.sampleRate, 11025);
     EXPECT_EQ(t.toneMs, defaults.toneMs);
     EXPECT_EQ(t.pauseMs, defaults.pauseMs);
@@ -35,11 +39,11 @@ TEST(ToneCommandLine, DefaultsAreTheGeneratorsOwn)
     EXPECT_EQ(t.twistDb, 0.0);
     EXPECT_EQ(t.frequencyOffsetHz, 0.0);
     EXPECT_EQ(t.seed, defaults.seed);
-    EXPECT_EQ(r.command.output, "out.wav");
-    EXPECT_EQ(r.command.frames, (std::vector<std::string>{"0A2D96", "ff"}));
-    EXPECT_TRUE(r.command.valueLists.empty());
-    EXPECT_FALSE(r.command.verbose || r.command.help || r.command.version);
-    EXPECT_EQ(JoinFrames(r.command.frames), "0A2D96 ff");
+    EXPECT_EQ(r.value.output, "out.wav");
+    EXPECT_EQ(r.value.frames, (std::vector<std::string>{"0A2D96", "ff"}));
+    EXPECT_TRUE(r.value.valueLists.empty());
+    EXPECT_FALSE(r.value.verbose || r.value.help || r.value.version);
+    EXPECT_EQ(JoinFrames(r.value.frames), "0A2D96 ff");
 }
 
 TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
@@ -47,7 +51,7 @@ TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
     const auto r = Parse({"-r8000", "-c", "2", "--tone=60", "--pause", "40", "--gap", "7500", "--level", "-12.5", "--snr", "15",
                           "--twist=-3", "--offset", "-20.5", "--seed", "4294967295", "-v", "OUT.FLAC", "00"});
     ASSERT_EQ(r.error, "");
-    const tonegen::ToneOptions& t = r.command.tone;
+    const tonegen::ToneOptions& t = r.value.tone;
     EXPECT_EQ(t.sampleRate, 8000);
     EXPECT_EQ(t.toneMs, 60);
     EXPECT_EQ(t.pauseMs, 40);
@@ -58,8 +62,8 @@ TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
     EXPECT_EQ(t.twistDb, -3.0);
     EXPECT_EQ(t.frequencyOffsetHz, -20.5);
     EXPECT_EQ(t.seed, 4294967295u);
-    EXPECT_EQ(r.command.channels, 2u);
-    EXPECT_TRUE(r.command.verbose);
+    EXPECT_EQ(r.value.channels, 2u);
+    EXPECT_TRUE(r.value.verbose);
 }
 
 TEST(ToneCommandLine, TheGapInMillisecondsOrSeconds)
@@ -70,7 +74,7 @@ TEST(ToneCommandLine, TheGapInMillisecondsOrSeconds)
     for (const auto& [text, ms] : cases) {
         const auto r = Parse({"--gap", text, "o.wav", "00"});
         EXPECT_EQ(r.error, "") << text;
-        EXPECT_EQ(r.command.tone.frameGapMs, ms) << text;
+        EXPECT_EQ(r.value.tone.frameGapMs, ms) << text;
     }
 }
 
@@ -78,15 +82,15 @@ TEST(ToneCommandLine, ValuesListsReplaceFrames)
 {
     const auto r = Parse({"--values", "23.04,5.091,-102.5", "--values=1,2,3", "--values", "-1,-2,-3", "o.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.command.valueLists, (std::vector<std::string>{"23.04,5.091,-102.5", "1,2,3", "-1,-2,-3"}));
-    EXPECT_TRUE(r.command.frames.empty());
+    EXPECT_EQ(r.value.valueLists, (std::vector<std::string>{"23.04,5.091,-102.5", "1,2,3", "-1,-2,-3"}));
+    EXPECT_TRUE(r.value.frames.empty());
 }
 
 TEST(ToneCommandLine, HelpAndVersionNeedNoOperands)
 {
-    EXPECT_TRUE(Parse({"-h"}).command.help);
-    EXPECT_TRUE(Parse({"--help"}).command.help);
-    EXPECT_TRUE(Parse({"-V"}).command.version);
+    EXPECT_TRUE(Parse({"-h"}).value.help);
+    EXPECT_TRUE(Parse({"--help"}).value.help);
+    EXPECT_TRUE(Parse({"-V"}).value.version);
     EXPECT_EQ(Parse({"--version"}).error, "");
 }
 
@@ -136,12 +140,14 @@ TEST(ToneCommandLine, ValueListsBecomeFramesInOrder)
     const settings::TelemetryParameter p[] = {Parameter(0.0, 1.0), Parameter(-10.0, 0.5)};
     ToneCommand command;
     command.valueLists = {"1,-10", "255,117.5", "16,0"};
-    EXPECT_EQ(EncodeValueLists(command, p, 2), "");
+    std::string error;
+    EXPECT_TRUE(EncodeValueLists(command, p, 2, error)) << error;
     EXPECT_EQ(command.frames, (std::vector<std::string>{"1000", "FFFF", "0141"}));
 
     command.frames.clear();
     command.valueLists = {"1,-10", "256,0"};
-    EXPECT_THAT(EncodeValueLists(command, p, 2), HasSubstr("--values \"256,0\": the value 256 for parameter 1"));
+    EXPECT_FALSE(EncodeValueLists(command, p, 2, error));
+    EXPECT_THAT(error, HasSubstr("--values \"256,0\": the value 256 for parameter 1"));
 }
 
 TEST(ToneCommandLine, StandardOutputAndFormats)
@@ -162,7 +168,7 @@ TEST(ToneCommandLine, StandardOutputAndFormats)
         const auto r = Parse(c.arguments);
         if (c.error.empty()) {
             EXPECT_EQ(r.error, "") << c.arguments[0];
-            EXPECT_EQ(r.command.format, c.format);
+            EXPECT_EQ(r.value.format, c.format);
         } else {
             EXPECT_THAT(r.error, HasSubstr(c.error));
         }

@@ -5,6 +5,7 @@
 #include "settings/parameter_table.h"
 #include "support/memory_registry.h"
 #include "support/service_scopes.h"
+#include "support/value_or_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,11 +13,17 @@
 #include <memory>
 #include <string>
 
-using cli::EncodeValues;
 using cli::FrameText;
 using testing::HasSubstr;
 
 namespace {
+
+// The frame's text, or the error.
+ValueOrError<std::string> EncodeValues(std::string_view values, const settings::TelemetryParameter* parameters,
+                                       std::int32_t count)
+{
+    return Take<std::string>([&](std::string& error) { return cli::EncodeValues(values, parameters, count, error); });
+}
 
 settings::TelemetryParameter Parameter(const char* name, double offset, double multiplier)
 {
@@ -61,7 +68,7 @@ TEST_F(StoredTable, TheWorkedExampleGivesItsFrameOnTheFirstAndLaterRuns)
         ASSERT_EQ(context->NumParameters, 3);
         const auto frame = EncodeValues("23.04332,5.0913,-102.490515", context->parameters, context->NumParameters);
         EXPECT_EQ(frame.error, "") << "run " << run;
-        EXPECT_EQ(frame.text, "0A2D96") << "run " << run;
+        EXPECT_EQ(frame.value, "0A2D96") << "run " << run;
     }
 }
 
@@ -75,7 +82,7 @@ TEST_F(StoredTable, EveryByteSurvivesTheRoundTripThroughItsValue)
             values += (i ? "," : "") + std::to_string(byte * p.multiplier + p.offset);
         }
         const std::int32_t bytes[] = {byte, byte, byte};
-        EXPECT_EQ(EncodeValues(values, context->parameters, 3).text, FrameText(bytes, 3)) << values;
+        EXPECT_EQ(EncodeValues(values, context->parameters, 3).value, FrameText(bytes, 3)) << values;
     }
 }
 
@@ -96,7 +103,7 @@ TEST(EncodeValues, RoundsToTheNearestByte)
     for (const Case& c : cases) {
         const auto frame = EncodeValues(c.values, p, 2);
         EXPECT_EQ(frame.error, "") << c.values;
-        EXPECT_EQ(frame.text, c.frame) << c.values;
+        EXPECT_EQ(frame.value, c.frame) << c.values;
     }
 }
 
@@ -128,7 +135,7 @@ TEST(EncodeValues, RefusesWhatNoFrameCanCarry)
     for (const Case& c : cases) {
         const auto frame = EncodeValues(c.values, p, c.count);
         EXPECT_THAT(frame.error, HasSubstr(c.message)) << c.values;
-        EXPECT_EQ(frame.text, "") << c.values;
+        EXPECT_EQ(frame.value, "") << c.values;
     }
 }
 
