@@ -1,5 +1,5 @@
 #include "platform/window/dialog.h"
-#include "platform/window/headless_window.h"
+#include "support/headless_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ struct Seen {
 };
 std::vector<Seen> seen;
 Instance instance;
-HeadlessWindow* theOwner = nullptr;
+HeadlessDialog* theOwner = nullptr;
 
 std::intptr_t BoxProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam)
 {
@@ -70,7 +70,7 @@ std::intptr_t OwnerProc(WindowHandle window, std::uint32_t message, WParam wPara
     return 0;
 }
 
-class HeadlessDialog : public ::testing::Test {
+class HeadlessDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,9 +80,9 @@ protected:
     HeadlessWindowSystem system;
 };
 
-TEST_F(HeadlessDialog, ControlsComeFromTheTemplateInDialogUnits)
+TEST_F(HeadlessDialogs, ControlsComeFromTheTemplateInDialogUnits)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     EXPECT_EQ(window.controls().size(), 7u);
     EXPECT_EQ(window.itemSize(1001), (Size{192, 187}));
     EXPECT_EQ(window.control(1001).rect, (Rect{11, 76, 203, 263}));
@@ -93,9 +93,9 @@ TEST_F(HeadlessDialog, ControlsComeFromTheTemplateInDialogUnits)
     EXPECT_TRUE(window.hasItem(1011));
 }
 
-TEST_F(HeadlessDialog, IdsTheTemplateLacksAreIgnored)
+TEST_F(HeadlessDialogs, IdsTheTemplateLacksAreIgnored)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     EXPECT_FALSE(window.hasItem(4242));
     window.setItemText(4242, "x");
     EXPECT_EQ(window.itemText(4242, 10), "");
@@ -105,10 +105,10 @@ TEST_F(HeadlessDialog, IdsTheTemplateLacksAreIgnored)
     EXPECT_EQ(window.controls().size(), 7u);
 }
 
-TEST_F(HeadlessDialog, RunDeliversInitDialogThenInputThenDestroy)
+TEST_F(HeadlessDialogs, RunDeliversInitDialogThenInputThenDestroy)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
-    const std::intptr_t result = window.run(OwnerProc, 77, [](HeadlessWindow& dialog) {
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
+    const std::intptr_t result = window.run(OwnerProc, 77, [](HeadlessDialog& dialog) {
         dialog.clickScrollArrow(1011, SB_LINEUP);
         dialog.clickScrollArrow(1011, SB_LINEDOWN);
         dialog.clickButton(1003);
@@ -131,14 +131,14 @@ TEST_F(HeadlessDialog, RunDeliversInitDialogThenInputThenDestroy)
     EXPECT_FALSE(window.post(WM_USER, 0, 0)); // destroyed
 }
 
-TEST_F(HeadlessDialog, InputToHiddenOrDisabledControlsSendsNothing)
+TEST_F(HeadlessDialogs, InputToHiddenOrDisabledControlsSendsNothing)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     window.enableItem(1003, false);
     window.clickButton(1003);
     window.clickButton(1020); // hidden
     window.chooseMenuItem(40999); // not in the menu
-    EXPECT_EQ(window.pendingMessages(), 0u);
+    EXPECT_FALSE(window.takeMessage().has_value()); // nothing was posted
     window.enableItem(1003, true);
     window.clickButton(1003);
     window.chooseMenuItem(40001);
@@ -146,18 +146,18 @@ TEST_F(HeadlessDialog, InputToHiddenOrDisabledControlsSendsNothing)
     EXPECT_EQ(window.takeMessage(), (PostedMessage{WM_COMMAND, 40001, 0}));
 }
 
-TEST_F(HeadlessDialog, EnterSendsTheDefaultPushButton)
+TEST_F(HeadlessDialogs, EnterSendsTheDefaultPushButton)
 {
-    HeadlessWindow box(BoxDialog, nullptr, nullptr);
+    HeadlessDialog box(BoxDialog, nullptr, nullptr);
     box.pressEnter();
     box.clickCloseBox();
     EXPECT_EQ(box.takeMessage(), (PostedMessage{WM_COMMAND, IDOK, 0}));
     EXPECT_EQ(box.takeMessage(), (PostedMessage{WM_COMMAND, IDCANCEL, 0}));
 }
 
-TEST_F(HeadlessDialog, ANestedDialogKeepsDispatchingWhatIsPostedToItsOwner)
+TEST_F(HeadlessDialogs, ANestedDialogKeepsDispatchingWhatIsPostedToItsOwner)
 {
-    system.onDialogReady = [](HeadlessWindow& dialog) {
+    system.onDialogReady = [](HeadlessDialog& dialog) {
         ASSERT_EQ(dialog.dialogTemplate()->id, 104);
         std::thread worker([] {
             // Posted to the owner from another thread while the box is open.
@@ -168,7 +168,7 @@ TEST_F(HeadlessDialog, ANestedDialogKeepsDispatchingWhatIsPostedToItsOwner)
         dialog.pressEnter();
         theOwner->post(WM_COMMAND, IDCANCEL, 0); // handled once the box has closed
     };
-    HeadlessWindow owner(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog owner(OwnerDialog, &Menu, nullptr);
     theOwner = &owner;
     owner.chooseMenuItem(40001);
     const std::intptr_t result = owner.run(OwnerProc, 0);
@@ -192,16 +192,16 @@ TEST_F(HeadlessDialog, ANestedDialogKeepsDispatchingWhatIsPostedToItsOwner)
     EXPECT_EQ(system.runs()[0].result, 11);
 }
 
-TEST_F(HeadlessDialog, TheOwnerTakesNoInputWhileItsDialogIsOpen)
+TEST_F(HeadlessDialogs, TheOwnerTakesNoInputWhileItsDialogIsOpen)
 {
-    system.onDialogReady = [](HeadlessWindow& dialog) {
+    system.onDialogReady = [](HeadlessDialog& dialog) {
         EXPECT_FALSE(theOwner->takesInput());
         theOwner->clickButton(1003);
         theOwner->pressEscape();
         dialog.pressEscape();
         theOwner->post(WM_COMMAND, IDCANCEL, 0);
     };
-    HeadlessWindow owner(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog owner(OwnerDialog, &Menu, nullptr);
     theOwner = &owner;
     owner.chooseMenuItem(40001);
     owner.run(OwnerProc, 0);
@@ -210,7 +210,7 @@ TEST_F(HeadlessDialog, TheOwnerTakesNoInputWhileItsDialogIsOpen)
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.message == WM_COMMAND && s.window == "owner"; }), 2);
 }
 
-TEST_F(HeadlessDialog, MissingTemplatesOrMenusGiveMinusOne)
+TEST_F(HeadlessDialogs, MissingTemplatesOrMenusGiveMinusOne)
 {
     EXPECT_EQ(DialogBoxParam(&instance, 999, nullptr, BoxProc, 0), -1);
     EXPECT_EQ(DialogBoxParam(&instance, 106, nullptr, BoxProc, 0), -1);
@@ -221,9 +221,9 @@ TEST_F(HeadlessDialog, MissingTemplatesOrMenusGiveMinusOne)
     EXPECT_TRUE(system.runs().empty());
 }
 
-TEST_F(HeadlessDialog, EndingDuringInitDialogSkipsTheLoop)
+TEST_F(HeadlessDialogs, EndingDuringInitDialogSkipsTheLoop)
 {
-    HeadlessWindow box(BoxDialog, nullptr, nullptr);
+    HeadlessDialog box(BoxDialog, nullptr, nullptr);
     const auto endAtOnce = [](WindowHandle window, std::uint32_t message, WParam, LParam) -> std::intptr_t {
         seen.push_back({"box", message, 0, 0});
         if (message == WM_INITDIALOG)
@@ -234,9 +234,9 @@ TEST_F(HeadlessDialog, EndingDuringInitDialogSkipsTheLoop)
     EXPECT_EQ(seen, (std::vector<Seen>{{"box", WM_INITDIALOG, 0, 0}, {"box", WM_DESTROY, 0, 0}}));
 }
 
-TEST_F(HeadlessDialog, RecordingCanvasKeepsCallsAndClippedPixels)
+TEST_F(HeadlessDialogs, RecordingCanvasKeepsCallsAndClippedPixels)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     window.setItemSize(1001, {4, 3});
     DeviceContext* context = window.getItemDC(1001);
     ASSERT_NE(context, nullptr);
@@ -244,7 +244,7 @@ TEST_F(HeadlessDialog, RecordingCanvasKeepsCallsAndClippedPixels)
     context->moveTo(3, 3);
     context->lineTo(3, -5);
     window.releaseItemDC(1001, context);
-    const RecordingCanvas& canvas = *window.control(1001).canvas;
+    const RecordingCanvas& canvas = *window.canvas(1001);
     EXPECT_EQ(canvas.commands(), (std::vector<DrawCommand>{{DrawCommand::Kind::FillRect, {-1, -1, 2, 2}, 0, 0},
                                                            {DrawCommand::Kind::MoveTo, {}, 3, 3},
                                                            {DrawCommand::Kind::LineTo, {}, 3, -5}}));
@@ -255,9 +255,9 @@ TEST_F(HeadlessDialog, RecordingCanvasKeepsCallsAndClippedPixels)
         EXPECT_EQ(canvas.pixel(3, y), Pixel::Ink) << y;
 }
 
-TEST_F(HeadlessDialog, FontsAndSortedCombosFollowTheProgram)
+TEST_F(HeadlessDialogs, FontsAndSortedCombosFollowTheProgram)
 {
-    HeadlessWindow window(OwnerDialog, &Menu, nullptr);
+    HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     FontHandle font = CreateFixedPitchFont();
     ASSERT_NE(font, nullptr);
     window.setItemFont(1006, font);
