@@ -5,9 +5,6 @@
 
 #include "platform/window/dialog_template.h"
 #include "platform/window/dialog_units.h"
-#include "platform/window/win32/win32_dialog.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -83,15 +80,5 @@ bool DrawsWithFontOf(void* control, void* other);
 // its modal loops dispatches, and runs `action` once it holds; `onGiveUp` after `maxLooks`.
 void WhenTrue(std::function<bool()> condition, std::function<void()> action, std::function<void()> onGiveUp,
               int maxLooks = 12000);
-// Runs `action` once the dialog is on the screen (the dialog manager shows it when its loop
-// first finds nothing to do); a dialog that never shows fails the test and ends with -1.
-inline void WhenShown(platform::win32::Win32Dialog& dialog, std::function<void(platform::win32::Win32Dialog&)> action)
-{
-    WhenTrue([&dialog] { return IsShown(dialog.nativeHandle()); }, [&dialog, action] { action(dialog); },
-             [&dialog] {
-                 ADD_FAILURE() << "dialog " << dialog.dialogTemplate().id << " never showed";
-                 dialog.endDialog(-1);
-             });
-}
 
 } // namespace win32probe

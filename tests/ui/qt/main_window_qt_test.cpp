@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ namespace {
 
 using namespace platform;
 using platform::qt::QtDialog;
+using platform::qt::WhenTrue;
 
 QtDialog* mainWindow = nullptr;
 
@@ -49,13 +51,13 @@ void KeyWhileDialogOpen(int command, int dialogId)
 {
     QtMainWindowSession session;
     bool sawKeyWhileOpen = false;
-    const int result = session.run([&](QtDialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
+    const int result = session.run([&](QtDialog& dialog, int templateId) {
+        if (templateId == resources::MainDialog) {
             mainWindow = &dialog;
             dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
             return;
         }
-        ASSERT_EQ(dialog.dialogTemplate().id, dialogId);
+        ASSERT_EQ(templateId, dialogId);
         std::thread worker([] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
         worker.join();
         WhenTrue(
@@ -120,8 +122,8 @@ void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std:
                     const QString& device = QStringLiteral("telemetry.wav"),
                     const std::function<void()>& afterStart = [] {})
 {
-    const int result = session.run([&](QtDialog& dialog) {
-        ASSERT_EQ(dialog.dialogTemplate().id, resources::MainDialog);
+    const int result = session.run([&](QtDialog& dialog, int templateId) {
+        ASSERT_EQ(templateId, resources::MainDialog);
         auto* devices = qobject_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
         const int index = devices ? devices->findText(device, Qt::MatchEndsWith) : -1;
         if (index < 0) {

@@ -5,7 +5,6 @@
 #include "context/decoder_context.h"
 #include "log/event_log.h"
 #include "platform/core/clock.h"
-#include "platform/window/win32/win32_window_system.h"
 #include "resources/resources.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
@@ -18,6 +17,7 @@
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 #include "support/tone_signals.h"
+#include "support/win32_test_window_system.h"
 #include "support/win32_window_probe.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ protected:
     // Runs WinMain; `onDialog` is called with every dialog the program opens, once it is shown.
     int Run(std::function<void(Win32Dialog&)> onDialog)
     {
-        windows.onDialogReady = [onDialog](Win32Dialog& dialog) { WhenShown(dialog, onDialog); };
+        windows.onShown = [onDialog](Win32Dialog& dialog, const DialogTemplate&) { onDialog(dialog); };
         return WinMain(&instance);
     }
 
@@ -116,7 +116,7 @@ protected:
     MemoryRegistry registry;
     RegistryScope registryScope{registry};
     FakeWaveInSystem waveIn;
-    win32::Win32WindowSystem windows;
+    win32::Win32TestWindowSystem windows;
     Instance instance{resources::KorvaleResources(), &windows};
     ScratchDirectory logs;
 };
@@ -137,12 +137,12 @@ TEST_P(DialogsOverTheMainWindow, LeaveKeysPostedFromAnotherThreadAppearing)
     Win32Dialog* mainWindow = nullptr;
     bool sawKeyWhileOpen = false;
     const int result = Run([&](Win32Dialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
+        if (windows.templateOf(&dialog)->id == resources::MainDialog) {
             mainWindow = &dialog;
             dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
             return;
         }
-        ASSERT_EQ(dialog.dialogTemplate().id, dialogId);
+        ASSERT_EQ(windows.templateOf(&dialog)->id, dialogId);
         std::thread worker([mainWindow] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
         worker.join();
         WhenTrue([mainWindow] { return Text(*mainWindow, resources::ActualEdit) == u"7"; },

@@ -1,9 +1,10 @@
 #include "platform/window/qt/qt_dialog.h"
-#include "platform/window/qt/qt_window_system.h"
 #include "resources/resources.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/spectrum_view.h"
+
+#include "support/qt_test_window_system.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,10 +46,11 @@ std::vector<Seen> seen;
 // Ends a dialog of the recording procedure.
 constexpr std::uint32_t FinishMessage = WM_USER + 9;
 std::function<void(WindowHandle, std::uint32_t, WParam, LParam)> onMessage;
+qt::QtTestWindowSystem* dialogs = nullptr; // the running test's
 
 std::intptr_t RecordingProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam)
 {
-    const int id = static_cast<QtDialog*>(window)->dialogTemplate().id;
+    const int id = dialogs->templateOf(window)->id;
     seen.push_back({id, message, wParam, lParam});
     if (onMessage)
         onMessage(window, message, wParam, lParam);
@@ -75,9 +77,11 @@ protected:
         onMessage = nullptr;
         instance = Instance{resources::KorvaleResources(), &system};
         KeepAppInstance(&instance);
+        dialogs = &system;
     }
     void TearDown() override
     {
+        dialogs = nullptr;
         KeepAppInstance(nullptr);
         onMessage = nullptr;
     }
@@ -85,14 +89,14 @@ protected:
     // Runs a dialog of the program's templates; `inLoop` runs once its modal loop is going.
     std::intptr_t Run(int templateId, std::function<void(QtDialog&)> inLoop)
     {
-        system.onDialogReady = [inLoop = std::move(inLoop), templateId](QtDialog& dialog) {
-            if (dialog.dialogTemplate().id == templateId)
-                QTimer::singleShot(0, &dialog.widget(), [&dialog, inLoop] { inLoop(dialog); });
+        system.onShown = [inLoop = std::move(inLoop), templateId](QtDialog& dialog, const DialogTemplate& source) {
+            if (source.id == templateId)
+                inLoop(dialog);
         };
         return DialogBoxParam(&instance, templateId, nullptr, RecordingProc, 0);
     }
 
-    qt::QtWindowSystem system;
+    qt::QtTestWindowSystem system;
     Instance instance;
 };
 
@@ -101,7 +105,10 @@ TEST_F(QtDialogTest, DialogUnitsBecomePixelsFromTheDialogFont)
     if (!QFontDatabase::hasFamily(QStringLiteral("WenQuanYi Micro Hei")))
         GTEST_SKIP() << "WenQuanYi Micro Hei is not installed";
     Run(resources::MainDialog, [](QtDialog& dialog) {
-        EXPECT_EQ(dialog.baseUnits(), (BaseUnits{6, 13}));
+        const QFontMetrics metrics(dialog.widget().font());
+        EXPECT_EQ(BaseUnitsFromAlphabet(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                                        metrics.height()),
+                  (BaseUnits{6, 13}));
         EXPECT_EQ(dialog.clientArea().size(), QSize(575, 275));
         const auto* bar = dialog.widget().findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
@@ -121,8 +128,8 @@ TEST_F(QtDialogTest, PostsFromAnotherThreadReachTheMainWindowWhileTheAboutBoxIsO
     WindowHandle mainWindow = nullptr;
     QtDialog* aboutBox = nullptr;
     std::vector<bool> aboutOpenAtKey;
-    system.onDialogReady = [&](QtDialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
+    system.onShown = [&](QtDialog& dialog, const DialogTemplate& source) {
+        if (source.id == resources::MainDialog) {
             mainWindow = &dialog;
             dialog.post(WM_COMMAND, resources::AboutCommand, 0);
             return;
@@ -197,17 +204,13 @@ TEST_F(QtDialogTest, EnterEscapeAndTheCloseBoxBecomeCommands)
 
 TEST_F(QtDialogTest, EnterInTheAboutBoxIsItsDefaultButtonAndEndsIt)
 {
-    system.onDialogReady = [](QtDialog& dialog) {
-        QTimer::singleShot(0, &dialog.widget(), [&dialog] { QTest::keyClick(&dialog.widget(), Qt::Key_Enter, Qt::KeypadModifier); });
+    system.onShown = [](QtDialog& dialog, const DialogTemplate&) {
+        QTest::keyClick(&dialog.widget(), Qt::Key_Enter, Qt::KeypadModifier);
     };
     EXPECT_EQ(DialogBoxParam(&instance, resources::AboutDialog, nullptr, AboutProc, 0), IDOK);
-    system.onDialogReady = [](QtDialog& dialog) {
-        QTimer::singleShot(0, &dialog.widget(), [&dialog] { dialog.widget().close(); });
-    };
+    system.onShown = [](QtDialog& dialog, const DialogTemplate&) { dialog.widget().close(); };
     EXPECT_EQ(DialogBoxParam(&instance, resources::AboutDialog, nullptr, AboutProc, 0), IDOK);
-    system.onDialogReady = [](QtDialog& dialog) {
-        QTimer::singleShot(0, &dialog.widget(), [&dialog] { QTest::mouseClick(dialog.itemWidget(IDOK), Qt::LeftButton); });
-    };
+    system.onShown = [](QtDialog& dialog, const DialogTemplate&) { QTest::mouseClick(dialog.itemWidget(IDOK), Qt::LeftButton); };
     EXPECT_EQ(DialogBoxParam(&instance, resources::AboutDialog, nullptr, AboutProc, 0), IDOK);
 }
 

@@ -4,11 +4,10 @@
 
 #include "platform/window/dialog.h"
 #include "platform/window/win32/win32_dialog.h"
-#include "platform/window/win32/win32_window_system.h"
 #include "resources/resources.h"
 #include "ui/app_instance.h"
 
-#include "support/win32_window_probe.h"
+#include "support/win32_test_window_system.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +30,12 @@ inline std::vector<Seen> seen;
 // Ends a dialog of the recording procedure with wParam as the result.
 inline constexpr std::uint32_t FinishMessage = platform::WM_USER + 9;
 inline std::function<void(platform::WindowHandle, std::uint32_t, platform::WParam, platform::LParam)> onMessage;
+inline platform::win32::Win32TestWindowSystem* dialogs = nullptr; // the running test's
 
 inline std::intptr_t RecordingProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                                    platform::LParam lParam)
 {
-    seen.push_back({static_cast<platform::win32::Win32Dialog*>(window)->dialogTemplate().id, message, wParam, lParam});
+    seen.push_back({dialogs->templateOf(window)->id, message, wParam, lParam});
     if (onMessage)
         onMessage(window, message, wParam, lParam);
     if (message == FinishMessage)
@@ -58,9 +58,11 @@ protected:
         onMessage = nullptr;
         instance = platform::Instance{resources::KorvaleResources(), &system};
         KeepAppInstance(&instance);
+        dialogs = &system;
     }
     void TearDown() override
     {
+        dialogs = nullptr;
         KeepAppInstance(nullptr);
         onMessage = nullptr;
     }
@@ -69,14 +71,15 @@ protected:
     // once it is shown.
     std::intptr_t Run(int templateId, std::function<void(platform::win32::Win32Dialog&)> inLoop)
     {
-        system.onDialogReady = [inLoop = std::move(inLoop), templateId](platform::win32::Win32Dialog& dialog) {
-            if (dialog.dialogTemplate().id == templateId)
-                win32probe::WhenShown(dialog, inLoop);
+        system.onShown = [inLoop = std::move(inLoop), templateId](platform::win32::Win32Dialog& dialog,
+                                                                  const platform::DialogTemplate& source) {
+            if (source.id == templateId)
+                inLoop(dialog);
         };
         return platform::DialogBoxParam(&instance, templateId, nullptr, RecordingProc, 0);
     }
 
-    platform::win32::Win32WindowSystem system;
+    platform::win32::Win32TestWindowSystem system;
     platform::Instance instance;
 };
 

@@ -25,22 +25,20 @@ TEST_F(Win32DialogTest, PostsFromAnotherThreadReachTheMainWindowWhileTheAboutBox
     Win32Dialog* aboutBox = nullptr;
     std::vector<bool> aboutOpenAtKey;
     bool ownedAndModal = false;
-    system.onDialogReady = [&](Win32Dialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
+    system.onShown = [&](Win32Dialog& dialog, const DialogTemplate& source) {
+        if (source.id == resources::MainDialog) {
             mainWindow = &dialog;
             dialog.post(WM_COMMAND, resources::AboutCommand, 0);
             return;
         }
         aboutBox = &dialog;
-        WhenShown(dialog, [&](Win32Dialog& box) {
-            ownedAndModal = OwnerOf(box.nativeHandle()) == mainWindow->nativeHandle() && !IsEnabled(mainWindow->nativeHandle());
-            std::thread worker([&] {
-                PostMessage(mainWindow, WM_USER, 0, 0);
-                for (int key = 0; key < 3; ++key)
-                    PostMessage(mainWindow, WM_USER + 1, static_cast<WParam>('1' + key), key);
-            });
-            worker.join();
+        ownedAndModal = OwnerOf(dialog.nativeHandle()) == mainWindow->nativeHandle() && !IsEnabled(mainWindow->nativeHandle());
+        std::thread worker([&] {
+            PostMessage(mainWindow, WM_USER, 0, 0);
+            for (int key = 0; key < 3; ++key)
+                PostMessage(mainWindow, WM_USER + 1, static_cast<WParam>('1' + key), key);
         });
+        worker.join();
     };
     onMessage = [&](WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
         if (message == WM_COMMAND && LoWord(wParam) == resources::AboutCommand) {
@@ -140,24 +138,22 @@ class AboutBoxExits : public Win32DialogTest, public ::testing::WithParamInterfa
 TEST_P(AboutBoxExits, EndTheBoxWithOk)
 {
     const AboutExit exit = GetParam();
-    system.onDialogReady = [exit](Win32Dialog& dialog) {
-        WhenShown(dialog, [exit](Win32Dialog& box) {
-            void* const window = box.nativeHandle();
-            switch (exit) {
-            case AboutExit::Enter:
-                PressKey(window, Key::Enter);
-                break;
-            case AboutExit::Escape:
-                PressKey(window, Key::Escape);
-                break;
-            case AboutExit::CloseBox:
-                ChooseClose(window);
-                break;
-            case AboutExit::OkButton:
-                ClickButton(box.itemHandle(IDOK));
-                break;
-            }
-        });
+    system.onShown = [exit](Win32Dialog& box, const DialogTemplate&) {
+        void* const window = box.nativeHandle();
+        switch (exit) {
+        case AboutExit::Enter:
+            PressKey(window, Key::Enter);
+            break;
+        case AboutExit::Escape:
+            PressKey(window, Key::Escape);
+            break;
+        case AboutExit::CloseBox:
+            ChooseClose(window);
+            break;
+        case AboutExit::OkButton:
+            ClickButton(box.itemHandle(IDOK));
+            break;
+        }
     };
     EXPECT_EQ(DialogBoxParam(&instance, resources::AboutDialog, nullptr, AboutProc, 0), IDOK);
 }
