@@ -3,9 +3,17 @@
 #include "platform/core/text_encoding.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+constexpr std::chrono::milliseconds TimerPeriod{5};
+
+} // namespace
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, const MenuTemplate* menu, HeadlessDialog* owner,
                                BaseUnits units)
@@ -74,21 +82,65 @@ std::intptr_t HeadlessDialog::run(DialogProc procedure, LParam initParam, const 
 {
     procedure_ = procedure;
     dialogResult_.reset();
+    open_ = true;
     if (owner_ != nullptr)
         ++owner_->modalChildren_;
     send(WM_INITDIALOG, 0, initParam);
     if (ready && !dialogResult_)
         ready(*this);
     while (!dialogResult_) {
-        // Every window of a shared queue is a dialog: the owner of a dialog is one.
-        const HeadlessMessageQueue::Entry entry = *queue()->take(nullptr, std::nullopt);
-        static_cast<HeadlessDialog*>(entry.target)->send(entry.message.message, entry.message.wParam, entry.message.lParam);
+        if (const auto entry = queue()->take(nullptr, untilNextTimer())) {
+            // Every window of a shared queue is a dialog: the owner of a dialog is one.
+            static_cast<HeadlessDialog*>(entry->target)->send(entry->message.message, entry->message.wParam,
+                                                              entry->message.lParam);
+        }
+        if (!dialogResult_)
+            runDueTimers();
     }
     if (owner_ != nullptr)
         --owner_->modalChildren_;
     send(WM_DESTROY, 0, 0);
+    timers_.clear();
+    open_ = false;
     close();
     return *dialogResult_;
+}
+
+void HeadlessDialog::startTimer(std::function<bool()> tick)
+{
+    timers_.push_back({std::move(tick), std::chrono::steady_clock::now() + TimerPeriod});
+}
+
+std::optional<std::chrono::milliseconds> HeadlessDialog::untilNextTimer() const
+{
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const HeadlessDialog* dialog = this; dialog != nullptr; dialog = dialog->owner_) {
+        for (const Timer& timer : dialog->timers_)
+            next = next ? std::min(*next, timer.due) : timer.due;
+    }
+    if (!next)
+        return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+void HeadlessDialog::runDueTimers()
+{
+    for (HeadlessDialog* dialog = this; dialog != nullptr; dialog = dialog->owner_) {
+        const auto now = std::chrono::steady_clock::now();
+        // Taken out before they tick: a tick may start timers, or run a loop of its own.
+        std::vector<Timer> due;
+        const auto notDue = std::stable_partition(dialog->timers_.begin(), dialog->timers_.end(),
+                                                  [now](const Timer& timer) { return timer.due > now; });
+        std::move(notDue, dialog->timers_.end(), std::back_inserter(due));
+        dialog->timers_.erase(notDue, dialog->timers_.end());
+        for (Timer& timer : due) {
+            if (timer.tick()) {
+                timer.due = std::chrono::steady_clock::now() + TimerPeriod;
+                dialog->timers_.push_back(std::move(timer));
+            }
+        }
+    }
 }
 
 bool HeadlessDialog::acceptsInputAt(int id)
@@ -101,6 +153,25 @@ void HeadlessDialog::clickButton(int id)
 {
     if (acceptsInputAt(id))
         post(WM_COMMAND, MakeWParam(id, BN_CLICKED), 0);
+}
+
+void HeadlessDialog::chooseListItem(int id, int index)
+{
+    if (!acceptsInputAt(id))
+        return;
+    listSetSelection(id, index);
+    const ControlTemplate* source = controlTemplate(id);
+    if (source == nullptr || (source->style & LBS_NOTIFY) != 0)
+        post(WM_COMMAND, MakeWParam(id, LBN_SELCHANGE), 0);
+}
+
+const ControlTemplate* HeadlessDialog::controlTemplate(int id) const
+{
+    if (template_ == nullptr)
+        return nullptr;
+    const auto found = std::find_if(template_->controls.begin(), template_->controls.end(),
+                                    [id](const ControlTemplate& control) { return control.id == id; });
+    return found != template_->controls.end() ? &*found : nullptr;
 }
 
 void HeadlessDialog::pressEnter()
@@ -163,7 +234,8 @@ void HeadlessDialog::chooseComboItem(int id, int index)
 std::intptr_t HeadlessWindowSystem::runModal(const DialogTemplate& dialog, const MenuTemplate* menu, WindowHandle owner,
                                              DialogProc procedure, LParam initParam)
 {
-    HeadlessDialog window(dialog, menu, dynamic_cast<HeadlessDialog*>(owner));
+    HeadlessDialog& window =
+        *dialogs_.emplace_back(std::make_unique<HeadlessDialog>(dialog, menu, dynamic_cast<HeadlessDialog*>(owner)));
     const std::intptr_t result = window.run(procedure, initParam, onDialogReady);
     runs_.push_back({dialog.id, result});
     return result;

@@ -12,10 +12,12 @@
 
 #include "support/recording_canvas.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +44,15 @@ public:
     void endDialog(std::intptr_t result) override;
 
     // The modal loop: sends WM_INITDIALOG (lParam initParam), calls `ready` (tests script their
-    // input there), then dispatches posted messages to their windows' procedures until
-    // endDialog, sends WM_DESTROY, closes the window and returns the endDialog result. Waits for
-    // messages as long as the dialog is open.
+    // input there), then dispatches posted messages to their windows' procedures, and runs the
+    // timers of the dialog and its owners, until endDialog; sends WM_DESTROY, closes the window
+    // and returns the endDialog result. Waits for messages as long as the dialog is open.
     std::intptr_t run(DialogProc procedure, LParam initParam, const std::function<void(HeadlessDialog&)>& ready = {});
+    // From WM_INITDIALOG until the run ends.
+    bool isOpen() const { return open_; }
+    // Calls `tick` every few milliseconds from the loop that runs the dialog or one it owns,
+    // until it answers false or the dialog's run ends.
+    void startTimer(std::function<bool()> tick);
     // Calls the procedure at once, as a sent message; 0 without a procedure.
     std::intptr_t send(std::uint32_t message, WParam wParam, LParam lParam);
 
@@ -58,6 +65,7 @@ public:
     void chooseMenuItem(int commandId);                // WM_COMMAND (commandId, 0)
     void clickScrollArrow(int id, WParam lineRequest); // WM_VSCROLL request, then SB_ENDSCROLL
     void chooseComboItem(int id, int index);           // selects, then WM_COMMAND (id, CBN_SELCHANGE)
+    void chooseListItem(int id, int index);            // selects, then WM_COMMAND (id, LBN_SELCHANGE) with LBS_NOTIFY
 
     void setItemSize(int id, Size size);
 
@@ -66,6 +74,8 @@ public:
     // What was drawn into the control, nullptr before anything asked for its device context.
     const RecordingCanvas* canvas(int id) const;
     const DialogTemplate* dialogTemplate() const { return template_; }
+    const MenuTemplate* menuTemplate() const { return menu_; }
+    const HeadlessDialog* owner() const { return owner_; }
     const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
     std::optional<std::intptr_t> dialogResult() const { return dialogResult_; }
     bool takesInput() const { return modalChildren_ == 0; }
@@ -74,20 +84,32 @@ protected:
     HeadlessControl* item(int id) override;
 
 private:
+    struct Timer {
+        std::function<bool()> tick;
+        std::chrono::steady_clock::time_point due;
+    };
+
     bool acceptsInputAt(int id);
+    const ControlTemplate* controlTemplate(int id) const;
+    // Of this dialog and its owners, which a nested loop runs too.
+    std::optional<std::chrono::milliseconds> untilNextTimer() const;
+    void runDueTimers();
 
     HeadlessDialog* owner_ = nullptr;
     const DialogTemplate* template_ = nullptr;
     const MenuTemplate* menu_ = nullptr;
     DialogProc procedure_ = nullptr;
     int modalChildren_ = 0;
+    bool open_ = false;
+    std::vector<Timer> timers_;
     std::map<int, RecordingCanvas> canvases_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::optional<std::intptr_t> dialogResult_;
 };
 
 // Modal dialogs as headless dialogs. A dialog shares its owner's message queue when the owner is
-// a headless dialog.
+// a headless dialog; it is kept, closed, until the system goes, so that a test may still ask it
+// about itself.
 class HeadlessWindowSystem : public WindowSystem {
 public:
     struct DialogRun {
@@ -103,6 +125,7 @@ public:
     const std::vector<DialogRun>& runs() const { return runs_; }
 
 private:
+    std::vector<std::unique_ptr<HeadlessDialog>> dialogs_;
     std::vector<DialogRun> runs_;
 };
 

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -36,8 +37,8 @@ public:
                            DialogProc procedure, LParam initParam) override
     {
         Dialog& window =
-            *dialogs_.emplace_back(std::make_unique<Dialog>(dialog, menu, dynamic_cast<Dialog*>(owner), procedure), &dialog)
-                 .first;
+            *dialogs_.emplace_back(Built{std::make_unique<Dialog>(dialog, menu, dynamic_cast<Dialog*>(owner), procedure), &dialog, menu})
+                 .dialog;
         // A dialog that ends before it shows is not waited for.
         const auto ended = std::make_shared<bool>(false);
         WhenTrue(
@@ -55,20 +56,28 @@ public:
         return result;
     }
 
-    // The template a dialog of this system was built from; nullptr for any other window.
-    const DialogTemplate* templateOf(WindowHandle window) const
-    {
-        for (const auto& [dialog, source] : dialogs_) {
-            if (dialog.get() == window)
-                return source;
-        }
-        return nullptr;
-    }
+    // The templates a dialog of this system was built from; nullptr for any other window.
+    const DialogTemplate* templateOf(WindowHandle window) const { return find(window).source; }
+    const MenuTemplate* menuOf(WindowHandle window) const { return find(window).menu; }
+    std::size_t dialogsRun() const { return dialogs_.size(); }
 
     std::function<void(Dialog&, const DialogTemplate&)> onShown;
 
 private:
-    std::vector<std::pair<std::unique_ptr<Dialog>, const DialogTemplate*>> dialogs_;
+    struct Built {
+        std::unique_ptr<Dialog> dialog;
+        const DialogTemplate* source = nullptr;
+        const MenuTemplate* menu = nullptr;
+    };
+
+    const Built& find(WindowHandle window) const
+    {
+        static const Built none;
+        const auto found = std::find_if(dialogs_.begin(), dialogs_.end(), [window](const Built& built) { return built.dialog.get() == window; });
+        return found != dialogs_.end() ? *found : none;
+    }
+
+    std::vector<Built> dialogs_;
 };
 
 } // namespace platform
