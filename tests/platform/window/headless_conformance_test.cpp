@@ -1,5 +1,5 @@
 // The window conformance suite on the headless dialogs.
-#include "window_conformance.h"
+#include "platform/window/window_conformance.h"
 
 #include "support/headless_window_driver.h"
 

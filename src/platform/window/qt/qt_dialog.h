@@ -20,6 +20,9 @@ namespace platform::qt {
 class Canvas;
 class CanvasOverlay;
 
+// The base units of a dialog's font, as Windows computes them from its letters and its height.
+BaseUnits DialogFontBaseUnits(const QFont& font);
+
 // The dialog's font is the template's face where installed, else WenQuanYi Micro Hei, else the
 // application font, at the template's point size as a pixel height rounded from the screen's
 // logical resolution; its base units lay the dialog out.
