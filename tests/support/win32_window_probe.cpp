@@ -163,9 +163,11 @@ std::vector<std::u16string> ComboEntries(void* comboBox)
 
 void PressKey(void* window, Key key)
 {
-    const WPARAM code = key == Key::Enter ? VK_RETURN : VK_ESCAPE;
-    PostMessageW(Handle(window), WM_KEYDOWN, code, 1);
-    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    const WPARAM code = key == Key::Escape ? VK_ESCAPE : key == Key::Down ? VK_DOWN : VK_RETURN;
+    // The keypad's Enter and the arrows of their own block are extended keys.
+    const LPARAM extended = key == Key::KeypadEnter || key == Key::Down ? 0x01000000 : 0;
+    PostMessageW(Handle(window), WM_KEYDOWN, code, 1 | extended);
+    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u) | extended);
 }
 
 void ClickAt(void* window, int x, int y)
@@ -182,6 +184,27 @@ void ChooseClose(void* window) { PostMessageW(Handle(window), WM_SYSCOMMAND, SC_
 void GiveFocus(void* dialog, void* control)
 {
     SendMessageW(Handle(dialog), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void* FocusIn(void* dialog)
+{
+    const HWND focus = GetFocus();
+    return focus != nullptr && (focus == Handle(dialog) || IsChild(Handle(dialog), focus)) ? focus : dialog;
+}
+
+void TypeAtEnd(void* edit, std::u16string_view text)
+{
+    const LRESULT end = SendMessageW(Handle(edit), WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(Handle(edit), EM_SETSEL, static_cast<WPARAM>(end), end);
+    for (const char16_t unit : text)
+        PostMessageW(Handle(edit), WM_CHAR, unit, 1);
+}
+
+platform::Rect ListItemRect(void* listBox, int index)
+{
+    RECT item{};
+    SendMessageW(Handle(listBox), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return {item.left, item.top, item.right, item.bottom};
 }
 
 std::vector<std::uint32_t> ClientPixels(void* window)
@@ -219,6 +242,17 @@ std::u16string MessageBoxText(void* box)
 {
     const HWND text = GetDlgItem(Handle(box), 0xFFFF);
     return text == nullptr ? std::u16string() : WindowText(text);
+}
+
+// The icon is the box's static control that shows one.
+bool ShowsWarningIcon(void* box)
+{
+    const auto warning = reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_WARNING)); // shared: one handle
+    for (HWND child = GetWindow(Handle(box), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == u"Static" && SendMessageW(child, STM_GETICON, 0, 0) == warning)
+            return true;
+    }
+    return false;
 }
 
 std::vector<int> GlyphAdvances(void* control, std::u16string_view characters)

@@ -54,12 +54,17 @@ int ListSelection(void* listBox);
 std::vector<std::u16string> ComboEntries(void* comboBox);
 
 // Input as the system queues it for the window.
-enum class Key { Enter, Escape };
+enum class Key { Enter, KeypadEnter, Escape, Down };
 void PressKey(void* window, Key key);
 void ClickAt(void* window, int x, int y); // in the window's client area
 void ClickButton(void* button);
 void ChooseClose(void* window);          // Close on the window menu
 void GiveFocus(void* dialog, void* control); // as the Tab key moves it: a push button becomes the default
+// The window with the keyboard focus when it is the dialog or one of its controls, else the dialog.
+void* FocusIn(void* dialog);
+// Characters typed at the end of an edit's text.
+void TypeAtEnd(void* edit, std::u16string_view text);
+platform::Rect ListItemRect(void* listBox, int index); // in the list box's client area
 
 // The pixels of the window's client area, row by row, as its device context reads them.
 std::vector<std::uint32_t> ClientPixels(void* window);
@@ -67,9 +72,11 @@ std::uint32_t PixelAt(void* window, int x, int y);
 std::uint32_t WindowBackgroundColour();
 inline constexpr std::uint32_t Black = 0x000000;
 
-// The visible message box that the window owns, or nullptr; its text.
+// The visible message box that the window owns, or nullptr; its text, and whether it shows the
+// system's warning icon.
 void* OwnedMessageBox(void* owner);
 std::u16string MessageBoxText(void* box);
+bool ShowsWarningIcon(void* box);
 
 // The advances, in pixels, of each character in the font the control draws with; empty when
 // that font is not a font object (any more).
