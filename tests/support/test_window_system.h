@@ -5,10 +5,13 @@
 //
 // The backend's support header gives, beside the dialog class, IsShown(dialog) and
 // WhenTrue(dialog, condition, action, onGiveUp): look at the condition on every few
-// milliseconds of whichever loop the dialog's thread runs, and act once it holds.
+// milliseconds of whichever loop the dialog's thread runs, and act once it holds. Its window
+// driver may build on TestSystemDriver.
 #pragma once
 
 #include "platform/window/dialog.h"
+
+#include "support/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,17 @@ public:
         return result;
     }
 
+    // Runs the dialog of the template with `procedure`; `whenShown` runs in its loop once it is
+    // on the screen.
+    std::intptr_t run(const Instance& instance, int templateId, DialogProc procedure, std::function<void(Dialog&)> whenShown)
+    {
+        onShown = [templateId, whenShown = std::move(whenShown)](Dialog& dialog, const DialogTemplate& source) {
+            if (source.id == templateId)
+                whenShown(dialog);
+        };
+        return DialogBoxParam(&instance, templateId, nullptr, procedure, 0);
+    }
+
     // The templates a dialog of this system was built from; nullptr for any other window.
     const DialogTemplate* templateOf(WindowHandle window) const { return find(window).source; }
     const MenuTemplate* menuOf(WindowHandle window) const { return find(window).menu; }
@@ -78,6 +92,26 @@ private:
     }
 
     std::vector<Built> dialogs_;
+};
+
+// What the window driver of a backend with such dialogs takes from this system.
+template <typename Dialog>
+class TestSystemDriver : public WindowDriver {
+public:
+    TestSystemDriver()
+    {
+        system_.onShown = [this](Dialog& dialog, const DialogTemplate& source) {
+            if (onShown)
+                onShown(&dialog, source.id);
+        };
+    }
+
+    WindowSystem& system() override { return system_; }
+    int templateOf(WindowHandle dialog) override { return system_.templateOf(dialog)->id; }
+    std::size_t dialogsRun() override { return system_.dialogsRun(); }
+
+protected:
+    TestWindowSystem<Dialog> system_;
 };
 
 } // namespace platform

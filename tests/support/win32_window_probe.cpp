@@ -89,6 +89,13 @@ void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD)
     (holds ? done.action : done.onGiveUp)();
 }
 
+void PostKey(void* window, WPARAM code, bool extended)
+{
+    const LPARAM flags = extended ? 0x01000000 : 0;
+    PostMessageW(Handle(window), WM_KEYDOWN, code, 1 | flags);
+    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u) | flags);
+}
+
 } // namespace
 
 std::vector<ChildWindow> Children(void* dialog)
@@ -135,12 +142,12 @@ bool IsEnabled(void* window) { return IsWindowEnabled(Handle(window)) != FALSE; 
 void* OwnerOf(void* window) { return GetWindow(Handle(window), GW_OWNER); }
 void* DialogItem(void* dialog, int id) { return GetDlgItem(Handle(dialog), id); }
 
-std::vector<MenuPopup> MenuOf(void* window)
+std::vector<platform::ShownMenuPopup> MenuOf(void* window)
 {
-    std::vector<MenuPopup> popups;
+    std::vector<platform::ShownMenuPopup> popups;
     const HMENU bar = GetMenu(Handle(window));
     for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
-        MenuPopup& popup = popups.emplace_back();
+        platform::ShownMenuPopup& popup = popups.emplace_back();
         popup.text = MenuText(bar, static_cast<UINT>(i));
         const HMENU items = GetSubMenu(bar, i);
         for (int j = 0; items != nullptr && j < GetMenuItemCount(items); ++j)
@@ -161,14 +168,14 @@ std::vector<std::u16string> ComboEntries(void* comboBox)
     return Entries<CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT>(Handle(comboBox));
 }
 
-void PressKey(void* window, Key key)
+void PressKey(void* window, platform::Key key)
 {
-    const WPARAM code = key == Key::Escape ? VK_ESCAPE : key == Key::Down ? VK_DOWN : VK_RETURN;
-    // The keypad's Enter and the arrows of their own block are extended keys.
-    const LPARAM extended = key == Key::KeypadEnter || key == Key::Down ? 0x01000000 : 0;
-    PostMessageW(Handle(window), WM_KEYDOWN, code, 1 | extended);
-    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u) | extended);
+    // The keypad's Enter is an extended key.
+    PostKey(window, key == platform::Key::Escape ? VK_ESCAPE : VK_RETURN, key == platform::Key::KeypadEnter);
 }
+
+// The arrows of their own block are extended keys.
+void PressArrowDown(void* window) { PostKey(window, VK_DOWN, true); }
 
 void ClickAt(void* window, int x, int y)
 {

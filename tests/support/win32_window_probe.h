@@ -6,6 +6,8 @@
 #include "platform/window/dialog_template.h"
 #include "platform/window/dialog_units.h"
 
+#include "support/window_driver.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,25 +39,15 @@ bool IsEnabled(void* window);
 void* OwnerOf(void* window);
 void* DialogItem(void* dialog, int id);
 
-struct MenuItem {
-    std::u16string text;
-    int commandId = 0;
-    bool operator==(const MenuItem&) const = default;
-};
-struct MenuPopup {
-    std::u16string text;
-    std::vector<MenuItem> items;
-    bool operator==(const MenuPopup&) const = default;
-};
-std::vector<MenuPopup> MenuOf(void* window);
+std::vector<platform::ShownMenuPopup> MenuOf(void* window);
 
 std::vector<std::u16string> ListEntries(void* listBox);
 int ListSelection(void* listBox);
 std::vector<std::u16string> ComboEntries(void* comboBox);
 
 // Input as the system queues it for the window.
-enum class Key { Enter, KeypadEnter, Escape, Down };
-void PressKey(void* window, Key key);
+void PressKey(void* window, platform::Key key);
+void PressArrowDown(void* window);
 void ClickAt(void* window, int x, int y); // in the window's client area
 void ClickButton(void* button);
 void ChooseClose(void* window);          // Close on the window menu

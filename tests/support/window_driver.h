@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ struct ShownMessageBox {
     bool owned = false;     // owned by the window it was asked of
 };
 
+// Each backend's support header names the backend with a type of its own, which gives
+//     static constexpr WindowCapabilities Capabilities;
+//     static std::unique_ptr<WindowDriver> MakeDriver();
 class WindowDriver {
 public:
     virtual ~WindowDriver() = default;

@@ -5,6 +5,6 @@
 
 namespace windowconformance {
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Headless, WindowConformance, platform::HeadlessWindowDriver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, WindowConformance, platform::HeadlessBackend);
 
 } // namespace windowconformance

@@ -2,7 +2,8 @@
 // (support/window_driver.h): the program's dialogs built from their templates, their controls
 // and texts, input and the commands it becomes, posted messages while modal loops run, the
 // keyboard focus, message boxes and drawing. Each test program instantiates the suite for its
-// backend: INSTANTIATE_TYPED_TEST_SUITE_P(Name, WindowConformance, TheBackendsDriver).
+// backend: INSTANTIATE_TYPED_TEST_SUITE_P(Name, WindowConformance, TheBackend), where TheBackend
+// gives its capabilities and makes its driver (support/window_driver.h).
 //
 // What a backend cannot show, it says why (WindowCapabilities); a test checks the flag and
 // tells what it leaves out, in its output and as the test property "not_asked".
@@ -24,6 +25,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -95,10 +97,10 @@ inline void NotAsked(const platform::Capability& capability)
     std::cout << "[ NOT ASKED ] " << capability.reasonIfNot << '\n';
 }
 
-template <typename Driver>
+template <typename Backend>
 class WindowConformance : public ::testing::Test {
 protected:
-    static constexpr const platform::WindowCapabilities& Can = Driver::Capabilities;
+    static constexpr const platform::WindowCapabilities& Can = Backend::Capabilities;
 
     void SetUp() override
     {
@@ -140,7 +142,8 @@ protected:
                                         : platform::Windows1252ToUtf16(platform::Utf8ToWindows1252(utf8));
     }
 
-    Driver backend;
+    const std::unique_ptr<platform::WindowDriver> driven = Backend::MakeDriver();
+    platform::WindowDriver& backend = *driven;
     platform::Instance instance{resources::KorvaleResources(), &backend.system()};
 };
 

@@ -5,6 +5,6 @@
 
 namespace windowconformance {
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WindowConformance, platform::qt::QtWindowDriver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, WindowConformance, platform::qt::QtBackend);
 
 } // namespace windowconformance

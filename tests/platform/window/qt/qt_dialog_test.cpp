@@ -35,11 +35,7 @@ protected:
     // Runs a dialog of the program's templates; `inLoop` runs once its modal loop is going.
     std::intptr_t Run(int templateId, std::function<void(QtDialog&)> inLoop)
     {
-        system.onShown = [inLoop = std::move(inLoop), templateId](QtDialog& dialog, const DialogTemplate& source) {
-            if (source.id == templateId)
-                inLoop(dialog);
-        };
-        return DialogBoxParam(&instance, templateId, nullptr, EndOnFinish, 0);
+        return system.run(instance, templateId, EndOnFinish, std::move(inLoop));
     }
 
     qt::QtTestWindowSystem system;

@@ -5,6 +5,6 @@
 
 namespace windowconformance {
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowConformance, platform::win32::Win32WindowDriver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowConformance, platform::win32::Win32Backend);
 
 } // namespace windowconformance

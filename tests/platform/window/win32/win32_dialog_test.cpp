@@ -58,11 +58,7 @@ protected:
     // once it is shown.
     std::intptr_t Run(int templateId, std::function<void(Win32Dialog&)> inLoop)
     {
-        system.onShown = [inLoop = std::move(inLoop), templateId](Win32Dialog& dialog, const DialogTemplate& source) {
-            if (source.id == templateId)
-                inLoop(dialog);
-        };
-        return DialogBoxParam(&instance, templateId, nullptr, RecordingProc, 0);
+        return system.run(instance, templateId, RecordingProc, std::move(inLoop));
     }
 
     win32::Win32TestWindowSystem system;
