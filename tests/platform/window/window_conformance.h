@@ -9,14 +9,23 @@
 // tells what it leaves out, in its output and as the test property "not_asked".
 #pragma once
 
+#include "analysis/tone_detector.h"
 #include "context/decoder_context.h"
+#include "platform/audio/wave_input.h"
 #include "platform/core/text_encoding.h"
 #include "platform/window/dialog.h"
 #include "resources/resources.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
+#include "ui/main_window.h"
 #include "ui/spectrum_view.h"
+#include "ui/win_main.h"
 
+#include "support/decoder_state.h"
+#include "support/fake_wave_input.h"
+#include "support/memory_registry.h"
+#include "support/scratch_directory.h"
+#include "support/service_scopes.h"
 #include "support/window_driver.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace windowconformance {
@@ -96,6 +106,30 @@ inline void NotAsked(const platform::Capability& capability)
     ::testing::Test::RecordProperty("not_asked", capability.reasonIfNot);
     std::cout << "[ NOT ASKED ] " << capability.reasonIfNot << '\n';
 }
+
+// What the whole receiver runs on beside its window: settings in memory, wave input with the
+// devices a test adds, the log in a scratch directory, the decoder as a fresh process finds it.
+class ProgramServices {
+public:
+    ProgramServices()
+    {
+        ResetDecoderState();
+        platform::InstallWaveInSystem(&waveIn);
+        KeepLogDirectory(logs.file(""));
+    }
+    ~ProgramServices()
+    {
+        KeepLogDirectory({});
+        platform::InstallWaveInSystem(nullptr);
+    }
+    ProgramServices(const ProgramServices&) = delete;
+    ProgramServices& operator=(const ProgramServices&) = delete;
+
+    platform::MemoryRegistry registry;
+    RegistryScope registryScope{registry};
+    platform::FakeWaveInSystem waveIn;
+    ScratchDirectory logs;
+};
 
 template <typename Backend>
 class WindowConformance : public ::testing::Test {
@@ -711,6 +745,96 @@ TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsPixelForPixel)
     context.ContextLock.destroy();
 }
 
+TYPED_TEST_P(WindowConformance, KeysReachTheMainWindowWhileItsDialogsAreOpen)
+{
+    auto& d = this->backend;
+    const std::pair<int, int> dialogs[] = {{resources::AboutCommand, resources::AboutDialog},
+                                           {resources::ParametersCommand, resources::ParametersDialog}};
+    for (const auto& [command, dialogId] : dialogs) {
+        SCOPED_TRACE(testing::Message() << "dialog " << dialogId);
+        const ProgramServices services;
+        WindowHandle mainWindow = nullptr;
+        bool sawKeyWhileOpen = false;
+        d.onShown = [&, command = command, dialogId = dialogId](WindowHandle dialog, int templateId) {
+            if (templateId == resources::MainDialog) {
+                mainWindow = dialog;
+                dialog->post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
+                return;
+            }
+            ASSERT_EQ(templateId, dialogId);
+            std::thread worker([&] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
+            worker.join();
+            d.whenTrue(dialog, [&] { return d.shownText(mainWindow, resources::ActualEdit) == u"7"; }, [&, dialog] {
+                sawKeyWhileOpen = d.isOpen(dialog) && !d.takesInput(mainWindow);
+                d.pressKey(dialog, Key::Escape);
+                d.whenTrue(mainWindow, [&] { return d.takesInput(mainWindow); },
+                           [&] { d.pressKey(mainWindow, Key::Escape); });
+            });
+        };
+        EXPECT_EQ(WinMain(&this->instance), IDOK);
+        EXPECT_TRUE(sawKeyWhileOpen);
+    }
+}
+
+TYPED_TEST_P(WindowConformance, TheMainWindowsArrowsStepTheThresholdFactor)
+{
+    auto& d = this->backend;
+    const ProgramServices services;
+    std::vector<std::u16string> shown;
+    d.onShown = [&](WindowHandle dialog, int) {
+        shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
+        d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEUP);
+        d.whenTrue(dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"9"; }, [&, dialog] {
+            shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
+            d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
+            d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
+            d.whenTrue(dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"7"; }, [&, dialog] {
+                shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
+                d.pressKey(dialog, Key::Escape);
+            });
+        });
+    };
+    EXPECT_EQ(WinMain(&this->instance), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"8", u"9", u"7"}));
+    EXPECT_EQ(TheDecoderContext().ThresholdFactor, 7); // its lock is gone with the window
+}
+
+TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle)
+{
+    auto& d = this->backend;
+    const bool modal = this->Can.modalMessageBoxes.shown;
+    if (!modal)
+        NotAsked(this->Can.modalMessageBoxes);
+    const ProgramServices services;
+    std::u16string text;
+    d.onShown = [&](WindowHandle dialog, int) {
+        EXPECT_TRUE(d.comboEntries(dialog, resources::DeviceList).empty());
+        const auto whenIdle = [&, dialog] {
+            d.whenTrue(dialog, [&, dialog] { return d.takesInput(dialog); }, [&, dialog] {
+                EXPECT_EQ(d.shownText(dialog, resources::StartStopButton), u"&Start");
+                EXPECT_TRUE(d.isEnabled(dialog, resources::DeviceList));
+                d.pressKey(dialog, Key::Escape);
+            });
+        };
+        if (modal) {
+            d.whenMessageBoxShown(dialog, [&, dialog, whenIdle](const ShownMessageBox& box) {
+                text = box.text;
+                d.answerMessageBox(dialog);
+                whenIdle();
+            });
+        } else {
+            d.whenTrue(dialog, [&, dialog] { return !d.lastMessageBox(dialog).text.empty(); }, [&, dialog, whenIdle] {
+                text = d.lastMessageBox(dialog).text;
+                whenIdle();
+            });
+        }
+        // Last: where a click is handled at once, the box is up until it is answered.
+        d.click(dialog, resources::StartStopButton);
+    };
+    EXPECT_EQ(WinMain(&this->instance), IDOK);
+    EXPECT_EQ(text, u"Could not open wave device");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions,
                             IdsTheDialogLacksAreIgnored, TextsAreWindows1252AtTheProgramsSide,
                             EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -721,6 +845,8 @@ REGISTER_TYPED_TEST_SUITE_P(WindowConformance, DialogsHoldTheirTemplatesControls
                             EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, UserChoicesInListsAndCombosNotify,
                             PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
                             MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
-                            DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel);
+                            DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
+                            KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
+                            StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
 
 } // namespace windowconformance

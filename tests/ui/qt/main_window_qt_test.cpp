@@ -1,6 +1,6 @@
-// The main window on the real Qt widgets: posted keys while the modal dialogs are open, and a
-// whole run that decodes a generated recording played in real time.
-#include "analysis/tone_detector.h"
+// The main window on the real Qt widgets: whole runs that decode a generated recording played in
+// real time and live sound through a sound server, and the documentation's pictures. What the
+// window does on every backend is the window conformance suite's.
 #include "log/event_log.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,52 +36,10 @@ using namespace platform;
 using platform::qt::QtDialog;
 using platform::qt::WhenTrue;
 
-QtDialog* mainWindow = nullptr;
-
 void GiveUp(QtDialog& dialog, const char* what)
 {
     ADD_FAILURE() << "gave up waiting for " << what;
     dialog.endDialog(IDOK);
-}
-
-// Opens a dialog from the menu, posts a key from another thread while it is open, and checks
-// that the key reaches ActualEdit before the dialog is closed with Escape.
-void KeyWhileDialogOpen(int command, int dialogId)
-{
-    QtMainWindowSession session;
-    bool sawKeyWhileOpen = false;
-    const int result = session.run([&](QtDialog& dialog, int templateId) {
-        if (templateId == resources::MainDialog) {
-            mainWindow = &dialog;
-            dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
-            return;
-        }
-        ASSERT_EQ(templateId, dialogId);
-        std::thread worker([] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
-        worker.join();
-        WhenTrue(
-            &dialog.widget(), [] { return WidgetText(*mainWindow, resources::ActualEdit) == "7"; },
-            [&] {
-                sawKeyWhileOpen = dialog.widget().isVisible();
-                EXPECT_TRUE(dialog.widget().isModal());
-                QTest::keyClick(&dialog.widget(), Qt::Key_Escape);
-                QTimer::singleShot(0, &mainWindow->widget(),
-                                   [] { QTest::keyClick(&mainWindow->widget(), Qt::Key_Escape); });
-            },
-            [&] { GiveUp(dialog, "the key"); });
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(sawKeyWhileOpen);
-}
-
-TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheAboutBoxIsOpen)
-{
-    KeyWhileDialogOpen(resources::AboutCommand, resources::AboutDialog);
-}
-
-TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheParametersDialogIsOpen)
-{
-    KeyWhileDialogOpen(resources::ParametersCommand, resources::ParametersDialog);
 }
 
 std::string ReadFile(const std::string& path)
