@@ -524,11 +524,11 @@ TYPED_TEST_P(WindowConformance, UserChoicesInListsAndCombosNotify)
         dialog->listAddString(resources::HistoryList, "AB 01");
         dialog->listAddString(resources::HistoryList, "CD 02");
         d.chooseListEntry(dialog, resources::HistoryList, 1);
-        this->backend.whenTrue(dialog, [] { return Commands().size() == 1; }, [&, dialog] {
+        d.whenTrue(dialog, [] { return Commands().size() == 1; }, [&, dialog] {
             EXPECT_EQ(d.listSelection(dialog, resources::HistoryList), 1);
             dialog->comboAddString(resources::DeviceList, "one");
             d.chooseComboEntry(dialog, resources::DeviceList, 0);
-            this->backend.whenTrue(dialog, [] { return Commands().size() == 2; }, [dialog] {
+            d.whenTrue(dialog, [] { return Commands().size() == 2; }, [dialog] {
                 EXPECT_EQ(dialog->comboSelection(resources::DeviceList), 0);
                 dialog->post(FinishMessage, IDOK, 0);
             });
