@@ -47,9 +47,9 @@ void BM_WindowCapturingInRealTime(benchmark::State& state)
         std::size_t frames = 0;
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
-        session.run([&](platform::qt::QtDialog& dialog) {
+        session.run([&](platform::qt::QtDialog& dialog, int) {
             QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
-            WhenTrue(
+            platform::qt::WhenTrue(
                 &dialog.widget(), [&] { return end.peek().has_value(); },
                 [&] {
                     frames = HistoryEntries(dialog).size();

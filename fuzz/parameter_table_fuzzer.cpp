@@ -7,10 +7,10 @@
 
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"
-#include "platform/window/headless_window.h"
 #include "settings/parameter_table.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
+#include "support/headless_dialog.h"
 #include "support/memory_registry.h"
 #include "support/service_scopes.h"
 
@@ -66,18 +66,18 @@ public:
     {
         return registry_.value(settings::SettingsKey, name);
     }
-    platform::HeadlessWindow& window() { return window_; }
+    platform::HeadlessDialog& window() { return window_; }
 
 private:
     platform::MemoryRegistry& registry_;
-    platform::HeadlessWindow window_;
+    platform::HeadlessDialog window_;
     std::unique_ptr<DecoderContext> context_ = std::make_unique<DecoderContext>();
 };
 
 bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 void CheckText(const char (&text)[SettingSize], const std::optional<std::string>& now, int label,
-               platform::HeadlessWindow& window)
+               platform::HeadlessDialog& window)
 {
     Require(std::memchr(text, '\0', SettingSize) != nullptr, "a text ends within its 30 bytes");
     Require(Readable(now) == std::string(text), "a text is what its setting now says");

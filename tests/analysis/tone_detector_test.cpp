@@ -78,7 +78,7 @@ protected:
     // The message the latest block posted, without waiting for one.
     std::optional<platform::PostedMessage> Posted()
     {
-        return window.pendingMessages() > 0 ? window.takeMessage() : std::nullopt;
+        return window.takeMessage();
     }
 
     static std::string Keys(const std::vector<platform::PostedMessage>& posted)

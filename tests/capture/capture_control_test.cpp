@@ -3,10 +3,10 @@
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
 #include "platform/core/clock.h"
-#include "platform/window/headless_window.h"
 #include "support/dtmf_block.h"
 #include "support/failing_allocator.h"
 #include "support/fake_wave_input.h"
+#include "support/headless_dialog.h"
 #include "support/refused_threads.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ protected:
     AllocatorScope allocatorScope{allocator};
     platform::FakeWaveInSystem system;
     platform::VirtualClock clock{0xFFFFFFF0u, std::chrono::system_clock::time_point{}};
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     DecoderContext context;
     std::vector<std::uint32_t> ticks;
 };

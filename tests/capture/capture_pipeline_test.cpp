@@ -4,9 +4,9 @@
 #include "capture/capture_control.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
-#include "platform/window/headless_window.h"
 
 #include "support/alsa_raw_file.h"
+#include "support/headless_dialog.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 #include "support/sound_files.h"
@@ -45,7 +45,7 @@ struct KeyReport {
 std::vector<KeyReport> Capture(platform::WaveInSystem& system, platform::InputEndSignal& end)
 {
     DecoderContext context;
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     context.MainWindowHandle = &window;
     context.ThresholdFactor = 8;
     analysis::TheToneDetectorState() = {};

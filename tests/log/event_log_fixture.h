@@ -3,7 +3,7 @@
 
 #include "context/decoder_context.h"
 #include "log/event_log.h"
-#include "platform/window/headless_window.h"
+#include "support/headless_dialog.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 
@@ -58,7 +58,7 @@ protected:
     ScratchDirectory scratch;
     platform::VirtualClock clock{0, Utc(2005, 3, 14, 9, 26, 53, 589)};
     ClockScope installed{clock};
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     std::unique_ptr<DecoderContext> context = std::make_unique<DecoderContext>();
 };
 

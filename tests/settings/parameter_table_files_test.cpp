@@ -4,9 +4,9 @@
 
 #include "context/decoder_context.h"
 #include "platform/registry/file_registry.h"
-#include "platform/window/headless_window.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/headless_dialog.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 
@@ -59,7 +59,7 @@ TEST(ParameterTableOnFiles, AValueFileTheUserMayNotReadKeepsItsTextAndMode)
     const ChildResult child = RunInChild([] {
         if (!BecomeUnprivileged())
             return 10;
-        platform::HeadlessWindow window;
+        platform::HeadlessDialog window;
         auto context = std::make_unique<DecoderContext>();
         context->MainWindowHandle = &window;
         settings::LoadParameters(*context);
@@ -85,7 +85,7 @@ TEST(ParameterTableOnFiles, AFifoInAValuesPlaceIsLeftAlone)
     const std::filesystem::path key = KeyDirectory(scratch.path());
     std::filesystem::create_directories(key);
     ASSERT_EQ(mkfifo((key / "ParameterUnits2").c_str(), 0644), 0);
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     auto context = std::make_unique<DecoderContext>();
     context->MainWindowHandle = &window;
     settings::LoadParameters(*context);

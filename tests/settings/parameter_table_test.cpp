@@ -1,7 +1,7 @@
 #include "settings/parameter_table.h"
 
 #include "context/decoder_context.h"
-#include "platform/window/headless_window.h"
+#include "support/headless_dialog.h"
 #include "support/memory_registry.h"
 #include "settings/settings_store.h"
 #include "support/service_scopes.h"
@@ -50,7 +50,7 @@ protected:
 
     platform::MemoryRegistry store;
     RegistryScope installed{store};
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     std::unique_ptr<DecoderContext> context = std::make_unique<DecoderContext>();
 };
 

@@ -4,7 +4,6 @@
 
 #include "platform/audio/wave_in_sources.h"
 #include "platform/window/qt/qt_dialog.h"
-#include "platform/window/qt/qt_window_system.h"
 #include "resources/resources.h"
 #include "support/memory_registry.h"
 #include "ui/app_instance.h"
@@ -12,6 +11,7 @@
 #include "ui/win_main.h"
 
 #include "support/decoder_state.h"
+#include "support/qt_test_window_system.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -45,11 +44,11 @@ public:
     QtMainWindowSession& operator=(const QtMainWindowSession&) = delete;
 
     // Runs WinMain; `onDialog` is called on the main thread, inside each dialog's running loop,
-    // with every dialog the program opens.
-    int run(std::function<void(platform::qt::QtDialog&)> onDialog)
+    // with every dialog the program opens and the ID of its template.
+    int run(std::function<void(platform::qt::QtDialog&, int templateId)> onDialog)
     {
-        windows_.onDialogReady = [onDialog](platform::qt::QtDialog& dialog) {
-            QTimer::singleShot(0, &dialog.widget(), [&dialog, onDialog] { onDialog(dialog); });
+        windows_.onShown = [onDialog](platform::qt::QtDialog& dialog, const platform::DialogTemplate& source) {
+            onDialog(dialog, source.id);
         };
         return WinMain(&instance_);
     }
@@ -61,31 +60,10 @@ private:
     platform::MemoryRegistry registry_;
     RegistryScope registryScope_{registry_};
     platform::SourceWaveInSystem waveIn_;
-    platform::qt::QtWindowSystem windows_;
+    platform::qt::QtTestWindowSystem windows_;
     platform::Instance instance_{resources::KorvaleResources(), &windows_};
     ScratchDirectory logs_;
 };
-
-// Looks at `condition` on every turn of the event loop that runs `owner` (every few
-// milliseconds) and runs `action` once it holds; gives up with `onGiveUp` after `maxLooks`.
-inline void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void()> action,
-                     std::function<void()> onGiveUp, int maxLooks = 12000)
-{
-    auto* timer = new QTimer(owner);
-    auto looks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        if (condition()) {
-            timer->deleteLater();
-            timer->stop();
-            action();
-        } else if (++*looks >= maxLooks) {
-            timer->deleteLater();
-            timer->stop();
-            onGiveUp();
-        }
-    });
-    timer->start(5);
-}
 
 // The texts of the main window's controls, as the widgets show them.
 inline std::string WidgetText(platform::qt::QtDialog& dialog, int id)

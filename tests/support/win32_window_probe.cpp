@@ -89,6 +89,13 @@ void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD)
     (holds ? done.action : done.onGiveUp)();
 }
 
+void PostKey(void* window, WPARAM code, bool extended)
+{
+    const LPARAM flags = extended ? 0x01000000 : 0;
+    PostMessageW(Handle(window), WM_KEYDOWN, code, 1 | flags);
+    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u) | flags);
+}
+
 } // namespace
 
 std::vector<ChildWindow> Children(void* dialog)
@@ -135,12 +142,12 @@ bool IsEnabled(void* window) { return IsWindowEnabled(Handle(window)) != FALSE; 
 void* OwnerOf(void* window) { return GetWindow(Handle(window), GW_OWNER); }
 void* DialogItem(void* dialog, int id) { return GetDlgItem(Handle(dialog), id); }
 
-std::vector<MenuPopup> MenuOf(void* window)
+std::vector<platform::ShownMenuPopup> MenuOf(void* window)
 {
-    std::vector<MenuPopup> popups;
+    std::vector<platform::ShownMenuPopup> popups;
     const HMENU bar = GetMenu(Handle(window));
     for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
-        MenuPopup& popup = popups.emplace_back();
+        platform::ShownMenuPopup& popup = popups.emplace_back();
         popup.text = MenuText(bar, static_cast<UINT>(i));
         const HMENU items = GetSubMenu(bar, i);
         for (int j = 0; items != nullptr && j < GetMenuItemCount(items); ++j)
@@ -161,12 +168,14 @@ std::vector<std::u16string> ComboEntries(void* comboBox)
     return Entries<CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT>(Handle(comboBox));
 }
 
-void PressKey(void* window, Key key)
+void PressKey(void* window, platform::Key key)
 {
-    const WPARAM code = key == Key::Enter ? VK_RETURN : VK_ESCAPE;
-    PostMessageW(Handle(window), WM_KEYDOWN, code, 1);
-    PostMessageW(Handle(window), WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    // The keypad's Enter is an extended key.
+    PostKey(window, key == platform::Key::Escape ? VK_ESCAPE : VK_RETURN, key == platform::Key::KeypadEnter);
 }
+
+// The arrows of their own block are extended keys.
+void PressArrowDown(void* window) { PostKey(window, VK_DOWN, true); }
 
 void ClickAt(void* window, int x, int y)
 {
@@ -182,6 +191,27 @@ void ChooseClose(void* window) { PostMessageW(Handle(window), WM_SYSCOMMAND, SC_
 void GiveFocus(void* dialog, void* control)
 {
     SendMessageW(Handle(dialog), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void* FocusIn(void* dialog)
+{
+    const HWND focus = GetFocus();
+    return focus != nullptr && (focus == Handle(dialog) || IsChild(Handle(dialog), focus)) ? focus : dialog;
+}
+
+void TypeAtEnd(void* edit, std::u16string_view text)
+{
+    const LRESULT end = SendMessageW(Handle(edit), WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(Handle(edit), EM_SETSEL, static_cast<WPARAM>(end), end);
+    for (const char16_t unit : text)
+        PostMessageW(Handle(edit), WM_CHAR, unit, 1);
+}
+
+platform::Rect ListItemRect(void* listBox, int index)
+{
+    RECT item{};
+    SendMessageW(Handle(listBox), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return {item.left, item.top, item.right, item.bottom};
 }
 
 std::vector<std::uint32_t> ClientPixels(void* window)
@@ -219,6 +249,17 @@ std::u16string MessageBoxText(void* box)
 {
     const HWND text = GetDlgItem(Handle(box), 0xFFFF);
     return text == nullptr ? std::u16string() : WindowText(text);
+}
+
+// The icon is the box's static control that shows one.
+bool ShowsWarningIcon(void* box)
+{
+    const auto warning = reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_WARNING)); // shared: one handle
+    for (HWND child = GetWindow(Handle(box), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == u"Static" && SendMessageW(child, STM_GETICON, 0, 0) == warning)
+            return true;
+    }
+    return false;
 }
 
 std::vector<int> GlyphAdvances(void* control, std::u16string_view characters)

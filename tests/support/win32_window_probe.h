@@ -5,9 +5,8 @@
 
 #include "platform/window/dialog_template.h"
 #include "platform/window/dialog_units.h"
-#include "platform/window/win32/win32_dialog.h"
 
-#include <gtest/gtest.h>
+#include "support/window_driver.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,29 +39,24 @@ bool IsEnabled(void* window);
 void* OwnerOf(void* window);
 void* DialogItem(void* dialog, int id);
 
-struct MenuItem {
-    std::u16string text;
-    int commandId = 0;
-    bool operator==(const MenuItem&) const = default;
-};
-struct MenuPopup {
-    std::u16string text;
-    std::vector<MenuItem> items;
-    bool operator==(const MenuPopup&) const = default;
-};
-std::vector<MenuPopup> MenuOf(void* window);
+std::vector<platform::ShownMenuPopup> MenuOf(void* window);
 
 std::vector<std::u16string> ListEntries(void* listBox);
 int ListSelection(void* listBox);
 std::vector<std::u16string> ComboEntries(void* comboBox);
 
 // Input as the system queues it for the window.
-enum class Key { Enter, Escape };
-void PressKey(void* window, Key key);
+void PressKey(void* window, platform::Key key);
+void PressArrowDown(void* window);
 void ClickAt(void* window, int x, int y); // in the window's client area
 void ClickButton(void* button);
 void ChooseClose(void* window);          // Close on the window menu
 void GiveFocus(void* dialog, void* control); // as the Tab key moves it: a push button becomes the default
+// The window with the keyboard focus when it is the dialog or one of its controls, else the dialog.
+void* FocusIn(void* dialog);
+// Characters typed at the end of an edit's text.
+void TypeAtEnd(void* edit, std::u16string_view text);
+platform::Rect ListItemRect(void* listBox, int index); // in the list box's client area
 
 // The pixels of the window's client area, row by row, as its device context reads them.
 std::vector<std::uint32_t> ClientPixels(void* window);
@@ -70,9 +64,11 @@ std::uint32_t PixelAt(void* window, int x, int y);
 std::uint32_t WindowBackgroundColour();
 inline constexpr std::uint32_t Black = 0x000000;
 
-// The visible message box that the window owns, or nullptr; its text.
+// The visible message box that the window owns, or nullptr; its text, and whether it shows the
+// system's warning icon.
 void* OwnedMessageBox(void* owner);
 std::u16string MessageBoxText(void* box);
+bool ShowsWarningIcon(void* box);
 
 // The advances, in pixels, of each character in the font the control draws with; empty when
 // that font is not a font object (any more).
@@ -83,15 +79,5 @@ bool DrawsWithFontOf(void* control, void* other);
 // its modal loops dispatches, and runs `action` once it holds; `onGiveUp` after `maxLooks`.
 void WhenTrue(std::function<bool()> condition, std::function<void()> action, std::function<void()> onGiveUp,
               int maxLooks = 12000);
-// Runs `action` once the dialog is on the screen (the dialog manager shows it when its loop
-// first finds nothing to do); a dialog that never shows fails the test and ends with -1.
-inline void WhenShown(platform::win32::Win32Dialog& dialog, std::function<void(platform::win32::Win32Dialog&)> action)
-{
-    WhenTrue([&dialog] { return IsShown(dialog.nativeHandle()); }, [&dialog, action] { action(dialog); },
-             [&dialog] {
-                 ADD_FAILURE() << "dialog " << dialog.dialogTemplate().id << " never showed";
-                 dialog.endDialog(-1);
-             });
-}
 
 } // namespace win32probe

@@ -1,7 +1,7 @@
 #include "ui/about_box.h"
 
-#include "platform/window/headless_window.h"
 #include "resources/resources.h"
+#include "support/headless_dialog.h"
 #include "ui/app_instance.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(AboutProc, OkAndCancelEndTheBoxWithOkAndEverythingElseIsIgnored)
         {WM_USER + 1, '5', false},
     };
     for (const Case& c : cases) {
-        HeadlessWindow box(resources::AboutDialogTemplate, nullptr, nullptr);
+        HeadlessDialog box(resources::AboutDialogTemplate, nullptr, nullptr);
         EXPECT_EQ(AboutProc(&box, c.message, c.wParam, 0), 0);
         EXPECT_EQ(box.dialogResult(), c.ends ? std::optional<std::intptr_t>(IDOK) : std::nullopt)
             << c.message << " " << c.wParam;
@@ -53,11 +53,11 @@ TEST(AboutProc, OkAndCancelEndTheBoxWithOkAndEverythingElseIsIgnored)
 
 TEST_F(AboutBoxTest, EnterEscapeOkAndTheCloseBoxAllCloseIt)
 {
-    const std::function<void(HeadlessWindow&)> inputs[] = {
-        [](HeadlessWindow& box) { box.pressEnter(); },
-        [](HeadlessWindow& box) { box.pressEscape(); },
-        [](HeadlessWindow& box) { box.clickButton(IDOK); },
-        [](HeadlessWindow& box) { box.clickCloseBox(); },
+    const std::function<void(HeadlessDialog&)> inputs[] = {
+        [](HeadlessDialog& box) { box.pressEnter(); },
+        [](HeadlessDialog& box) { box.pressEscape(); },
+        [](HeadlessDialog& box) { box.clickButton(IDOK); },
+        [](HeadlessDialog& box) { box.clickCloseBox(); },
     };
     for (const auto& input : inputs) {
         system.onDialogReady = input;
@@ -84,8 +84,8 @@ TEST_F(AboutBoxTest, TheOwnerGoesOnDecodingWhileTheBoxIsOpen)
             received->push_back(wParam);
         return 1;
     };
-    HeadlessWindow owner(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
-    system.onDialogReady = [&owner](HeadlessWindow& box) {
+    HeadlessDialog owner(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
+    system.onDialogReady = [&owner](HeadlessDialog& box) {
         EXPECT_FALSE(owner.takesInput());
         PostMessage(&owner, WM_USER + 1, '7', 0);
         PostMessage(&owner, WM_USER + 1, '#', 0);

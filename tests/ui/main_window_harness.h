@@ -7,7 +7,6 @@
 #include "context/decoder_context.h"
 #include "log/event_log.h"
 #include "platform/core/clock.h"
-#include "platform/window/headless_window.h"
 #include "resources/resources.h"
 #include "support/fake_wave_input.h"
 #include "support/memory_registry.h"
@@ -16,6 +15,7 @@
 #include "ui/main_window.h"
 
 #include "support/decoder_state.h"
+#include "support/headless_dialog.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 
@@ -87,7 +87,7 @@ inline constexpr char SettingsKeyName[] = "Software\\Brellmoor\\KORVALE";
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    using Step = std::function<void(platform::HeadlessWindow&)>;
+    using Step = std::function<void(platform::HeadlessDialog&)>;
 
     MainWindowTest() : clock(5'000'000u, std::chrono::sys_days{std::chrono::year{2026} / 12 / 22} + std::chrono::hours{10}) {}
 
@@ -112,21 +112,21 @@ protected:
     std::intptr_t Run(std::vector<Step> script)
     {
         steps.assign(script.begin(), script.end());
-        platform::HeadlessWindow window(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
+        platform::HeadlessDialog window(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
         main = &window;
-        const std::intptr_t result = window.run(ScriptedProc, 0, [](platform::HeadlessWindow& w) { Continue(w); });
+        const std::intptr_t result = window.run(ScriptedProc, 0, [](platform::HeadlessDialog& w) { Continue(w); });
         main = nullptr;
         EXPECT_TRUE(steps.empty()) << steps.size() << " steps never ran";
         return result;
     }
 
-    static void Continue(platform::HeadlessWindow& window) { window.post(StepMessage, 0, 0); }
+    static void Continue(platform::HeadlessDialog& window) { window.post(StepMessage, 0, 0); }
 
     // A step that waits (on the main thread, letting posted messages through) until the
     // condition holds.
-    static Step WaitUntil(std::function<bool(platform::HeadlessWindow&)> condition, int attempts = 20000)
+    static Step WaitUntil(std::function<bool(platform::HeadlessDialog&)> condition, int attempts = 20000)
     {
-        return [condition, attempts](platform::HeadlessWindow& window) {
+        return [condition, attempts](platform::HeadlessDialog& window) {
             if (condition(window))
                 return;
             ASSERT_GT(attempts, 0) << "waited in vain";
@@ -174,18 +174,18 @@ protected:
             return 0;
         Step step = std::move(pending.front());
         pending.pop_front();
-        step(*static_cast<platform::HeadlessWindow*>(window));
+        step(*static_cast<platform::HeadlessDialog*>(window));
         if (!pending.empty() && !current->waitForDialog)
-            Continue(*static_cast<platform::HeadlessWindow*>(window));
+            Continue(*static_cast<platform::HeadlessDialog*>(window));
         current->waitForDialog = false;
         return 0;
     }
 
     // For a step that opens a dialog: the script goes on once the dialog's own input is queued.
-    void ContinueAfterDialog(std::function<void(platform::HeadlessWindow&)> dialogInput)
+    void ContinueAfterDialog(std::function<void(platform::HeadlessDialog&)> dialogInput)
     {
         waitForDialog = true;
-        system.onDialogReady = [this, dialogInput](platform::HeadlessWindow& dialog) {
+        system.onDialogReady = [this, dialogInput](platform::HeadlessDialog& dialog) {
             dialogInput(dialog);
             Continue(*main);
         };
@@ -203,5 +203,5 @@ protected:
     ScratchDirectory logDirectory;
     std::deque<Step> steps;
     bool waitForDialog = false;
-    platform::HeadlessWindow* main = nullptr;
+    platform::HeadlessDialog* main = nullptr;
 };

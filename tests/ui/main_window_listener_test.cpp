@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::HeadlessWindow;
+using platform::HeadlessDialog;
 using platform::WParam;
 
 class FakeListener final : public MainWindowListener {
@@ -32,7 +32,7 @@ public:
     bool destroyed = false;
 };
 
-void PostFrame(HeadlessWindow& window, const std::string& keys, std::uint32_t tick)
+void PostFrame(HeadlessDialog& window, const std::string& keys, std::uint32_t tick)
 {
     for (const char key : keys) {
         window.post(analysis::KeyMessage, static_cast<WParam>(0x4100 | static_cast<unsigned char>(key)), tick);
@@ -53,22 +53,22 @@ TEST_F(MainWindowListenerTest, HearsOfTheWindowAndEveryFrameAndHasItsNoticesShow
 {
     FakeListener listener;
     KeepMainWindowListener(&listener);
-    Run({[&](HeadlessWindow& window) {
+    Run({[&](HeadlessDialog& window) {
              EXPECT_EQ(listener.created, &window);
              PostFrame(window, "0A2D96", 1'000'000);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(listener.frames, std::vector<std::string>{"0A2D96 PA Temp=23.043320"});
              listener.notice = "MQTT: the broker is away";
              window.post(NoticeMessage, 0, 0);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              ASSERT_EQ(window.messageBoxes().size(), 1u);
              EXPECT_EQ(window.messageBoxes()[0].text, "MQTT: the broker is away");
              EXPECT_EQ(window.messageBoxes()[0].caption, "KORVALE");
              window.post(NoticeMessage, 0, 0); // nothing more to tell
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(window.messageBoxes().size(), 1u);
              EXPECT_FALSE(listener.destroyed);
              window.pressEscape();
@@ -78,8 +78,8 @@ TEST_F(MainWindowListenerTest, HearsOfTheWindowAndEveryFrameAndHasItsNoticesShow
 
 TEST_F(MainWindowListenerTest, WithoutAListenerANoticeMessageShowsNothing)
 {
-    Run({[](HeadlessWindow& window) { window.post(NoticeMessage, 0, 0); },
-         [](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) { window.post(NoticeMessage, 0, 0); },
+         [](HeadlessDialog& window) {
              EXPECT_TRUE(window.messageBoxes().empty());
              window.pressEscape();
          }});
@@ -103,9 +103,9 @@ TEST_F(MainWindowListenerTest, TheDesktopPublishesTheWindowsFramesToTheBroker)
     const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(broker.port()), stderr, error);
     ASSERT_TRUE(publishing) << error;
     KeepMainWindowListener(publishing.get());
-    Run({[](HeadlessWindow& window) { PostFrame(window, "0A2D96", 1'000'000); },
-         [](HeadlessWindow& window) { PostFrame(window, "112233", 1'010'000); },
-         [](HeadlessWindow& window) { window.pressEscape(); }});
+    Run({[](HeadlessDialog& window) { PostFrame(window, "0A2D96", 1'000'000); },
+         [](HeadlessDialog& window) { PostFrame(window, "112233", 1'010'000); },
+         [](HeadlessDialog& window) { window.pressEscape(); }});
     KeepMainWindowListener(nullptr);
     publishing->finish(std::chrono::seconds(20));
     ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
@@ -125,12 +125,12 @@ TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichG
     const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(FreeLoopbackPort()), errors, error);
     ASSERT_TRUE(publishing) << error;
     KeepMainWindowListener(publishing.get());
-    Run({WaitUntil([](HeadlessWindow& window) { return !window.messageBoxes().empty(); }),
-         [](HeadlessWindow& window) {
+    Run({WaitUntil([](HeadlessDialog& window) { return !window.messageBoxes().empty(); }),
+         [](HeadlessDialog& window) {
              EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith("MQTT: cannot reach the MQTT broker at 127.0.0.1:"));
              PostFrame(window, "0A2D96", 1'000'000);
          },
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"0A2D96"});
              EXPECT_EQ(window.messageBoxes().size(), 1u) << "told once";
              window.pressEscape();

@@ -19,7 +19,7 @@ using resources::StartStopButton;
 using resources::ThresholdEdit;
 using resources::ThresholdScroll;
 
-std::vector<std::pair<std::string, std::intptr_t>> ComboItems(HeadlessWindow& window)
+std::vector<std::pair<std::string, std::intptr_t>> ComboItems(HeadlessDialog& window)
 {
     return window.control(DeviceList).comboItems;
 }
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, CreationOpensTheLogBeforeTheParametersAndTheCaptureContex
         EXPECT_EQ(GetThresholdFactor(context), 8);
         EXPECT_EQ(IsStopped(context), 1);
     };
-    EXPECT_EQ(Run({[&](HeadlessWindow& window) {
+    EXPECT_EQ(Run({[&](HeadlessDialog& window) {
                   EXPECT_EQ(ComboItems(window), (std::vector<std::pair<std::string, std::intptr_t>>{
                                                     {"Alpha mic", 2}, {"Beta USB", 3}, {"Zeta line in", 0}}));
                   EXPECT_EQ(window.comboSelection(DeviceList), 0);
@@ -74,12 +74,12 @@ TEST_F(MainWindowTest, EachListEntryStartsTheDeviceWhoseNameItShows)
     // Names come out of the system in reverse alphabetical order.
     waveIn.fake.addDevice("Second", true);
     waveIn.fake.addDevice("First", true);
-    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [](HeadlessWindow& window) { window.chooseComboItem(DeviceList, 1); },
-         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [](HeadlessWindow& window) { window.pressEscape(); }});
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.chooseComboItem(DeviceList, 1); },
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.pressEscape(); }});
     EXPECT_EQ(waveIn.openedIds, (std::vector<std::uint32_t>{1, 0}));
     EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Start", "Stop", "Close"}));
 }
@@ -88,15 +88,15 @@ TEST_F(MainWindowTest, StartAndStopFollowTheCaptionAndLockTheDeviceListWhileCapt
 {
     waveIn.fake.addDevice("Line in", true);
     DecoderContext& context = TheDecoderContext();
-    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [&](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
              EXPECT_FALSE(window.control(DeviceList).enabled);
              EXPECT_NE(context.WaveInHandle, nullptr);
              EXPECT_TRUE(waveIn.fake.lastDevice()->recording());
              window.clickButton(StartStopButton);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
              EXPECT_TRUE(window.control(DeviceList).enabled);
              EXPECT_EQ(context.WaveInHandle, nullptr);
@@ -113,8 +113,8 @@ TEST_F(MainWindowTest, AFailedStartKeepsStartWritesNoRecordAndALaterPressTriesAg
 {
     waveIn.fake.addDevice("Busy", true);
     waveIn.fake.failOpens(true);
-    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [&](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
              EXPECT_TRUE(window.control(DeviceList).enabled);
              ASSERT_EQ(window.messageBoxes().size(), 1u);
@@ -122,11 +122,11 @@ TEST_F(MainWindowTest, AFailedStartKeepsStartWritesNoRecordAndALaterPressTriesAg
              waveIn.fake.failOpens(false);
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) { window.pressEscape(); }});
+         [](HeadlessDialog& window) { window.pressEscape(); }});
     EXPECT_EQ(waveIn.openedIds, (std::vector<std::uint32_t>{0, 0}));
     EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
 }
@@ -134,11 +134,11 @@ TEST_F(MainWindowTest, AFailedStartKeepsStartWritesNoRecordAndALaterPressTriesAg
 TEST_F(MainWindowTest, AWorkerThatCannotStartLeavesTheWindowIdle)
 {
     waveIn.fake.addDevice("Line in", true);
-    Run({[](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) {
              FailThreadStarts(true);
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              FailThreadStarts(false);
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
              ASSERT_EQ(window.messageBoxes().size(), 1u);
@@ -152,12 +152,12 @@ TEST_F(MainWindowTest, AWorkerThatCannotStartLeavesTheWindowIdle)
 TEST_F(MainWindowTest, WithNoSuitableDeviceStartAsksForTheDefaultInput)
 {
     waveIn.fake.addDevice("Eight kHz only", false);
-    Run({[](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) {
              EXPECT_TRUE(ComboItems(window).empty());
              EXPECT_EQ(window.comboSelection(DeviceList), CB_ERR);
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) { window.pressEscape(); }});
+         [](HeadlessDialog& window) { window.pressEscape(); }});
     EXPECT_EQ(waveIn.openedIds, std::vector<std::uint32_t>{WAVE_MAPPER});
 }
 
@@ -166,13 +166,13 @@ TEST_F(MainWindowTest, ThresholdArrowsStepBetweenOneAndTwenty)
     DecoderContext& context = TheDecoderContext();
     std::vector<Step> script;
     const auto expectFactor = [&](std::int32_t factor) {
-        return [&context, factor](HeadlessWindow& window) {
+        return [&context, factor](HeadlessDialog& window) {
             EXPECT_EQ(GetThresholdFactor(context), factor);
             EXPECT_EQ(window.itemText(ThresholdEdit, 30), FormatInt(factor));
         };
     };
     const auto click = [](WParam request, int times) {
-        return [request, times](HeadlessWindow& window) {
+        return [request, times](HeadlessDialog& window) {
             for (int i = 0; i < times; ++i)
                 window.clickScrollArrow(ThresholdScroll, request);
         };
@@ -183,23 +183,23 @@ TEST_F(MainWindowTest, ThresholdArrowsStepBetweenOneAndTwenty)
     script.push_back(expectFactor(20));
     script.push_back(click(SB_LINEDOWN, 25)); // -5 asked for
     script.push_back(expectFactor(1));
-    script.push_back([](HeadlessWindow& window) {
+    script.push_back([](HeadlessDialog& window) {
         window.setItemText(ThresholdEdit, "stale");
         for (const WParam request : {SB_ENDSCROLL, SB_PAGEUP, SB_PAGEDOWN, MakeWParam(5, 3), MakeWParam(SB_LINEUP, 1)})
             window.post(WM_VSCROLL, request, 0);
     });
     script.push_back(expectFactor(1)); // nothing but the two line requests moves the factor
-    script.push_back([](HeadlessWindow& window) { window.pressEscape(); });
+    script.push_back([](HeadlessDialog& window) { window.pressEscape(); });
     Run(script);
 }
 
 TEST_F(MainWindowTest, EscapeTheCloseBoxExitAndEnterAllEndWithOk)
 {
-    const std::function<void(HeadlessWindow&)> endings[] = {
-        [](HeadlessWindow& window) { window.pressEscape(); },
-        [](HeadlessWindow& window) { window.clickCloseBox(); },
-        [](HeadlessWindow& window) { window.chooseMenuItem(resources::ExitCommand); },
-        [](HeadlessWindow& window) { window.post(WM_COMMAND, IDOK, 0); },
+    const std::function<void(HeadlessDialog&)> endings[] = {
+        [](HeadlessDialog& window) { window.pressEscape(); },
+        [](HeadlessDialog& window) { window.clickCloseBox(); },
+        [](HeadlessDialog& window) { window.chooseMenuItem(resources::ExitCommand); },
+        [](HeadlessDialog& window) { window.post(WM_COMMAND, IDOK, 0); },
     };
     for (const auto& ending : endings) {
         EXPECT_EQ(Run({ending}), IDOK);
@@ -211,13 +211,13 @@ TEST_F(MainWindowTest, EscapeTheCloseBoxExitAndEnterAllEndWithOk)
 TEST_F(MainWindowTest, EndingWhileCapturingStopsCaptureAndLogsCloseWithoutStop)
 {
     waveIn.fake.addDevice("Line in", true);
-    const std::function<void(HeadlessWindow&)> endings[] = {
-        [](HeadlessWindow& window) { window.pressEscape(); },
-        [](HeadlessWindow& window) { window.clickCloseBox(); },
-        [](HeadlessWindow& window) { window.chooseMenuItem(resources::ExitCommand); },
+    const std::function<void(HeadlessDialog&)> endings[] = {
+        [](HeadlessDialog& window) { window.pressEscape(); },
+        [](HeadlessDialog& window) { window.clickCloseBox(); },
+        [](HeadlessDialog& window) { window.chooseMenuItem(resources::ExitCommand); },
     };
     for (const auto& ending : endings) {
-        EXPECT_EQ(Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); }, ending}), IDOK);
+        EXPECT_EQ(Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); }, ending}), IDOK);
         EXPECT_TRUE(waveIn.fake.lastDevice()->closed());
         EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
         EXPECT_EQ(TheDecoderContext().RunningFlag, 0); // the lock is gone with the window
@@ -228,14 +228,14 @@ TEST_F(MainWindowTest, EndingWhileCapturingStopsCaptureAndLogsCloseWithoutStop)
 
 TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
 {
-    Run({[](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) {
              std::uint32_t tick = 1'000'000;
              for (const char key : std::string("0A2D96")) {
                  window.post(analysis::KeyMessage, static_cast<WParam>(0x4100 | static_cast<unsigned char>(key)), tick);
                  tick += 200;
              }
          },
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::ActualEdit, 100), "0A2D96");
              EXPECT_EQ(window.itemText(resources::DecodedEdit, 100), "0A2D96");
              EXPECT_EQ(window.itemText(resources::DecoderWindowEdit, 100), "0A2D96");
@@ -253,16 +253,16 @@ TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
 TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
 {
     waveIn.fake.addDevice("Line in", true);
-    Run({[](HeadlessWindow& window) {
+    Run({[](HeadlessDialog& window) {
              window.send(capture::RedrawMessage, 0, 0);
-             EXPECT_FALSE(window.control(resources::SpectrumFrame).canvas.has_value());
+             EXPECT_EQ(window.canvas(resources::SpectrumFrame), nullptr);
              window.clickButton(StartStopButton);
          },
-         WaitUntil([](HeadlessWindow&) { return IsRunning(TheDecoderContext()) == 1; }),
-         [](HeadlessWindow& window) {
+         WaitUntil([](HeadlessDialog&) { return IsRunning(TheDecoderContext()) == 1; }),
+         [](HeadlessDialog& window) {
              window.send(capture::RedrawMessage, 0, 0);
-             ASSERT_TRUE(window.control(resources::SpectrumFrame).canvas.has_value());
-             EXPECT_FALSE(window.control(resources::SpectrumFrame).canvas->commands().empty());
+             ASSERT_NE(window.canvas(resources::SpectrumFrame), nullptr);
+             EXPECT_FALSE(window.canvas(resources::SpectrumFrame)->commands().empty());
              window.pressEscape();
          }});
 }
@@ -278,19 +278,19 @@ TEST_F(MainWindowTest, KeysDecodedFromCapturedSoundReachTheWindow)
                                                        std::sin(2 * 3.14159265358979 * 1209 * t)));
     }
     const std::vector<std::int16_t> silence(256, 0);
-    Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-         [&](HeadlessWindow&) {
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog&) {
              FakeWaveInDevice* device = waveIn.fake.lastDevice();
              EXPECT_TRUE(device->record(std::span(tone).first(256)));
              EXPECT_TRUE(device->record(std::span(tone).subspan(256)));
              EXPECT_TRUE(device->record(silence));
          },
-         WaitUntil([](HeadlessWindow& window) { return window.itemText(resources::ActualEdit, 100) == "1"; }),
-         [](HeadlessWindow& window) {
+         WaitUntil([](HeadlessDialog& window) { return window.itemText(resources::ActualEdit, 100) == "1"; }),
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::DecodedEdit, 100), "1");
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) { window.pressEscape(); }});
+         [](HeadlessDialog& window) { window.pressEscape(); }});
 }
 
 // Blocks of 256 samples of the sines summed, each at amplitude 6000.
@@ -314,20 +314,20 @@ TEST_F(MainWindowTest, TheKeptTalkOffGuardReachesTheDetector)
     const std::vector<std::int16_t> silence(256, 0);
     for (const bool guard : {false, true}) {
         KeepTalkOffGuard(guard);
-        Run({[](HeadlessWindow& window) { window.clickButton(StartStopButton); },
-             [&](HeadlessWindow&) {
+        Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+             [&](HeadlessDialog&) {
                  EXPECT_EQ(TheDecoderContext().TalkOffGuard, guard ? 1 : 0);
                  FakeWaveInDevice* device = waveIn.fake.lastDevice();
                  for (const auto* part : {&chord, &silence, &key, &silence})
                      for (std::size_t at = 0; at < part->size(); at += 256)
                          EXPECT_TRUE(device->record(std::span(*part).subspan(at, 256)));
              },
-             WaitUntil([](HeadlessWindow& window) { return window.itemText(resources::ActualEdit, 100).ends_with('1'); }),
-             [guard](HeadlessWindow& window) {
+             WaitUntil([](HeadlessDialog& window) { return window.itemText(resources::ActualEdit, 100).ends_with('1'); }),
+             [guard](HeadlessDialog& window) {
                  EXPECT_EQ(window.itemText(resources::ActualEdit, 100), guard ? "1" : "31");
                  window.clickButton(StartStopButton);
              },
-             [](HeadlessWindow& window) { window.pressEscape(); }});
+             [](HeadlessDialog& window) { window.pressEscape(); }});
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
 {
     DecoderContext& context = TheDecoderContext();
     const auto sendKeys = [](const std::string& keys, std::uint32_t tick) {
-        return [keys, tick](HeadlessWindow& window) {
+        return [keys, tick](HeadlessDialog& window) {
             std::uint32_t at = tick;
             for (const char key : keys) {
                 window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
@@ -347,20 +347,20 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
     const int rowOneUnits = resources::MainWindowParameterRows[0].unitsLabelId;
     const int rowFourValue = resources::MainWindowParameterRows[3].valueEditId;
     Run({sendKeys("0A2D", 1'000'000), // two of the three bytes of a frame
-         [&](HeadlessWindow& window) {
-             ContinueAfterDialog([](HeadlessWindow& dialog) {
+         [&](HeadlessDialog& window) {
+             ContinueAfterDialog([](HeadlessDialog& dialog) {
                  dialog.setItemText(resources::NumParametersEdit, "5");
                  dialog.setItemText(resources::FirstParameterEdit, "Changed");
                  dialog.clickButton(IDCANCEL);
              });
              window.chooseMenuItem(resources::ParametersCommand);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(system.runs().back().result, 0);
              EXPECT_EQ(window.itemText(rowOneName, 30), "PA Temp");
              EXPECT_EQ(context.NumParameters, 3);
              EXPECT_EQ(Setting("NumParameters"), "3");
-             ContinueAfterDialog([](HeadlessWindow& dialog) {
+             ContinueAfterDialog([](HeadlessDialog& dialog) {
                  dialog.setItemText(resources::NumParametersEdit, "2");
                  dialog.setItemText(resources::FirstParameterEdit, "Heat");
                  dialog.setItemText(resources::FirstParameterEdit + 3, "K");
@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
              });
              window.chooseMenuItem(resources::ParametersCommand);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              EXPECT_EQ(system.runs().back().result, 1);
              EXPECT_EQ(window.itemText(rowOneName, 30), "Heat");
              EXPECT_EQ(window.itemText(rowOneUnits, 30), "K");
@@ -381,12 +381,12 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
          // From the next key on the window holds four digits; the ticks kept under three
          // parameters give no frame yet, the key after completes one of two bytes.
          sendKeys("9", 1'000'400),
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::DecoderWindowEdit, 30), "A2D9");
              EXPECT_TRUE(window.control(resources::HistoryList).listItems.empty());
          },
          sendKeys("6", 1'000'500),
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"2D96"});
              EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[0].valueEditId, 30), "7.515");
              EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[1].valueEditId, 30), "2.201");
@@ -397,15 +397,15 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
 
 TEST_F(MainWindowTest, TheAboutBoxOpensOverTheWindowAndDecodingGoesOn)
 {
-    Run({[&](HeadlessWindow& window) {
-             ContinueAfterDialog([&](HeadlessWindow& box) {
+    Run({[&](HeadlessDialog& window) {
+             ContinueAfterDialog([&](HeadlessDialog& box) {
                  EXPECT_FALSE(main->takesInput());
                  main->post(analysis::KeyMessage, '7', 10);
                  box.pressEnter();
              });
              window.chooseMenuItem(resources::AboutCommand);
          },
-         [&](HeadlessWindow& window) {
+         [&](HeadlessDialog& window) {
              ASSERT_EQ(system.runs().size(), 1u);
              EXPECT_EQ(system.runs()[0].templateId, resources::AboutDialog);
              EXPECT_EQ(window.itemText(resources::ActualEdit, 30), "7");
@@ -417,13 +417,13 @@ TEST_F(MainWindowTest, WithAnUnwritableLogDirectoryTheWindowSaysSoOnceAndWorks)
 {
     KeepLogDirectory(logDirectory.file("missing/deeper"));
     waveIn.fake.addDevice("Line in", true);
-    Run({[&](HeadlessWindow& window) {
+    Run({[&](HeadlessDialog& window) {
              ASSERT_EQ(window.messageBoxes().size(), 1u);
              EXPECT_THAT(window.messageBoxes()[0].text,
                          testing::StartsWith("Could not open log file\n" + logDirectory.file("missing/deeper/KORVALE")));
              window.clickButton(StartStopButton);
          },
-         [](HeadlessWindow& window) {
+         [](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
              window.pressEscape();
          }});
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, WithAnUnwritableLogDirectoryTheWindowSaysSoOnceAndWorks)
 
 TEST_F(MainWindowTest, WinMainReturnsOkAfterANormalEndAndMinusOneWithoutTheDialog)
 {
-    system.onDialogReady = [](HeadlessWindow& window) {
+    system.onDialogReady = [](HeadlessDialog& window) {
         EXPECT_EQ(window.dialogTemplate()->id, resources::MainDialog);
         window.pressEscape();
     };
@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, WinMainReturnsOkAfterANormalEndAndMinusOneWithoutTheDialo
 
 TEST(MainWindowProc, CommandsAnswerTrueAndEverythingElseFalse)
 {
-    HeadlessWindow window(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
+    HeadlessDialog window(resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr);
     struct Case {
         std::uint32_t message;
         WParam wParam;

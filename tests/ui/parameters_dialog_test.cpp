@@ -1,10 +1,10 @@
 #include "settings/parameters_dialog.h"
 
-#include "platform/window/headless_window.h"
 #include "resources/resources.h"
 #include "settings/settings_store.h"
 #include "support/memory_registry.h"
 
+#include "support/headless_dialog.h"
 #include "support/service_scopes.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ protected:
 
     MemoryRegistry registry;
     RegistryScope scope{registry};
-    HeadlessWindow dialog{resources::ParametersDialogTemplate, nullptr, nullptr};
+    HeadlessDialog dialog{resources::ParametersDialogTemplate, nullptr, nullptr};
 };
 
 TEST_F(ParametersDialogTest, OpensWithTheStoredSettingsInTheirEdits)
@@ -107,7 +107,7 @@ TEST_F(ParametersDialogTest, OkStoresAllTwentyOneFieldsAsTypedInOrder)
         bool accepted;
     };
     for (const Case c : {Case{"3abc", true}, Case{" 4", true}, Case{"5", true}, Case{"1", true}, Case{"\t2x", true}}) {
-        HeadlessWindow fresh(resources::ParametersDialogTemplate, nullptr, nullptr);
+        HeadlessDialog fresh(resources::ParametersDialogTemplate, nullptr, nullptr);
         settings::ParametersDialogProc(&fresh, WM_INITDIALOG, 0, 0);
         fresh.setItemText(NumParametersEdit, c.typed);
         fresh.setItemText(FirstParameterEdit + 2, ""); // a cleared multiplier is stored empty
@@ -178,9 +178,9 @@ TEST_F(ParametersDialogTest, RunParametersDialogGivesTheEndCode)
 {
     HeadlessWindowSystem system;
     const Instance instance{resources::KorvaleResources(), &system};
-    system.onDialogReady = [](HeadlessWindow& window) { window.pressEscape(); };
+    system.onDialogReady = [](HeadlessDialog& window) { window.pressEscape(); };
     EXPECT_EQ(settings::RunParametersDialog(nullptr, &instance), 0);
-    system.onDialogReady = [](HeadlessWindow& window) {
+    system.onDialogReady = [](HeadlessDialog& window) {
         window.setItemText(NumParametersEdit, "2");
         window.clickButton(IDOK);
     };

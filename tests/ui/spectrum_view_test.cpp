@@ -1,7 +1,7 @@
 #include "ui/spectrum_view.h"
 
-#include "platform/window/headless_window.h"
 #include "resources/resources.h"
+#include "support/headless_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -130,17 +130,17 @@ protected:
         context.analyser.peak = peak;
         SetDetectionLevel(context, level);
     }
-    const platform::RecordingCanvas& Canvas() { return *window.control(resources::SpectrumFrame).canvas; }
+    const platform::RecordingCanvas& Canvas() { return *window.canvas(resources::SpectrumFrame); }
 
     DecoderContext& context = TheDecoderContext();
-    platform::HeadlessWindow window{resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr};
+    platform::HeadlessDialog window{resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr};
 };
 
 TEST_F(DrawSpectrumTest, IdleCaptureDrawsNothing)
 {
     Feed(Flat(20000), 20000, 9000);
     DrawSpectrum(context, &window);
-    EXPECT_FALSE(window.control(resources::SpectrumFrame).canvas.has_value());
+    EXPECT_EQ(window.canvas(resources::SpectrumFrame), nullptr);
 }
 
 TEST_F(DrawSpectrumTest, FillsThenDrawsEveryColumnThenTheThreshold)
@@ -183,7 +183,7 @@ TEST_F(DrawSpectrumTest, ABarAboveTheScaleFillsItsColumnsAndNoMore)
 
 TEST_F(DrawSpectrumTest, AWindowWithoutTheFrameIsLeftAlone)
 {
-    platform::HeadlessWindow other{resources::AboutDialogTemplate, nullptr, nullptr};
+    platform::HeadlessDialog other{resources::AboutDialogTemplate, nullptr, nullptr};
     Feed(Flat(20000), 20000, 9000);
     SetRunning(context, 1);
     DrawSpectrum(context, &other);

@@ -5,7 +5,7 @@
 #include "platform/audio/win32/winmm_wave_input.h"
 #include "platform/core/sync.h"
 #include "platform/core/text_encoding.h"
-#include "platform/window/headless_window.h"
+#include "support/headless_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +233,7 @@ TEST_F(WinmmTest, AnOpenThatFailsSaysWhy)
 TEST_F(WinmmTest, CaptureRunsOnTheSystemsDeviceAndStopsCleanly)
 {
     DecoderContext context;
-    platform::HeadlessWindow window;
+    platform::HeadlessDialog window;
     context.MainWindowHandle = &window;
     context.ThresholdFactor = 8;
     platform::InstallWaveInSystem(&system);

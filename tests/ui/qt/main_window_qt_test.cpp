@@ -1,6 +1,6 @@
-// The main window on the real Qt widgets: posted keys while the modal dialogs are open, and a
-// whole run that decodes a generated recording played in real time.
-#include "analysis/tone_detector.h"
+// The main window on the real Qt widgets: whole runs that decode a generated recording played in
+// real time and live sound through a sound server, and the documentation's pictures. What the
+// window does on every backend is the window conformance suite's.
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/window/qt/translation.h"
@@ -32,53 +32,12 @@ namespace {
 
 using namespace platform;
 using platform::qt::QtDialog;
-
-QtDialog* mainWindow = nullptr;
+using platform::qt::WhenTrue;
 
 void GiveUp(QtDialog& dialog, const char* what)
 {
     ADD_FAILURE() << "gave up waiting for " << what;
     dialog.endDialog(IDOK);
-}
-
-// Opens a dialog from the menu, posts a key from another thread while it is open, and checks
-// that the key reaches ActualEdit before the dialog is closed with Escape.
-void KeyWhileDialogOpen(int command, int dialogId)
-{
-    QtMainWindowSession session;
-    bool sawKeyWhileOpen = false;
-    const int result = session.run([&](QtDialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
-            mainWindow = &dialog;
-            dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
-            return;
-        }
-        ASSERT_EQ(dialog.dialogTemplate().id, dialogId);
-        std::thread worker([] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
-        worker.join();
-        WhenTrue(
-            &dialog.widget(), [] { return WidgetText(*mainWindow, resources::ActualEdit) == "7"; },
-            [&] {
-                sawKeyWhileOpen = dialog.widget().isVisible();
-                EXPECT_TRUE(dialog.widget().isModal());
-                QTest::keyClick(&dialog.widget(), Qt::Key_Escape);
-                QTimer::singleShot(0, &mainWindow->widget(),
-                                   [] { QTest::keyClick(&mainWindow->widget(), Qt::Key_Escape); });
-            },
-            [&] { GiveUp(dialog, "the key"); });
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(sawKeyWhileOpen);
-}
-
-TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheAboutBoxIsOpen)
-{
-    KeyWhileDialogOpen(resources::AboutCommand, resources::AboutDialog);
-}
-
-TEST(MainWindowQt, KeysPostedFromAnotherThreadAppearWhileTheParametersDialogIsOpen)
-{
-    KeyWhileDialogOpen(resources::ParametersCommand, resources::ParametersDialog);
 }
 
 // A recording of the given frames, played in real time as the only input device.
@@ -110,8 +69,8 @@ void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std:
                     const QString& device = QStringLiteral("telemetry.wav"),
                     const std::function<void()>& afterStart = [] {})
 {
-    const int result = session.run([&](QtDialog& dialog) {
-        ASSERT_EQ(dialog.dialogTemplate().id, resources::MainDialog);
+    const int result = session.run([&](QtDialog& dialog, int templateId) {
+        ASSERT_EQ(templateId, resources::MainDialog);
         auto* devices = qobject_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
         const int index = devices ? devices->findText(device, Qt::MatchEndsWith) : -1;
         if (index < 0) {

@@ -1,11 +1,11 @@
 // The whole receiver on the system's dialogs (under Wine, with an X display): the main window
 // of WinMain with settings in memory, fake wave input fed from another thread and the log in a
-// scratch directory.
+// scratch directory, decoding a frame. What the window does on every backend is the window
+// conformance suite's.
 #include "analysis/tone_detector.h"
 #include "context/decoder_context.h"
 #include "log/event_log.h"
 #include "platform/core/clock.h"
-#include "platform/window/win32/win32_window_system.h"
 #include "resources/resources.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
@@ -18,6 +18,7 @@
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
 #include "support/tone_signals.h"
+#include "support/win32_test_window_system.h"
 #include "support/win32_window_probe.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ protected:
     // Runs WinMain; `onDialog` is called with every dialog the program opens, once it is shown.
     int Run(std::function<void(Win32Dialog&)> onDialog)
     {
-        windows.onDialogReady = [onDialog](Win32Dialog& dialog) { WhenShown(dialog, onDialog); };
+        windows.onShown = [onDialog](Win32Dialog& dialog, const DialogTemplate&) { onDialog(dialog); };
         return WinMain(&instance);
     }
 
@@ -116,7 +117,7 @@ protected:
     MemoryRegistry registry;
     RegistryScope registryScope{registry};
     FakeWaveInSystem waveIn;
-    win32::Win32WindowSystem windows;
+    win32::Win32TestWindowSystem windows;
     Instance instance{resources::KorvaleResources(), &windows};
     ScratchDirectory logs;
 };
@@ -128,93 +129,6 @@ void GiveUp(Win32Dialog& dialog, const char* what)
 }
 
 std::u16string Text(Win32Dialog& dialog, int id) { return WindowText(dialog.itemHandle(id)); }
-
-class DialogsOverTheMainWindow : public Win32MainWindowTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
-
-TEST_P(DialogsOverTheMainWindow, LeaveKeysPostedFromAnotherThreadAppearing)
-{
-    const auto [command, dialogId] = GetParam();
-    Win32Dialog* mainWindow = nullptr;
-    bool sawKeyWhileOpen = false;
-    const int result = Run([&](Win32Dialog& dialog) {
-        if (dialog.dialogTemplate().id == resources::MainDialog) {
-            mainWindow = &dialog;
-            dialog.post(WM_COMMAND, static_cast<WParam>(command), 0); // as the menu item does
-            return;
-        }
-        ASSERT_EQ(dialog.dialogTemplate().id, dialogId);
-        std::thread worker([mainWindow] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
-        worker.join();
-        WhenTrue([mainWindow] { return Text(*mainWindow, resources::ActualEdit) == u"7"; },
-                 [&] {
-                     sawKeyWhileOpen = IsShown(dialog.nativeHandle()) && !IsEnabled(mainWindow->nativeHandle());
-                     PressKey(dialog.nativeHandle(), Key::Escape);
-                     WhenTrue([mainWindow] { return IsEnabled(mainWindow->nativeHandle()); },
-                              [mainWindow] { PressKey(mainWindow->nativeHandle(), Key::Escape); },
-                              [mainWindow] { GiveUp(*mainWindow, "the main window back"); });
-                 },
-                 [&] { GiveUp(dialog, "the key"); });
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(sawKeyWhileOpen);
-}
-
-INSTANTIATE_TEST_SUITE_P(Win32MainWindow, DialogsOverTheMainWindow,
-                         ::testing::Values(std::pair{resources::AboutCommand, resources::AboutDialog},
-                                           std::pair{resources::ParametersCommand, resources::ParametersDialog}));
-
-TEST_F(Win32MainWindowTest, TheArrowsStepTheThresholdFactor)
-{
-    std::vector<std::u16string> shown;
-    EXPECT_EQ(Run([&shown](Win32Dialog& dialog) {
-                  void* const arrows = dialog.itemHandle(resources::ThresholdScroll);
-                  const Size size = ClientSize(arrows);
-                  shown.push_back(Text(dialog, resources::ThresholdEdit));
-                  ClickAt(arrows, size.width / 2, 2);
-                  WhenTrue([&dialog] { return Text(dialog, resources::ThresholdEdit) == u"9"; },
-                           [&, arrows, size] {
-                               shown.push_back(Text(dialog, resources::ThresholdEdit));
-                               ClickAt(arrows, size.width / 2, size.height - 3);
-                               ClickAt(arrows, size.width / 2, size.height - 3);
-                               WhenTrue([&dialog] { return Text(dialog, resources::ThresholdEdit) == u"7"; },
-                                        [&] {
-                                            shown.push_back(Text(dialog, resources::ThresholdEdit));
-                                            PressKey(dialog.nativeHandle(), Key::Escape);
-                                        },
-                                        [&dialog] { GiveUp(dialog, "7"); });
-                           },
-                           [&dialog] { GiveUp(dialog, "9"); });
-              }),
-              IDOK);
-    EXPECT_EQ(shown, (std::vector<std::u16string>{u"8", u"9", u"7"}));
-    EXPECT_EQ(TheDecoderContext().ThresholdFactor, 7); // its lock is gone with the window
-}
-
-TEST_F(Win32MainWindowTest, StartWithoutADeviceSaysSoInAMessageBoxAndStaysIdle)
-{
-    std::u16string text;
-    EXPECT_EQ(Run([&text](Win32Dialog& dialog) {
-                  EXPECT_TRUE(ComboEntries(dialog.itemHandle(resources::DeviceList)).empty());
-                  ClickButton(dialog.itemHandle(resources::StartStopButton));
-                  void* const window = dialog.nativeHandle();
-                  WhenTrue([window] { return OwnedMessageBox(window) != nullptr; },
-                           [&text, &dialog, window] {
-                               void* const box = OwnedMessageBox(window);
-                               text = MessageBoxText(box);
-                               ClickButton(DialogItem(box, IDOK));
-                               WhenTrue([window] { return IsEnabled(window); },
-                                        [&dialog] {
-                                            EXPECT_EQ(Text(dialog, resources::StartStopButton), u"&Start");
-                                            EXPECT_TRUE(IsEnabled(dialog.itemHandle(resources::DeviceList)));
-                                            PressKey(dialog.nativeHandle(), Key::Escape);
-                                        },
-                                        [&dialog] { GiveUp(dialog, "the box to go"); });
-                           },
-                           [&dialog] { GiveUp(dialog, "the message box"); });
-              }),
-              IDOK);
-    EXPECT_EQ(text, u"Could not open wave device");
-}
 
 // The pixels of the spectrum frame that are ink, as rows and columns of counts.
 struct InkCounts {

@@ -36,9 +36,9 @@ protected:
     }
 };
 
-// Disabled edits only display values: their text in the original platform's grey for disabled
-// text, on its dialog face. On Qt's own window grey (239) it would be 4.499:1, just under the
-// 4.5:1 that text needs to be legible.
+// Disabled edits only display values, and a value must stay legible: their text is grey 109 on
+// a face of grey 240, a contrast of 4.54:1, above the 4.5:1 that text needs. On Qt's own window
+// grey (239) the same text would be 4.499:1, just under it.
 template <typename Edit>
 Edit* LegibleWhenDisabled(Edit* edit)
 {

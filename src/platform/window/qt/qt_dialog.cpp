@@ -60,14 +60,14 @@ QFont DialogFont(const DialogTemplate& dialog)
     return font;
 }
 
-BaseUnits FontBaseUnits(const QFont& font)
+} // namespace
+
+BaseUnits DialogFontBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
     return BaseUnitsFromAlphabet(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
                                  metrics.height());
 }
-
-} // namespace
 
 class QtDialog::Dialog : public QDialog {
 public:
@@ -108,7 +108,7 @@ private:
 };
 
 QtDialog::QtDialog(const DialogTemplate& dialog, const MenuTemplate* menu, QtDialog* owner, DialogProc procedure)
-    : template_(dialog), procedure_(procedure), font_(DialogFont(dialog)), baseUnits_(FontBaseUnits(font_))
+    : procedure_(procedure), font_(DialogFont(dialog)), baseUnits_(DialogFontBaseUnits(font_))
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((dialog.style & WS_SYSMENU) != 0)
@@ -209,14 +209,12 @@ void QtDialog::focusFirstTabStop()
     }
 }
 
-std::intptr_t QtDialog::run(LParam initParam, const std::function<void(QtDialog&)>& ready)
+std::intptr_t QtDialog::run(LParam initParam)
 {
     if (deliver(WM_INITDIALOG, 0, initParam) != 0)
         focusFirstTabStop();
     else
         dialog_->setFocus(Qt::OtherFocusReason);
-    if (!ended_ && ready)
-        ready(*this);
     if (!ended_)
         dialog_->exec();
     deliver(WM_DESTROY, 0, 0);

@@ -8,7 +8,6 @@
 #include <QFont>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,6 +20,9 @@ namespace platform::qt {
 class Canvas;
 class CanvasOverlay;
 
+// The base units of a dialog's font, as Windows computes them from its letters and its height.
+BaseUnits DialogFontBaseUnits(const QFont& font);
+
 // The dialog's font is the template's face where installed, else WenQuanYi Micro Hei, else the
 // application font, at the template's point size as a pixel height rounded from the screen's
 // logical resolution; its base units lay the dialog out.
@@ -32,8 +34,7 @@ public:
     QtDialog& operator=(const QtDialog&) = delete;
 
     // WM_INITDIALOG, the modal loop until endDialog, WM_DESTROY; the endDialog result.
-    // `ready` is called once WM_INITDIALOG has been handled, before the loop runs.
-    std::intptr_t run(LParam initParam, const std::function<void(QtDialog&)>& ready);
+    std::intptr_t run(LParam initParam);
 
     // Any thread: queued as an event of the dialog, delivered in posting order by whichever
     // event loop runs (this dialog's, a nested dialog's or a message box's).
@@ -64,8 +65,6 @@ public:
     QDialog& widget();
     QWidget& clientArea();
     QWidget* itemWidget(int id);
-    BaseUnits baseUnits() const { return baseUnits_; }
-    const DialogTemplate& dialogTemplate() const { return template_; }
 
 private:
     class Dialog;
@@ -86,7 +85,6 @@ private:
     std::intptr_t deliver(std::uint32_t message, WParam wParam, LParam lParam);
     int enterCommand() const; // what Enter sends with the focus on no push button
 
-    const DialogTemplate& template_;
     DialogProc procedure_;
     std::unique_ptr<Dialog> dialog_;
     QWidget* client_ = nullptr;

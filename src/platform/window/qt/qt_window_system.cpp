@@ -12,7 +12,7 @@ std::intptr_t QtWindowSystem::runModal(const DialogTemplate& dialog, const MenuT
                                        DialogProc procedure, LParam initParam)
 {
     QtDialog window(dialog, menu, dynamic_cast<QtDialog*>(owner), procedure);
-    return window.run(initParam, onDialogReady);
+    return window.run(initParam);
 }
 
 } // namespace platform::qt

@@ -5,7 +5,6 @@
 #include "platform/window/dialog.h"
 #include "platform/window/qt/qt_dialog.h"
 
-#include <functional>
 #include <memory>
 
 class QApplication;
@@ -28,10 +27,6 @@ class QtWindowSystem : public WindowSystem {
 public:
     std::intptr_t runModal(const DialogTemplate& dialog, const MenuTemplate* menu, WindowHandle owner,
                            DialogProc procedure, LParam initParam) override;
-
-    // Called with every dialog once it has handled WM_INITDIALOG, before its loop runs (tests
-    // drive the widgets from here).
-    std::function<void(QtDialog&)> onDialogReady;
 };
 
 } // namespace platform::qt

@@ -101,15 +101,13 @@ Win32Dialog::~Win32Dialog()
         DeleteObject(static_cast<HFONT>(font));
 }
 
-std::intptr_t Win32Dialog::run(LParam initParam, const std::function<void(Win32Dialog&)>& ready)
+std::intptr_t Win32Dialog::run(LParam initParam)
 {
     initParam_ = initParam;
-    ready_ = &ready;
     const std::vector<std::uint16_t> words = BuildExtendedDialogTemplate(template_);
     const HWND owner = owner_ != nullptr ? Handle(owner_->nativeHandle()) : nullptr;
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
                                                    owner, DialogManagerBridge::Procedure, reinterpret_cast<LPARAM>(this));
-    ready_ = nullptr;
     window_ = nullptr;
     return result;
 }
@@ -122,8 +120,6 @@ std::intptr_t Win32Dialog::handleInitDialog(void* window)
         attachMenu();
     // The focus control's handle (wParam) means nothing to a procedure that knows controls by ID.
     const std::intptr_t focus = procedure_(this, WM_INITDIALOG, 0, initParam_);
-    if (!ended_ && ready_ != nullptr && *ready_)
-        (*ready_)(*this);
     return focus != 0 ? TRUE : FALSE;
 }
 
@@ -352,10 +348,8 @@ int Win32Dialog::messageBox(std::string_view text, std::string_view caption, std
 
 void Win32Dialog::endDialog(std::intptr_t result)
 {
-    if (const HWND window = Handle(window_.load())) {
+    if (const HWND window = Handle(window_.load()))
         EndDialog(window, result);
-        ended_ = true;
-    }
 }
 
 } // namespace platform::win32

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,10 +28,10 @@ public:
     Win32Dialog(const Win32Dialog&) = delete;
     Win32Dialog& operator=(const Win32Dialog&) = delete;
 
-    // Runs the dialog modally (DialogBoxIndirectParamW): WM_INITDIALOG with initParam, then
-    // `ready` once it has been handled, then the dialog manager's loop until endDialog; the
-    // endDialog result, or -1 when the dialog cannot be created.
-    std::intptr_t run(LParam initParam, const std::function<void(Win32Dialog&)>& ready);
+    // Runs the dialog modally (DialogBoxIndirectParamW): WM_INITDIALOG with initParam, then the
+    // dialog manager's loop until endDialog; the endDialog result, or -1 when the dialog cannot
+    // be created.
+    std::intptr_t run(LParam initParam);
 
     // Any thread; false before the dialog exists, after WM_DESTROY, and for a message the
     // system cannot carry.
@@ -62,7 +61,6 @@ public:
     // The dialog's HWND while it exists (nullptr before and after), and a control's.
     void* nativeHandle() const { return window_.load(); }
     void* itemHandle(int id) const;
-    const DialogTemplate& dialogTemplate() const { return template_; }
 
 private:
     friend struct DialogManagerBridge;
@@ -80,9 +78,7 @@ private:
     Win32Dialog* owner_;
     DialogProc procedure_;
     LParam initParam_ = 0;
-    const std::function<void(Win32Dialog&)>* ready_ = nullptr;
     std::atomic<void*> window_{nullptr};
-    bool ended_ = false;
     void* dialogFont_ = nullptr;              // the font the dialog manager gave the controls
     std::map<int, void*> fontCopies_;         // control ID -> our own copy of the font it was given
     std::map<int, std::unique_ptr<GdiCanvas>> canvases_;

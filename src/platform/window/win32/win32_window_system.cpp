@@ -6,7 +6,7 @@ std::intptr_t Win32WindowSystem::runModal(const DialogTemplate& dialog, const Me
                                           DialogProc procedure, LParam initParam)
 {
     Win32Dialog window(dialog, menu, dynamic_cast<Win32Dialog*>(owner), procedure);
-    return window.run(initParam, onDialogReady);
+    return window.run(initParam);
 }
 
 } // namespace platform::win32

@@ -5,18 +5,12 @@
 #include "platform/window/dialog.h"
 #include "platform/window/win32/win32_dialog.h"
 
-#include <functional>
-
 namespace platform::win32 {
 
 class Win32WindowSystem : public WindowSystem {
 public:
     std::intptr_t runModal(const DialogTemplate& dialog, const MenuTemplate* menu, WindowHandle owner,
                            DialogProc procedure, LParam initParam) override;
-
-    // Called with every dialog once it has handled WM_INITDIALOG, before the dialog manager
-    // shows it and runs its loop (tests drive the dialogs from here).
-    std::function<void(Win32Dialog&)> onDialogReady;
 };
 
 } // namespace platform::win32

@@ -1,5 +1,5 @@
 // The main window's value fields are disabled edits: they keep Qt's disabled behaviour but draw
-// their text legibly, in the original platform's grey on its dialog face.
+// their text legibly, grey 109 on a face of grey 240.
 #include "platform/window/qt/qt_dialog.h"
 #include "resources/resources.h"
 
