@@ -195,18 +195,4 @@ bool DailyLogParser::fail(const std::string& reason)
     return false;
 }
 
-std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view text, std::string_view name, std::string& error)
-{
-    DailyLogParser parser(name);
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        if (!parser.add(text.substr(0, end), end < text.size())) {
-            error = parser.error();
-            return std::nullopt;
-        }
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return parser.takeRecords();
-}
-
 } // namespace plot

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,9 +65,5 @@ private:
     std::vector<DataRecord> records_;
     std::string error_;
 };
-
-// A whole log's text: its Data records in the order of the file, or nothing with `error`
-// naming the log and the line.
-std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view text, std::string_view name, std::string& error);
 
 } // namespace plot

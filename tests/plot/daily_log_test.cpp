@@ -5,6 +5,7 @@
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
+#include "support/daily_log_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

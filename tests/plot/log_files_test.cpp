@@ -1,6 +1,7 @@
 #include "plot/log_files.h"
 
 #include "support/scratch_directory.h"
+#include "support/daily_log_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
