@@ -72,12 +72,18 @@ TEST(DesktopOptions, UsageErrors)
 
 TEST(DesktopOptions, PublishToTheBrokerOfTheUrlWithTheSharedMqttOptions)
 {
-    const DesktopOptions o = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"}).value;
+    const auto parsed = Parse({"--mqtt", "mqtts://broker:8884", "--mqtt-topic", "site", "--mqtt-user", "station"});
+    EXPECT_NE(DesktopUsage().find("  --mqtt URL "), std::string::npos);
+    if (const std::string_view missing = platform::MissingBrokerClient(); !missing.empty()) {
+        EXPECT_EQ(parsed.error, "--mqtt is refused: " + std::string(missing)); // a build without a client
+        return;
+    }
+    ASSERT_EQ(parsed.error, "");
+    const DesktopOptions& o = parsed.value;
     ASSERT_TRUE(o.mqtt.broker);
     EXPECT_EQ(platform::BrokerName(*o.mqtt.broker), "broker:8884");
     EXPECT_TRUE(o.mqtt.broker->tls);
     EXPECT_EQ(o.mqtt.topicPrefix, "site");
     EXPECT_EQ(o.mqtt.user, "station");
     EXPECT_FALSE(Parse({}).value.mqtt.broker);
-    EXPECT_NE(DesktopUsage().find("  --mqtt URL "), std::string::npos);
 }
