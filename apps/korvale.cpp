@@ -81,13 +81,15 @@ int main(int argc, char** argv)
 
     const std::filesystem::path registryRoot = platform::DefaultRegistryRoot();
     if (registryRoot.empty())
-        std::cerr << cli::DesktopProgram << ": no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
+        std::cerr << cli::DesktopProgram
+                  << ": no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
     platform::FileRegistry registry(registryRoot);
 
     const platform::qt::QtApplication application(argc, argv);
     const platform::qt::TemplateTranslation translation(platform::qt::UserLanguage(options.language));
     if (!translation.installed())
-        std::cerr << cli::DesktopProgram << ": the English texts could not be loaded; the window shows its original texts\n";
+        std::cerr << cli::DesktopProgram
+                  << ": the English texts could not be loaded; the window shows its original texts\n";
     platform::qt::QtWindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
 

@@ -69,9 +69,11 @@ void Report(const cli::ToneCommand& command, const std::string& frames)
     const double seconds = static_cast<double>(samples) / command.tone.sampleRate;
     const auto frameCount = static_cast<int>(command.frames.size());
     const bool toStandardOutput = command.output == platform::StandardOutputName;
-    (toStandardOutput ? std::cerr : std::cout) << "Wrote " << (toStandardOutput ? "standard output" : command.output) << ": " << platform::FormatInt(frameCount) << " frame"
-              << (frameCount == 1 ? "" : "s") << " (" << frames << "), " << std::to_string(samples) << " samples at "
-              << platform::FormatInt(command.tone.sampleRate) << " Hz, " << platform::FormatG(seconds) << " s\n";
+    (toStandardOutput ? std::cerr : std::cout)
+        << "Wrote " << (toStandardOutput ? "standard output" : command.output) << ": "
+        << platform::FormatInt(frameCount) << " frame" << (frameCount == 1 ? "" : "s") << " (" << frames << "), "
+        << std::to_string(samples) << " samples at " << platform::FormatInt(command.tone.sampleRate) << " Hz, "
+        << platform::FormatG(seconds) << " s\n";
 }
 
 } // namespace

@@ -11,6 +11,7 @@ int main()
 {
     platform::win32::Win32WindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
-    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(platform::SystemWaveInSystem());
+    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(
+        platform::SystemWaveInSystem());
     return WinMain(&instance);
 }

@@ -39,8 +39,8 @@ std::vector<Block> RealisticBlocks()
 void ReportRealTime(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations());
-    state.counters["x_realtime"] = benchmark::Counter(BlockSeconds * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(BlockSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_AnalyseBlock(benchmark::State& state)

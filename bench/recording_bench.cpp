@@ -137,7 +137,8 @@ void DeliverRecording(const std::string& path)
     platform::InputEndSignal ended;
     std::string error;
     auto source = platform::OpenRecordingFile(
-        path, platform::RecordingOptions{.pace = platform::RecordingPace::Fast, .clock = &clock, .endListener = &ended}, error);
+        path, platform::RecordingOptions{.pace = platform::RecordingPace::Fast, .clock = &clock, .endListener = &ended},
+        error);
     std::unique_ptr<platform::BufferedWaveInDevice> device;
     Recycler recycler;
     source->open(device, platform::WaveFormat{}, &Recycler::Callback, reinterpret_cast<std::uintptr_t>(&recycler));
@@ -152,8 +153,7 @@ void DeliverRecording(const std::string& path)
     }
     recycler.run(*device);
     device->start();
-    while (!ended.wait(std::chrono::seconds(1))) {
-    }
+    while (!ended.wait(std::chrono::seconds(1))) {}
     recycler.stop();
     device->reset();
     for (auto& header : headers)
@@ -191,8 +191,7 @@ void DecodeRecording(const std::string& path, std::int64_t& keys)
     context.ThresholdFactor = 8;
     capture::InitCaptureContext(context);
     capture::StartCapture(context, 0);
-    while (!ended.wait(std::chrono::seconds(1))) {
-    }
+    while (!ended.wait(std::chrono::seconds(1))) {}
     capture::StopCaptureAfterDrain(context);
     capture::ReleaseCaptureContext(context);
     while (const auto message = window.takeMessage())

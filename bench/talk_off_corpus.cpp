@@ -19,7 +19,10 @@ namespace {
 constexpr double FullScale = 32767.0;
 constexpr double Pi = 3.141592653589793;
 
-std::int16_t ToSample(double value) { return static_cast<std::int16_t>(std::lround(std::clamp(value, -32768.0, 32767.0))); }
+std::int16_t ToSample(double value)
+{
+    return static_cast<std::int16_t>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+}
 
 // Every key ten times, shuffled: one frame of 160 digits, each digit one key.
 std::string ShuffledDigits()
@@ -40,7 +43,8 @@ std::string KeysOf(const std::string& digits)
     return keys;
 }
 
-DtmfCondition Condition(std::string name, const std::function<void(tonegen::ToneOptions&)>& change, double dcOffset = 0.0)
+DtmfCondition Condition(std::string name, const std::function<void(tonegen::ToneOptions&)>& change,
+                        double dcOffset = 0.0)
 {
     tonegen::ToneOptions options;
     options.frameGapMs = 500;
@@ -84,7 +88,8 @@ std::vector<DtmfCondition> DtmfConditions()
         conditions.push_back(Condition("level " + std::to_string(level) + " dBFS per tone",
                                        [level](O& o) { o.levelDbfs = PairLevel(level); }));
     conditions.push_back(Condition("clipped: each tone at 0 dBFS", [](O& o) { o.levelDbfs = PairLevel(0.0); }));
-    conditions.push_back(Condition("DC offset 10 % of full scale", [](O&) {}, 0.1));
+    conditions.push_back(Condition(
+        "DC offset 10 % of full scale", [](O&) {}, 0.1));
     for (const int ms : {40, 50, 70})
         conditions.push_back(Condition("tone " + std::to_string(ms) + " ms", [ms](O& o) { o.toneMs = ms; }));
     return conditions;
@@ -125,8 +130,8 @@ Samples Music(std::int64_t sampleCount, std::uint32_t seed)
                 value += position[p].imag();
                 position[p] *= turn[p];
             }
-            const double envelope = std::min({1.0, static_cast<double>(i) / AttackSamples,
-                                              static_cast<double>(length - i) / ReleaseSamples});
+            const double envelope = std::min(
+                {1.0, static_cast<double>(i) / AttackSamples, static_cast<double>(length - i) / ReleaseSamples});
             samples.push_back(ToSample(value * envelope));
         }
     }
@@ -156,8 +161,10 @@ Samples Recordings(const std::vector<std::string>& paths, std::int64_t sampleCou
         platform::BlockConverter::Status status;
         while ((status = converter->next(block, count)) == platform::BlockConverter::Status::Block
                && static_cast<std::int64_t>(samples.size()) < sampleCount)
-            samples.insert(samples.end(), block, block + std::min<std::int64_t>(static_cast<std::int64_t>(count),
-                                                                              sampleCount - static_cast<std::int64_t>(samples.size())));
+            samples.insert(samples.end(), block,
+                           block
+                               + std::min<std::int64_t>(static_cast<std::int64_t>(count),
+                                                        sampleCount - static_cast<std::int64_t>(samples.size())));
         if (status == platform::BlockConverter::Status::Failed) {
             error = converter->error();
             return {};

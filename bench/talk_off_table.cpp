@@ -52,7 +52,8 @@ Detection Detect(const Samples& samples, bool guard)
         analysis::AnalyseBlock(context.analyser, block, magnitudes);
         StoreSpectrumSnapshot(context, magnitudes);
         analysis::DetectKey(context, magnitudes, tick);
-        const auto rows = static_cast<unsigned>(context.PrevRowMask), columns = static_cast<unsigned>(context.PrevColumnMask);
+        const auto rows = static_cast<unsigned>(context.PrevRowMask),
+                   columns = static_cast<unsigned>(context.PrevColumnMask);
         if (std::popcount(rows) == 1 && std::popcount(columns) == 1) {
             const auto verdict = analysis::CheckTalkOff(magnitudes, std::countr_zero(rows), std::countr_zero(columns));
             ++detection.candidates[static_cast<std::size_t>(verdict)];
@@ -74,7 +75,8 @@ long KeyErrors(const std::string& sent, const std::string& heard)
     for (std::size_t i = 1; i <= sent.size(); ++i) {
         current[0] = static_cast<long>(i);
         for (std::size_t j = 1; j <= heard.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (sent[i - 1] == heard[j - 1] ? 0 : 1)});
+            current[j] = std::min(
+                {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (sent[i - 1] == heard[j - 1] ? 0 : 1)});
         std::swap(previous, current);
     }
     return previous[heard.size()];
@@ -101,13 +103,14 @@ struct Goals {
 
 void DtmfTable(Goals& goals)
 {
-    std::printf("| DTMF condition (160 keys) | keys right, guard off | guard on | candidate blocks stopped: share / twist / group / other |\n");
+    std::printf("| DTMF condition (160 keys) | keys right, guard off | guard on | candidate blocks stopped: share / "
+                "twist / group / other |\n");
     std::printf("|---|---|---|---|\n");
     for (const talkoff::DtmfCondition& condition : talkoff::DtmfConditions()) {
         const Detection off = Detect(condition.samples, false), on = Detect(condition.samples, true);
         if (condition.mustBeRejected) {
-            std::printf("| %s (must be rejected) | %zu heard | %zu heard | %s |\n", condition.name.c_str(), off.keys.size(),
-                        on.keys.size(), Stopped(on).c_str());
+            std::printf("| %s (must be rejected) | %zu heard | %zu heard | %s |\n", condition.name.c_str(),
+                        off.keys.size(), on.keys.size(), Stopped(on).c_str());
             goals.rejectedStayRejected = goals.rejectedStayRejected && on.keys.empty();
             continue;
         }
@@ -125,7 +128,8 @@ struct Corpus {
 
 void CorpusTable(const std::vector<Corpus>& corpora, Goals& goals)
 {
-    std::printf("\n| corpus, no DTMF | minutes | false keys, guard off | guard on | candidate blocks stopped: share / twist / group / other |\n");
+    std::printf("\n| corpus, no DTMF | minutes | false keys, guard off | guard on | candidate blocks stopped: share / "
+                "twist / group / other |\n");
     std::printf("|---|---|---|---|---|\n");
     for (const Corpus& corpus : corpora) {
         const Detection off = Detect(corpus.samples, false), on = Detect(corpus.samples, true);
@@ -134,7 +138,7 @@ void CorpusTable(const std::vector<Corpus>& corpora, Goals& goals)
                     Stopped(on).c_str());
         const auto tenMinutes = static_cast<std::size_t>(talkoff::CorpusSamples);
         goals.falseKeysLow = goals.falseKeysLow && corpus.samples.size() >= tenMinutes
-                             && on.keys.size() * tenMinutes <= static_cast<std::size_t>(corpus.maxFalseKeys) * corpus.samples.size();
+            && on.keys.size() * tenMinutes <= static_cast<std::size_t>(corpus.maxFalseKeys) * corpus.samples.size();
     }
 }
 
@@ -158,7 +162,8 @@ int main(int argc, char** argv)
     std::vector<Corpus> corpora;
     if (argc > 1) {
         std::string error;
-        Samples speech = talkoff::Recordings(std::vector<std::string>(argv + 1, argv + argc), talkoff::CorpusSamples, error);
+        Samples speech =
+            talkoff::Recordings(std::vector<std::string>(argv + 1, argv + argc), talkoff::CorpusSamples, error);
         if (!error.empty()) {
             std::fprintf(stderr, "talk_off_table: %s\n", error.c_str());
             return 1;

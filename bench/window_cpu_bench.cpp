@@ -30,7 +30,8 @@ void BM_WindowCapturingInRealTime(benchmark::State& state)
     tones.addNoise = 1;
     tones.snrDb = 20;
     const std::string path = directory.file("minute.wav");
-    const std::vector<std::int16_t> samples = MakeTones(tones, "0A2D96 1B3C55 6B3C9E 0A2D97 2233AA 0A2D96 1B3C55 6B3C9E");
+    const std::vector<std::int16_t> samples =
+        MakeTones(tones, "0A2D96 1B3C55 6B3C9E 0A2D97 2233AA 0A2D96 1B3C55 6B3C9E");
     if (!WriteSoundFile(path, samples, 1, 11025)) {
         state.SkipWithError("cannot write the recording");
         return;
@@ -65,7 +66,11 @@ void BM_WindowCapturingInRealTime(benchmark::State& state)
         state.counters["frames"] = static_cast<double>(frames);
     }
 }
-BENCHMARK(BM_WindowCapturingInRealTime)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowCapturingInRealTime)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -137,9 +137,28 @@ std::string Arguments(const std::vector<std::string_view>& arguments)
 }
 
 const std::vector<std::string_view> FreshSettings = {
-    "3",           "PA Temp",  "72.7329",  "-0.31056", "\xB0" "C", "PA Power", "-0.69",
-    "0.02753",     "W",        "RSSI",     "-143.667", "0.392157", "dBm",      "Parameter 4",
-    "0",           "1",        "Units 4",  "Parameter 5", "0",     "1",        "Units 5",
+    "3",
+    "PA Temp",
+    "72.7329",
+    "-0.31056",
+    "\xB0"
+    "C",
+    "PA Power",
+    "-0.69",
+    "0.02753",
+    "W",
+    "RSSI",
+    "-143.667",
+    "0.392157",
+    "dBm",
+    "Parameter 4",
+    "0",
+    "1",
+    "Units 4",
+    "Parameter 5",
+    "0",
+    "1",
+    "Units 5",
 };
 
 // Daily logs as the receiver writes them.
@@ -152,7 +171,8 @@ const std::string SampleRun =
     "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
     "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
 const std::string ValueForms =
-    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0000C3FFFF,  0,  0, 60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN\r\n"
+    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0000C3FFFF,  0,  0, "
+    "60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN\r\n"
     "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,5A,165,  0,  0,  0,  0,21.49,0,0,0,0\r\n";
 const std::string OutOfOrder =
     "KORVALE v1.1,20261223 00:00:04.000,UTC,Data   ,1A,161,  0,  0,  0,  0,22.73,0,0,0,0\r\n"
@@ -171,14 +191,14 @@ int main(int argc, char** argv)
     for (const char* target : {"recording", "raw_stream", "parameter_table", "options", "daily_log"})
         fs::create_directories(root / target);
 
-    const bool written =
-        WriteRecordings(root / "recording")
+    const bool written = WriteRecordings(root / "recording")
         && !WriteAdpcmWavWithALyingDataSize((root / "recording" / "ima-adpcm-lying-size.wav").string()).empty()
         && WriteFloatBoundaries(root / "recording" / "float-rounding-edges.wav")
-        && WriteSeeds(root / "raw_stream", {{"whole-11025", RawStream(11025, 255, 0)},
-                                            {"odd-pieces-8000", RawStream(8000, 77, 0)},
-                                            {"short-reads-44100", RawStream(44100, 200, 3)},
-                                            {"rate-too-low", RawStream(3999, 255, 0)}})
+        && WriteSeeds(root / "raw_stream",
+                      {{"whole-11025", RawStream(11025, 255, 0)},
+                       {"odd-pieces-8000", RawStream(8000, 77, 0)},
+                       {"short-reads-44100", RawStream(44100, 200, 3)},
+                       {"rate-too-low", RawStream(3999, 255, 0)}})
         && WriteSeeds(root / "parameter_table",
                       {{"fresh", SettingLines(FreshSettings)},
                        {"five", SettingLines({"5", "Mains", "0", "0.5", "V", "Fan", "1e3", "-2.5E-004", "rpm"})},
@@ -192,14 +212,15 @@ int main(int argc, char** argv)
                        {"tone", Arguments({"--snr", "15", "--gap", "6.5s", "-r", "8000", "test.flac", "0A2D96"})},
                        {"tone-values", Arguments({"--values", "23.04,5.091,-102.5", "--offset=-3", "out.wav"})},
                        {"desktop", Arguments({"-i", "a.wav", "--input=b.flac", "--log-dir", "logs", "-hV"})},
-                       {"plot", Arguments({"-o", "chart.svg", "--csv", "-", "--from", "2026-12-22T01:30",
-                                           "--to=2026-12-23", "--gap", "7.5", "--size", "800x600", "--rescale",
-                                           "logs"})}})
-        && WriteSeeds(root / "daily_log", {{"run", SampleRun},
-                                           {"forms", ValueForms},
-                                           {"out-of-order", OutOfOrder},
-                                           {"no-line-end", SampleRun.substr(0, SampleRun.size() - 2)},
-                                           {"overlong-line", SampleRun + std::string(1100, '7') + "\r\n"}});
+                       {"plot",
+                        Arguments({"-o", "chart.svg", "--csv", "-", "--from", "2026-12-22T01:30", "--to=2026-12-23",
+                                   "--gap", "7.5", "--size", "800x600", "--rescale", "logs"})}})
+        && WriteSeeds(root / "daily_log",
+                      {{"run", SampleRun},
+                       {"forms", ValueForms},
+                       {"out-of-order", OutOfOrder},
+                       {"no-line-end", SampleRun.substr(0, SampleRun.size() - 2)},
+                       {"overlong-line", SampleRun + std::string(1100, '7') + "\r\n"}});
     if (!written) {
         std::fprintf(stderr, "korvale_fuzz_seeds: cannot write the seeds under %s\n", root.c_str());
         return 1;

@@ -1,9 +1,9 @@
 #include "analysis/spectrum_analyser.h"
 
 #include "analysis/magnitude_root.h"
-#include "platform/core/vector_clones.h"
 #include "analysis/stages_avx2.h"
 #include "platform/core/memory.h"
+#include "platform/core/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +39,10 @@ std::int16_t* AllocateTable(std::int32_t entries)
 }
 
 // Every value stored into the block is 16-bit; results outside that range saturate.
-template <typename Wide>
-std::int16_t Saturate(Wide value)
+template <typename Wide> std::int16_t Saturate(Wide value)
 {
-    return static_cast<std::int16_t>(std::clamp<Wide>(value, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::clamp<Wide>(value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 void BuildBitReverse(SpectrumAnalyser& analyser)
@@ -109,8 +108,7 @@ inline void Butterfly(std::int16_t& topRe, std::int16_t& topIm, std::int16_t& bo
 
 // One stage of half-width H: groups of 2H points, group g turning with twiddle pair g. H is a
 // constant so that the compiler sees the tops and bottoms apart and vectorises.
-template <std::int32_t H>
-KORVALE_VECTOR_CLONES void Stage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+template <std::int32_t H> KORVALE_VECTOR_CLONES void Stage(const std::int16_t* twiddles, std::int32_t points, Points& z)
 {
     for (std::int32_t group = 0; group * 2 * H < points; ++group) {
         const std::int32_t a = twiddles[2 * group], b = twiddles[2 * group + 1];
@@ -161,8 +159,7 @@ KORVALE_VECTOR_CLONES void StagesWithinBlocks(const std::int16_t* twiddles, std:
 
 // One stage of half-width H, with AVX2 where the processor has it and the stage fills its
 // vectors.
-template <std::int32_t H>
-void WideStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
+template <std::int32_t H> void WideStage(const std::int16_t* twiddles, std::int32_t points, Points& z)
 {
     if ((H % 16 == 0 || points % 32 == 0) && HaveStagesAvx2())
         WideStageAvx2(twiddles, H, points, z.re, z.im);
@@ -186,13 +183,26 @@ void Transform(const SpectrumAnalyser& analyser, Points& z)
     const std::int32_t points = analyser.size / 2;
     const std::int16_t* twiddles = analyser.twiddles;
     switch (analyser.size / 4) { // the first half-width; each case falls through to the next
-    case 64: WideStage<64>(twiddles, points, z); [[fallthrough]];
-    case 32: WideStage<32>(twiddles, points, z); [[fallthrough]];
-    case 16: WideStage<16>(twiddles, points, z); [[fallthrough]];
-    case 8: WideStage<8>(twiddles, points, z); [[fallthrough]];
-    case 4: LastThreeStages(twiddles, points, z); break;
-    case 2: StagesWithinBlocks<4>(twiddles, points, z); break;
-    default: StagesWithinBlocks<2>(twiddles, points, z);
+    case 64:
+        WideStage<64>(twiddles, points, z);
+        [[fallthrough]];
+    case 32:
+        WideStage<32>(twiddles, points, z);
+        [[fallthrough]];
+    case 16:
+        WideStage<16>(twiddles, points, z);
+        [[fallthrough]];
+    case 8:
+        WideStage<8>(twiddles, points, z);
+        [[fallthrough]];
+    case 4:
+        LastThreeStages(twiddles, points, z);
+        break;
+    case 2:
+        StagesWithinBlocks<4>(twiddles, points, z);
+        break;
+    default:
+        StagesWithinBlocks<2>(twiddles, points, z);
     }
 }
 
@@ -261,8 +271,8 @@ KORVALE_VECTOR_CLONES void SplitStep(std::int32_t points, const Points& bins, co
     alignas(32) std::int16_t lowRe[MaxPoints / 2 + 1], lowIm[MaxPoints / 2 + 1];
     alignas(32) std::int16_t highRe[MaxPoints / 2 + 1], highIm[MaxPoints / 2 + 1];
     for (std::int32_t k = 1; k <= quarter; ++k) {
-        const SplitBins s = Split(bins.re[k], bins.im[k], bins.re[points - k], bins.im[points - k],
-                                  coefficients[2 * k], coefficients[2 * k + 1]);
+        const SplitBins s = Split(bins.re[k], bins.im[k], bins.re[points - k], bins.im[points - k], coefficients[2 * k],
+                                  coefficients[2 * k + 1]);
         lowRe[k] = s.lowRe;
         lowIm[k] = s.lowIm;
         highRe[k] = s.highRe;
@@ -286,8 +296,8 @@ KORVALE_VECTOR_CLONES void SquaredModuli(std::int32_t points, const Points& z, s
     for (std::int32_t p = 0; p < points; ++p) {
         const std::int32_t re = z.re[p], im = z.im[p];
         const std::uint32_t v = static_cast<std::uint32_t>(re * re) + static_cast<std::uint32_t>(im * im);
-        squares[p] = v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? 0
-                                                                                               : static_cast<std::int32_t>(v);
+        squares[p] =
+            v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? 0 : static_cast<std::int32_t>(v);
     }
 }
 

@@ -27,7 +27,7 @@ struct Twiddle {
 };
 
 __attribute__((target("avx2"))) inline void Butterflies(const Twiddle& w, __m256i& tRe, __m256i& tIm, __m256i& bRe,
-                                                       __m256i& bIm)
+                                                        __m256i& bIm)
 {
     __m256i newTopRe[2], newTopIm[2], newBottomRe[2], newBottomIm[2];
     for (int half = 0; half < 2; ++half) {

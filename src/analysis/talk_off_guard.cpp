@@ -1,8 +1,8 @@
 #include "analysis/talk_off_guard.h"
 
 #include "analysis/tone_detector.h"
-#include "platform/core/vector_clones.h"
 #include "context/spectrum_analyser_data.h"
+#include "platform/core/vector_clones.h"
 
 #include <algorithm>
 

@@ -11,10 +11,10 @@ namespace analysis {
 // The first check a candidate fails, or Passed.
 enum class GuardVerdict : std::int32_t {
     Passed,
-    EnergyShare,    // the two tones and their neighbours hold too little of the block's energy
-    Twist,          // one tone is more than 10 dB above the other
-    GroupPeak,      // a bin of a tone's own group, other than its neighbours, comes near it
-    OtherPeak,      // a bin away from both tones comes near the weaker one: another voice or note
+    EnergyShare, // the two tones and their neighbours hold too little of the block's energy
+    Twist,       // one tone is more than 10 dB above the other
+    GroupPeak,   // a bin of a tone's own group, other than its neighbours, comes near it
+    OtherPeak,   // a bin away from both tones comes near the weaker one: another voice or note
 };
 
 // rowIndex and columnIndex (0 to 3) name the candidate's bins in RowBins and ColumnBins.

@@ -13,9 +13,9 @@ namespace analysis {
 
 inline constexpr std::uint32_t KeyMessage = platform::WM_USER + 1; // wParam key, lParam arrival tick
 
-inline constexpr std::int32_t RowBins[4] = {16, 18, 20, 22};       // 697, 770, 852, 941 Hz
-inline constexpr std::int32_t ColumnBins[4] = {28, 31, 34, 38};    // 1209, 1336, 1477, 1633 Hz
-inline constexpr char KeypadLayout[] = "123A456B789C*0#D";         // column + 4 * row
+inline constexpr std::int32_t RowBins[4] = {16, 18, 20, 22};    // 697, 770, 852, 941 Hz
+inline constexpr std::int32_t ColumnBins[4] = {28, 31, 34, 38}; // 1209, 1336, 1477, 1633 Hz
+inline constexpr char KeypadLayout[] = "123A456B789C*0#D";      // column + 4 * row
 
 // The detector's memory between blocks: it outlives every capture.
 struct ToneDetectorState {

@@ -14,7 +14,8 @@ constexpr std::uint32_t DrainPollMs = 5;  // how often a finished input's last b
 void ShowWarning(DecoderContext& context, const char* text)
 {
     if (context.MainWindowHandle != nullptr)
-        context.MainWindowHandle->messageBox(text, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        context.MainWindowHandle->messageBox(text, resources::MessageCaption,
+                                             platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 } // namespace

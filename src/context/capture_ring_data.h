@@ -9,8 +9,8 @@
 
 namespace capture {
 
-inline constexpr std::int32_t RingSlots = 43;       // buffers, and queue positions (42 usable)
-inline constexpr std::uint32_t BufferBytes = 512;   // one block of 256 16-bit mono samples
+inline constexpr std::int32_t RingSlots = 43;     // buffers, and queue positions (42 usable)
+inline constexpr std::uint32_t BufferBytes = 512; // one block of 256 16-bit mono samples
 
 struct CaptureSlot {
     platform::WaveHeader header;   // dwUser names the slot when the device returns the header

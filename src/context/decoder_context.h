@@ -20,7 +20,8 @@
 class BlockObserver {
 public:
     virtual ~BlockObserver() = default;
-    virtual void blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick, std::int32_t detectionLevel) = 0;
+    virtual void blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick,
+                               std::int32_t detectionLevel) = 0;
 };
 
 struct DecoderContext {
@@ -29,10 +30,10 @@ struct DecoderContext {
     platform::FontHandle FixedPitchFont = nullptr; // DecoderWindowEdit's font, from creation to destruction
     capture::CaptureRing ring;
     std::unique_ptr<platform::AppendFile> logFile; // the event log, or none
-    bool logWriteFailed = false; // a record of the log opened last could not be written (told once)
+    bool logWriteFailed = false;                   // a record of the log opened last could not be written (told once)
     analysis::SpectrumAnalyser analyser;
 
-    platform::Lock ContextLock; // guards the four flags, the snapshot, the factor and the level
+    platform::Lock ContextLock;    // guards the four flags, the snapshot, the factor and the level
     platform::Event WakeEvent;     // auto-reset: wakes the worker when the device returns a buffer
     platform::Thread WorkerThread; // the one capture worker; joined by StopCapture
     std::int32_t StartingFlag = 0;

@@ -19,7 +19,7 @@ struct TelemetryParameter {
     char name[SettingSize] = {};  // Windows-1252, NUL-terminated
     char units[SettingSize] = {}; // Windows-1252, NUL-terminated
     double offset = 0.0;
-    double multiplier = 0.0;      // value = byte * multiplier + offset
+    double multiplier = 0.0; // value = byte * multiplier + offset
 };
 
 } // namespace settings

@@ -11,7 +11,8 @@ namespace {
 
 std::string Date(std::uint16_t year, std::uint16_t month, std::uint16_t day)
 {
-    return platform::FormatZeroFilled(year, 4) + platform::FormatZeroFilled(month, 2) + platform::FormatZeroFilled(day, 2);
+    return platform::FormatZeroFilled(year, 4) + platform::FormatZeroFilled(month, 2)
+        + platform::FormatZeroFilled(day, 2);
 }
 
 // The fields every record starts with, up to and including the kind word and its blanks.
@@ -19,8 +20,8 @@ std::string RecordStart(const platform::SystemTime& time, std::string_view kind)
 {
     std::string line = std::string(resources::ProductName) + " " + resources::ProductVersion + ",";
     line += Date(time.year, time.month, time.day) + " ";
-    line += platform::FormatZeroFilled(time.hour, 2) + ":" + platform::FormatZeroFilled(time.minute, 2) + ":" + platform::FormatZeroFilled(time.second, 2) + "."
-        + platform::FormatZeroFilled(time.milliseconds, 3);
+    line += platform::FormatZeroFilled(time.hour, 2) + ":" + platform::FormatZeroFilled(time.minute, 2) + ":"
+        + platform::FormatZeroFilled(time.second, 2) + "." + platform::FormatZeroFilled(time.milliseconds, 3);
     line += ",UTC,";
     line += kind;
     return line;
@@ -89,8 +90,8 @@ void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, st
 void WriteStartRecord(DecoderContext& context) { WriteRecord(context, "Start  "); }
 void WriteStopRecord(DecoderContext& context) { WriteRecord(context, "Stop  "); }
 
-platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view frameText, const std::int32_t (&bytes)[5],
-                                     const double (&values)[5])
+platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view frameText,
+                                     const std::int32_t (&bytes)[5], const double (&values)[5])
 {
     const platform::SystemTime now = platform::GetSystemTime();
     if (!context.logFile)

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr double Fuzz = 1e-9; // of a step: rounding left by the division
+constexpr double Fuzz = 1e-9;     // of a step: rounding left by the division
 constexpr double Largest = 1e307; // values are brought within this, so that every span stays finite
 
 int DecimalsFor(double step) { return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - Fuzz))); }
@@ -60,18 +60,17 @@ constexpr TimeStep Fixed(milliseconds length) { return {length, 0}; }
 constexpr TimeStep Months(int count) { return {duration_cast<milliseconds>(std::chrono::months{count}), count}; }
 
 constexpr TimeStep TimeSteps[] = {
-    Fixed(seconds{1}),  Fixed(seconds{2}),  Fixed(seconds{5}),  Fixed(seconds{10}), Fixed(seconds{15}),
-    Fixed(seconds{30}), Fixed(minutes{1}),  Fixed(minutes{2}),  Fixed(minutes{5}),  Fixed(minutes{10}),
-    Fixed(minutes{15}), Fixed(minutes{30}), Fixed(hours{1}),    Fixed(hours{2}),    Fixed(hours{3}),
-    Fixed(hours{6}),    Fixed(hours{12}),   Fixed(days{1}),     Fixed(days{2}),     Fixed(days{7}),
-    Fixed(days{14}),    Months(1),          Months(3),          Months(6),          Months(12),
-    Months(24),         Months(60),         Months(120),        Months(1200),
+    Fixed(seconds{1}), Fixed(seconds{2}), Fixed(seconds{5}), Fixed(seconds{10}), Fixed(seconds{15}), Fixed(seconds{30}),
+    Fixed(minutes{1}), Fixed(minutes{2}), Fixed(minutes{5}), Fixed(minutes{10}), Fixed(minutes{15}), Fixed(minutes{30}),
+    Fixed(hours{1}),   Fixed(hours{2}),   Fixed(hours{3}),   Fixed(hours{6}),    Fixed(hours{12}),   Fixed(days{1}),
+    Fixed(days{2}),    Fixed(days{7}),    Fixed(days{14}),   Months(1),          Months(3),          Months(6),
+    Months(12),        Months(24),        Months(60),        Months(120),        Months(1200),
 };
 
 double LabelChars(const TimeStep& step)
 {
     if (step.months > 0)
-        return step.months < 12 ? 7.0 : 4.0; // 2026-12 or 2026
+        return step.months < 12 ? 7.0 : 4.0;     // 2026-12 or 2026
     return step.length < minutes{1} ? 8.0 : 5.0; // 01:24:20, or 01:25 and 12-23
 }
 
@@ -146,8 +145,8 @@ TimeScale NiceTimeScale(UtcTime low, UtcTime high, double widthPx, double charWi
         }
     TimeScale scale;
     scale.step = chosen.length;
-    for (const UtcTime tick : chosen.months > 0 ? MonthTicks(low, high, chosen.months)
-                                                : FixedTicks(low, high, chosen.length))
+    for (const UtcTime tick :
+         chosen.months > 0 ? MonthTicks(low, high, chosen.months) : FixedTicks(low, high, chosen.length))
         scale.ticks.push_back({tick, TimeLabel(tick, chosen)});
     return scale;
 }

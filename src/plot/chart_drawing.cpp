@@ -33,8 +33,9 @@ void DrawGrid(const PanelLayout& panel, const ChartLayout& layout, platform::Ima
         canvas.polyline({{f.left, mark.at}, {f.right(), mark.at}}, Grid, 1.0);
     for (const AxisMark& mark : layout.timeMarks)
         canvas.polyline({{mark.at, f.top}, {mark.at, f.bottom()}}, Grid, 1.0);
-    canvas.polyline({{f.left, f.top}, {f.right(), f.top}, {f.right(), f.bottom()}, {f.left, f.bottom()}, {f.left, f.top}},
-                    FrameLine, 1.0);
+    canvas.polyline(
+        {{f.left, f.top}, {f.right(), f.top}, {f.right(), f.bottom()}, {f.left, f.bottom()}, {f.left, f.top}},
+        FrameLine, 1.0);
 }
 
 void DrawValueAxis(const PanelLayout& panel, platform::ImageCanvas& canvas)

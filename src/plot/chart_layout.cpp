@@ -14,14 +14,14 @@ using namespace std::chrono;
 using platform::PointF;
 using platform::RectF;
 
-constexpr double Edge = 16.0;          // blank border around everything
+constexpr double Edge = 16.0; // blank border around everything
 constexpr double TitleBaseline = 30.0;
 constexpr double PanelsTop = 50.0;
 constexpr double PanelSpacing = 18.0;
-constexpr double BottomMargin = 58.0;  // time labels and the time axis title
+constexpr double BottomMargin = 58.0; // time labels and the time axis title
 constexpr double RightMargin = 24.0;
-constexpr double TitleGap = 14.0;      // between a panel's upright title and its value labels
-constexpr double Inset = 8.0;          // keeps points off the frame
+constexpr double TitleGap = 14.0; // between a panel's upright title and its value labels
+constexpr double Inset = 8.0;     // keeps points off the frame
 constexpr double DefaultPanelHeight = 190.0;
 constexpr double MinimumPanelHeight = 70.0;
 constexpr double ValueTickSpacing = 30.0;

@@ -13,8 +13,8 @@
 namespace plot {
 
 struct ChartOptions {
-    int width = 0;  // 0: DefaultChartWidth()
-    int height = 0; // 0: DefaultChartHeight() for the parameters
+    int width = 0;               // 0: DefaultChartWidth()
+    int height = 0;              // 0: DefaultChartHeight() for the parameters
     std::optional<UtcTime> from; // the time axis; absent: the first record's time
     std::optional<UtcTime> to;   // absent: the last record's time
     std::chrono::milliseconds gap{0};

@@ -157,8 +157,8 @@ ParsedLine ParseLogLine(std::string_view line)
         return Invalid("the kind " + Shown(kind)
                        + " is none of \"Open   \", \"Start  \", \"Stop  \", \"Data   \", \"Close  \"");
     if (fields.size() != EventFields)
-        return Invalid("this " + std::string(kind.substr(0, kind.find(' '))) + " record has "
-                       + Number(fields.size()) + " fields, not " + Number(EventFields));
+        return Invalid("this " + std::string(kind.substr(0, kind.find(' '))) + " record has " + Number(fields.size())
+                       + " fields, not " + Number(EventFields));
     ParsedLine parsed;
     parsed.kind = ParsedLine::Kind::Event;
     return parsed;

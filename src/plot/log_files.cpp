@@ -26,7 +26,8 @@ bool AddDirectory(const fs::path& directory, std::vector<fs::path>& found, std::
         return false;
     }
     if (logs.empty()) {
-        error = "the directory " + directory.string() + " holds no daily log (" + resources::ProductName + "yyyymmdd.csv)";
+        error =
+            "the directory " + directory.string() + " holds no daily log (" + resources::ProductName + "yyyymmdd.csv)";
         return false;
     }
     std::sort(logs.begin(), logs.end());
@@ -119,9 +120,8 @@ std::vector<DataRecord> MergeInTimeOrder(std::vector<std::vector<DataRecord>> lo
 
 void KeepBetween(std::vector<DataRecord>& records, std::optional<UtcTime> from, std::optional<UtcTime> to)
 {
-    std::erase_if(records, [&](const DataRecord& record) {
-        return (from && record.time < *from) || (to && record.time >= *to);
-    });
+    std::erase_if(
+        records, [&](const DataRecord& record) { return (from && record.time < *from) || (to && record.time >= *to); });
 }
 
 } // namespace plot

@@ -37,7 +37,12 @@ constexpr std::array<ControlTemplate, 31> BuildMainControls()
     std::array<ControlTemplate, 31> controls = {{
         {SpectrumFrame, ControlClass::Static, {7, 47, 128, 115}, Child | SS_BLACKFRAME, 0, ""},
         {StartStopButton, ControlClass::Button, {180, 16, 50, 15}, Child | BS_PUSHBUTTON | WS_TABSTOP, 0, "&Start"},
-        {DeviceList, ControlClass::ComboBox, {7, 19, 95, 72}, Child | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 0, ""},
+        {DeviceList,
+         ControlClass::ComboBox,
+         {7, 19, 95, 72},
+         Child | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP,
+         0,
+         ""},
         {IDC_STATIC, ControlClass::Static, {7, 8, 49, 10}, Label, 0, "声卡设备"},
         {IDC_STATIC, ControlClass::Static, {140, 37, 111, 10}, Label, 0, "DTMF 已确认编码 (actual)"},
         {ActualEdit, ControlClass::Edit, {140, 47, 115, 38}, KeysEdit, 0, ""},
@@ -48,8 +53,12 @@ constexpr std::array<ControlTemplate, 31> BuildMainControls()
         {IDC_STATIC, ControlClass::Static, {140, 88, 110, 10}, Label, 0, "DTMF 已确认编码 (解码)"},
         {DecoderWindowEdit, ControlClass::Edit, {140, 150, 116, 12}, NumberEdit, WS_EX_RIGHT, ""},
         {IDC_STATIC, ControlClass::Static, {140, 140, 116, 10}, Label, 0, "译码器窗口"},
-        {HistoryList, ControlClass::ListBox, {260, 19, 116, 70},
-         Child | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, ""},
+        {HistoryList,
+         ControlClass::ListBox,
+         {260, 19, 116, 70},
+         Child | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+         0,
+         ""},
         {IDC_STATIC, ControlClass::Static, {260, 9, 113, 10}, Label, 0, "译码器历史纪录"},
         {IDC_STATIC, ControlClass::Static, {7, 36, 123, 10}, Label, 0, "波普"},
     }};
@@ -57,8 +66,10 @@ constexpr std::array<ControlTemplate, 31> BuildMainControls()
     for (std::size_t row = 0; row < 5; ++row) {
         const int labelY = 94 + 14 * static_cast<int>(row);
         const ParameterRowIds& ids = MainWindowParameterRows[row];
-        controls[16 + 3 * row] = {ids.nameLabelId, ControlClass::Static, {258, labelY, 56, 11}, Label, 0, RowNameTexts[row]};
-        controls[17 + 3 * row] = {ids.unitsLabelId, ControlClass::Static, {350, labelY, 26, 11}, Label, 0, RowUnitsTexts[row]};
+        controls[16 + 3 * row] = {ids.nameLabelId,  ControlClass::Static, {258, labelY, 56, 11}, Label, 0,
+                                  RowNameTexts[row]};
+        controls[17 + 3 * row] = {ids.unitsLabelId,  ControlClass::Static, {350, labelY, 26, 11}, Label, 0,
+                                  RowUnitsTexts[row]};
         controls[18 + 3 * row] = {ids.valueEditId, ControlClass::Edit, {315, labelY - 2, 32, 12}, ValueEdit, 0, ""};
     }
     return controls;
@@ -79,10 +90,19 @@ constexpr MenuPopupTemplate MainMenuPopups[] = {
 
 constexpr ControlTemplate AboutControls[] = {
     {IDOK, ControlClass::Button, {129, 109, 50, 14}, Child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"},
-    {IDC_STATIC, ControlClass::Static, {7, 7, 172, 27}, Child | SS_CENTER | WS_GROUP, 0,
+    {IDC_STATIC,
+     ControlClass::Static,
+     {7, 7, 172, 27},
+     Child | SS_CENTER | WS_GROUP,
+     0,
      KORVALE_PRODUCT " v" KORVALE_VERSION "\nDecodes DTMF telemetry from a sound-card input"},
-    {IDC_STATIC, ControlClass::Static, {7, 39, 172, 68}, Child | SS_CENTER | WS_GROUP, 0,
-     "Version " KORVALE_VERSION "\n\nShows the live spectrum, the keys heard and the telemetry values, and logs every frame to a "
+    {IDC_STATIC,
+     ControlClass::Static,
+     {7, 39, 172, 68},
+     Child | SS_CENTER | WS_GROUP,
+     0,
+     "Version " KORVALE_VERSION
+     "\n\nShows the live spectrum, the keys heard and the telemetry values, and logs every frame to a "
      "daily CSV file in UTC.\n\nCopyright © 2026 Brellmoor"},
 };
 
@@ -97,10 +117,8 @@ constexpr const char* RowLabelTexts[5] = {"参数 1", "参数 2", "参数 3", "�
 // y of the nine controls of each row: row label, then label and edit of name, offset,
 // multiplier and units.
 constexpr int ParameterRowY[5][9] = {
-    {28, 42, 39, 42, 39, 42, 39, 42, 39},
-    {58, 71, 71, 71, 71, 73, 70, 73, 70},
-    {87, 100, 100, 100, 100, 102, 98, 102, 98},
-    {116, 130, 129, 130, 129, 132, 127, 132, 127},
+    {28, 42, 39, 42, 39, 42, 39, 42, 39},          {58, 71, 71, 71, 71, 73, 70, 73, 70},
+    {87, 100, 100, 100, 100, 102, 98, 102, 98},    {116, 130, 129, 130, 129, 132, 127, 132, 127},
     {146, 159, 159, 159, 159, 161, 158, 161, 158},
 };
 
@@ -132,12 +150,15 @@ constexpr std::array<ControlTemplate, 49> BuildParametersControls()
         for (std::size_t field = 0; field < 4; ++field) {
             const FieldLayout& layout = ParameterFields[field];
             const int editId = FirstParameterEdit + 4 * static_cast<int>(row) + static_cast<int>(field);
-            controls[first + 1 + 2 * field] = {IDC_STATIC, ControlClass::Static,
+            controls[first + 1 + 2 * field] = {IDC_STATIC,
+                                               ControlClass::Static,
                                                {layout.labelX, y[1 + 2 * field], layout.labelWidth, 10},
-                                               ParameterLabel, 0, layout.label};
-            controls[first + 2 + 2 * field] = {editId, ControlClass::Edit,
-                                               {layout.editX, y[2 + 2 * field], layout.editWidth, 12},
-                                               layout.editStyle, 0, ""};
+                                               ParameterLabel,
+                                               0,
+                                               layout.label};
+            controls[first + 2 + 2 * field] = {
+                editId, ControlClass::Edit, {layout.editX, y[2 + 2 * field], layout.editWidth, 12}, layout.editStyle, 0,
+                ""};
         }
     }
     controls[47] = {IDC_STATIC, ControlClass::Static, {7, 8, 139, 10}, ParameterLabel, 0, "参数的个数用于解码和显示"};
@@ -149,21 +170,31 @@ constexpr std::array<ControlTemplate, 49> ParametersControls = BuildParametersCo
 
 } // namespace
 
-const DialogTemplate MainDialogTemplate = {MainDialog, true, DialogStyle, 0, {0, 0, 383, 169}, DialogFontFace,
-                                           DialogFontPoints, MainMenu, KORVALE_PRODUCT, MainControls};
+const DialogTemplate MainDialogTemplate = {MainDialog,       true,           DialogStyle,      0,
+                                           {0, 0, 383, 169}, DialogFontFace, DialogFontPoints, MainMenu,
+                                           KORVALE_PRODUCT,  MainControls};
 
-const DialogTemplate AboutDialogTemplate = {AboutDialog, false, DialogStyle, 0, {0, 0, 186, 130}, DialogFontFace,
-                                            DialogFontPoints, 0, "关于 " KORVALE_PRODUCT, AboutControls};
+const DialogTemplate AboutDialogTemplate = {
+    AboutDialog,  false, DialogStyle, 0, {0, 0, 186, 130}, DialogFontFace, DialogFontPoints, 0, "关于 " KORVALE_PRODUCT,
+    AboutControls};
 
-const DialogTemplate ParametersDialogTemplate = {ParametersDialog, false, DialogStyle, 0, {0, 0, 381, 178},
-                                                 DialogFontFace, DialogFontPoints, 0, KORVALE_PRODUCT " 参数",
+const DialogTemplate ParametersDialogTemplate = {ParametersDialog,
+                                                 false,
+                                                 DialogStyle,
+                                                 0,
+                                                 {0, 0, 381, 178},
+                                                 DialogFontFace,
+                                                 DialogFontPoints,
+                                                 0,
+                                                 KORVALE_PRODUCT " 参数",
                                                  ParametersControls};
 
 const MenuTemplate MainMenuTemplate = {MainMenu, MainMenuPopups};
 
 const platform::ResourceTable& KorvaleResources()
 {
-    static const DialogTemplate* const dialogs[] = {&MainDialogTemplate, &AboutDialogTemplate, &ParametersDialogTemplate};
+    static const DialogTemplate* const dialogs[] = {&MainDialogTemplate, &AboutDialogTemplate,
+                                                    &ParametersDialogTemplate};
     static const MenuTemplate* const menus[] = {&MainMenuTemplate};
     static const platform::ResourceTable table{dialogs, menus};
     return table;

@@ -26,7 +26,9 @@ struct ParameterDefaults {
 // Control IDs of the main window's parameter rows, and the built-in defaults. Parameter 1's
 // units are the degree sign of Windows-1252 followed by C.
 constexpr ParameterDefaults Defaults[MaxParameters] = {
-    {1019, 1020, 1021, "PA Temp", 72.73292, -0.31056, "\xB0" "C"},
+    {1019, 1020, 1021, "PA Temp", 72.73292, -0.31056,
+     "\xB0"
+     "C"},
     {1022, 1024, 1023, "PA Power", -0.69, 0.02753, "W"},
     {1025, 1027, 1026, "RSSI", -143.667, 0.392157, "dBm"},
     {1028, 1030, 1029, "Parameter 4", 0.0, 1.0, "Units 4"},
@@ -89,7 +91,8 @@ std::int32_t LoadNumParameters(UnreadableSettings& unreadable)
     return DefaultNumParameters;
 }
 
-void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize], UnreadableSettings& unreadable)
+void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize],
+              UnreadableSettings& unreadable)
 {
     char buffer[SettingSize];
     CopyText(ReadOrRestore(setting, fallback, buffer, unreadable) ? buffer : fallback, text);
@@ -100,7 +103,7 @@ double LoadNumber(const std::string& setting, double fallback, UnreadableSetting
 {
     char buffer[SettingSize];
     return ReadOrRestore(setting, platform::FormatG(fallback), buffer, unreadable) ? platform::ParseDouble(buffer)
-                                                                                  : fallback;
+                                                                                   : fallback;
 }
 
 void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::WindowHandle window,

@@ -55,7 +55,8 @@ void Accept(platform::WindowHandle dialog)
 {
     const int count = platform::ParseInt(dialog->itemText(resources::NumParametersEdit, SettingSize));
     if (count < 1 || count > MaxParameters) {
-        dialog->messageBox(NumParametersMessageText(), resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        dialog->messageBox(NumParametersMessageText(), resources::MessageCaption,
+                           platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
     for (const SettingEdit& pair : SettingEdits())

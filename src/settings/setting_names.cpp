@@ -1,7 +1,7 @@
 #include "settings/setting_names.h"
 
-#include "platform/core/crt.h"
 #include "context/telemetry_parameter.h"
+#include "platform/core/crt.h"
 
 namespace settings {
 

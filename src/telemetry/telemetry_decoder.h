@@ -20,8 +20,8 @@ inline constexpr std::uint32_t SilenceMs = 5000;   // and more than this after t
 
 // The decoder's memory, kept for the whole process: nothing resets it.
 struct TelemetryDecoderState {
-    char DecoderWindow[MaxWindowDigits + 1] = {};            // the latest digits, NUL-terminated
-    std::uint32_t ArrivalTicks[MaxWindowDigits + 1] = {};    // entry 2N the newest key's tick
+    char DecoderWindow[MaxWindowDigits + 1] = {};         // the latest digits, NUL-terminated
+    std::uint32_t ArrivalTicks[MaxWindowDigits + 1] = {}; // entry 2N the newest key's tick
     bool FirstFrame = true;
 };
 

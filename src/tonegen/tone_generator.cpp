@@ -32,10 +32,7 @@ const char* SkipSeparators(const char* p)
     return p;
 }
 
-std::int64_t MsToSamples(std::int32_t ms, std::int32_t rate)
-{
-    return static_cast<std::int64_t>(ms) * rate / 1000;
-}
+std::int64_t MsToSamples(std::int32_t ms, std::int32_t rate) { return static_cast<std::int64_t>(ms) * rate / 1000; }
 
 char CurrentKey(const ToneGenerator& generator)
 {
@@ -179,8 +176,8 @@ std::int32_t InitToneGenerator(ToneGenerator& generator, const ToneOptions& opti
     const double columnGain = std::pow(10.0, options.twistDb / 20.0);
     generator.rowAmplitude = peak / (1.0 + columnGain);
     generator.columnAmplitude = generator.rowAmplitude * columnGain;
-    const double tonePower = (generator.rowAmplitude * generator.rowAmplitude
-                              + generator.columnAmplitude * generator.columnAmplitude) / 2.0;
+    const double tonePower =
+        (generator.rowAmplitude * generator.rowAmplitude + generator.columnAmplitude * generator.columnAmplitude) / 2.0;
     generator.noiseSigma = std::sqrt(tonePower / std::pow(10.0, options.snrDb / 10.0));
     generator.random.seed(options.seed);
     generator.noise = std::normal_distribution<double>(0.0, 1.0);

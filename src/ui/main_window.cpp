@@ -54,7 +54,10 @@ public:
         window_->listAddString(resources::HistoryList, frameText);
         window_->listSetSelection(resources::HistoryList, window_->listCount(resources::HistoryList) - 1);
     }
-    void showValue(std::int32_t valueEditId, std::string_view text) override { window_->setItemText(valueEditId, text); }
+    void showValue(std::int32_t valueEditId, std::string_view text) override
+    {
+        window_->setItemText(valueEditId, text);
+    }
     // History and values say it all; a listener may pass the frame on.
     void showFrame(const telemetry::DecodedFrame& frame) override
     {

@@ -10,7 +10,8 @@ namespace {
 // changes nothing inside the frame and keeps the conversion and the subtraction defined.
 std::int32_t RowOf(std::int32_t value, double unitsPerPixel, std::int32_t height)
 {
-    const double quotient = std::clamp(static_cast<double>(value) / unitsPerPixel, 0.0, static_cast<double>(height) + 1.0);
+    const double quotient =
+        std::clamp(static_cast<double>(value) / unitsPerPixel, 0.0, static_cast<double>(height) + 1.0);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(height) - static_cast<std::int64_t>(quotient));
 }
 

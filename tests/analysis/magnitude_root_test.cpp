@@ -33,11 +33,11 @@ TEST(MagnitudeRoot, BranchEdges)
         std::int32_t v;
         std::int32_t magnitude;
     } cases[] = {
-        {0, 1},              // the iteration ends on 1, not 0
+        {0, 1}, // the iteration ends on 1, not 0
         {1, 16},
-        {4194304, 32768},    // last value of the fine branch
-        {4194305, 32768},    // first value of the coarse branch: a multiple of 16
-        {1020, 511},         // u + 1 = 511^2: the iteration stops one above floor(16 sqrt v)
+        {4194304, 32768}, // last value of the fine branch
+        {4194305, 32768}, // first value of the coarse branch: a multiple of 16
+        {1020, 511},      // u + 1 = 511^2: the iteration stops one above floor(16 sqrt v)
         {2147483647, 741440},
     };
     for (const auto& c : cases) {

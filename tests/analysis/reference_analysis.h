@@ -12,7 +12,10 @@
 
 namespace reference {
 
-inline std::int16_t Store(std::int64_t value) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767)); }
+inline std::int16_t Store(std::int64_t value)
+{
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
+}
 
 inline std::array<std::int32_t, analysis::BinCount> Analyse(const analysis::SpectrumAnalyser& an,
                                                             std::array<std::int16_t, analysis::BlockSize> x)

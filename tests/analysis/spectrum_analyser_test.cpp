@@ -193,7 +193,8 @@ TEST(Analyser, SmallerSizesAreBitIdenticalToTheStepByStepAlgorithm)
         for (int trial = 0; trial < 50; ++trial) {
             Block block{};
             for (int j = 0; j < size; ++j)
-                block[j] = static_cast<std::int16_t>(trial % 2 ? sample(random) : (sample(random) > 0 ? 32767 : -32768));
+                block[j] =
+                    static_cast<std::int16_t>(trial % 2 ? sample(random) : (sample(random) > 0 ? 32767 : -32768));
             const Spectrum expected = reference::Analyse(analyser, block);
             Spectrum magnitudes{};
             AnalyseBlock(analyser, block.data(), magnitudes.data());

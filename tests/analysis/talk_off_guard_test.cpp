@@ -62,7 +62,8 @@ TEST(TalkOffGuard, EachCheckFailsACandidateOnItsOwn)
         GuardVerdict verdict;
     };
     const Case cases[] = {
-        {"a broadband floor of 3000: the tones hold 20 %", [](Spectrum& m) { Floor(m, 3000); }, GuardVerdict::EnergyShare},
+        {"a broadband floor of 3000: the tones hold 20 %", [](Spectrum& m) { Floor(m, 3000); },
+         GuardVerdict::EnergyShare},
         {"column tone 10.5 dB down", [](Spectrum& m) { m[C] = 3000, m[C - 1] = m[C + 1] = 1200; }, GuardVerdict::Twist},
         {"row tone 10.5 dB down", [](Spectrum& m) { m[R] = 3000, m[R - 1] = m[R + 1] = 1200; }, GuardVerdict::Twist},
         {"a bin two below the row tone at -2.5 dB", [](Spectrum& m) { m[R - 2] = 7500; }, GuardVerdict::GroupPeak},
@@ -96,8 +97,10 @@ TEST(TalkOffGuard, ThresholdsHoldAtTheirEdges)
     const Case cases[] = {
         {"twist of exactly 10 dB", twistOfTen, GuardVerdict::Passed},
         {"twist just over 10 dB", [&](Spectrum& m) { twistOfTen(m), m[R] = 317; }, GuardVerdict::Twist},
-        {"group bin at 1/sqrt(2) of the tone, rounded down", [](Spectrum& m) { m[R + 2] = 7071; }, GuardVerdict::Passed},
-        {"group bin at 1/sqrt(2) of the tone, rounded up", [](Spectrum& m) { m[R + 2] = 7072; }, GuardVerdict::GroupPeak},
+        {"group bin at 1/sqrt(2) of the tone, rounded down", [](Spectrum& m) { m[R + 2] = 7071; },
+         GuardVerdict::Passed},
+        {"group bin at 1/sqrt(2) of the tone, rounded up", [](Spectrum& m) { m[R + 2] = 7072; },
+         GuardVerdict::GroupPeak},
         {"other bin at half the weaker tone", [](Spectrum& m) { m[80] = 5000; }, GuardVerdict::Passed},
         {"other bin just over half the weaker tone", [](Spectrum& m) { m[80] = 5001; }, GuardVerdict::OtherPeak},
         {"a floor leaving the tones 31 %", [](Spectrum& m) { Floor(m, 2200); }, GuardVerdict::Passed},

@@ -76,10 +76,7 @@ protected:
     }
 
     // The message the latest block posted, without waiting for one.
-    std::optional<platform::PostedMessage> Posted()
-    {
-        return window.takeMessage();
-    }
+    std::optional<platform::PostedMessage> Posted() { return window.takeMessage(); }
 
     static std::string Keys(const std::vector<platform::PostedMessage>& posted)
     {
@@ -135,19 +132,16 @@ TEST_F(DetectorTest, SequencesOfBlocks)
         const char* blocks;
         const char* reported;
     } cases[] = {
-        {"5", ""},                  // a key in one block only
-        {".5.5.", ""},
-        {"55", "5"},                // reported on its second block
-        {"5555555555", "5"},        // held: once
-        {"55.55", "55"},            // re-armed by a block without a key
-        {"55255", "5"},             // a lone 2 confirms nothing and does not re-arm 5
-        {"5522", "52"},             // a different key without a gap
-        {"55R55", "55"},            // two row tones re-arm
-        {"55W55", "55"},            // two column tones re-arm
-        {"55r55", "55"},            // a tone in one group only re-arms
-        {"RRRWWW", ""},
-        {"*0#D*0#D", ""},
-        {"**00##DD", "*0#D"},
+        {"5", ""},                        // a key in one block only
+        {".5.5.", ""},       {"55", "5"}, // reported on its second block
+        {"5555555555", "5"},              // held: once
+        {"55.55", "55"},                  // re-armed by a block without a key
+        {"55255", "5"},                   // a lone 2 confirms nothing and does not re-arm 5
+        {"5522", "52"},                   // a different key without a gap
+        {"55R55", "55"},                  // two row tones re-arm
+        {"55W55", "55"},                  // two column tones re-arm
+        {"55r55", "55"},                  // a tone in one group only re-arms
+        {"RRRWWW", ""},      {"*0#D*0#D", ""}, {"**00##DD", "*0#D"},
     };
     for (const auto& c : cases) {
         TheToneDetectorState() = {};
@@ -196,12 +190,12 @@ TEST_F(DetectorTest, GuardRejectsCandidatesWithoutReArmingAHeldKey)
         const char* guardOff;
         const char* guardOn;
     } cases[] = {
-        {"55", "5", "5"},          // a pair over silence passes
-        {"xx", "5", ""},           // a chord is a key only without the guard
-        {"5x5", "5", ""},          // a rejected block breaks the confirmation
-        {"x55", "5", "5"},         // and is no first block of a key
-        {"55x55", "5", "5"},       // a held key that fails one block is still reported once
-        {"55x.55", "55", "55"},    // a block without a key re-arms as before
+        {"55", "5", "5"},       // a pair over silence passes
+        {"xx", "5", ""},        // a chord is a key only without the guard
+        {"5x5", "5", ""},       // a rejected block breaks the confirmation
+        {"x55", "5", "5"},      // and is no first block of a key
+        {"55x55", "5", "5"},    // a held key that fails one block is still reported once
+        {"55x.55", "55", "55"}, // a block without a key re-arms as before
         {"55..xx", "55", "5"},
     };
     for (const auto& c : cases)
@@ -241,12 +235,16 @@ public:
 
 private:
     bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
-    std::int32_t Pick(std::int32_t low, std::int32_t high) { return std::uniform_int_distribution<std::int32_t>(low, high)(random_); }
+    std::int32_t Pick(std::int32_t low, std::int32_t high)
+    {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random_);
+    }
 
     void NewTones()
     {
         tones_.clear();
-        const std::int32_t rows = std::array{0, 1, 1, 1, 2}[Pick(0, 4)], columns = std::array{0, 1, 1, 1, 2}[Pick(0, 4)];
+        const std::int32_t rows = std::array{0, 1, 1, 1, 2}[Pick(0, 4)],
+                           columns = std::array{0, 1, 1, 1, 2}[Pick(0, 4)];
         for (std::int32_t i = 0; i < rows; ++i)
             tones_.push_back(RowBins[Pick(0, 3)]);
         for (std::int32_t i = 0; i < columns; ++i)
@@ -295,7 +293,8 @@ TEST_F(DetectorTest, GuardOnReportsOnlyKeysOfTwoBlocksThatPassIt)
         const Spectrum m = spectra.next();
         DetectKey(context, m.data(), tick);
         char passed = 0;
-        const auto rows = static_cast<unsigned>(context.PrevRowMask), columns = static_cast<unsigned>(context.PrevColumnMask);
+        const auto rows = static_cast<unsigned>(context.PrevRowMask),
+                   columns = static_cast<unsigned>(context.PrevColumnMask);
         if (std::popcount(rows) == 1 && std::popcount(columns) == 1) {
             const std::int32_t row = std::countr_zero(rows), column = std::countr_zero(columns);
             if (CheckTalkOff(m.data(), row, column) == GuardVerdict::Passed)

@@ -77,7 +77,8 @@ TEST_F(DecoderRun, AnOutputOntoAnInputIsRefusedAndTheInputStaysWhole)
         std::function<Refusal(const std::string& logName)> make;
     } cases[] = {
         {"the spectrum onto the recording", fixed({"--no-log", "--spectrum", recording, recording}, recording)},
-        {"through another spelling", fixed({"--no-log", "--spectrum", dir.file("logs/../frames.wav"), recording}, recording)},
+        {"through another spelling",
+         fixed({"--no-log", "--spectrum", dir.file("logs/../frames.wav"), recording}, recording)},
         {"through a link", fixed({"--no-log", "--spectrum", dir.file("link.wav"), recording}, recording)},
         {"the spectrum onto the log to come",
          [&](const std::string& logName) {
@@ -104,10 +105,12 @@ TEST_F(DecoderRun, AnOutputOntoAnInputIsRefusedAndTheInputStaysWhole)
         EXPECT_TRUE(fs::is_empty(logs)) << "no log was begun";
     }
     // The recording on standard input.
-    const ProgramResult piped = RunProgram("/bin/sh", {"-c", "exec \"$0\" --no-log --spectrum \"$1\" - <\"$1\"", Decoder, recording},
-                                           environment());
+    const ProgramResult piped = RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" --no-log --spectrum \"$1\" - <\"$1\"", Decoder, recording}, environment());
     EXPECT_EQ(piped.exitCode, 2) << piped.err;
-    EXPECT_THAT(piped.err, HasSubstr("refusing to write the spectrum file " + recording + " over the recording that standard input reads"));
+    EXPECT_THAT(piped.err,
+                HasSubstr("refusing to write the spectrum file " + recording
+                          + " over the recording that standard input reads"));
     EXPECT_TRUE(ReadFileText(recording) == before) << "the recording was changed";
 }
 
@@ -136,7 +139,8 @@ TEST_F(DecoderRun, ASpectrumThatCannotBeWrittenIsToldWithTheReasonAndLeavesTheOl
         EXPECT_EQ(Lines(run.out, " 0A2D96 PA Temp").size(), 1u) << "decoding went on";
     }
     EXPECT_EQ(ReadFileText(spectrum), "the good spectrum\n");
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"frames.wav", "registry", "spectrum.csv"})) << "no half file left";
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"frames.wav", "registry", "spectrum.csv"}))
+        << "no half file left";
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 

@@ -39,7 +39,7 @@ struct Recording {
     int format;
     double snrDb;
     double twistDb;
-    bool spectrumKept; // the spectrum rows must be the same bit for bit
+    bool spectrumKept;            // the spectrum rows must be the same bit for bit
     bool onStandardInput = false; // raw PCM on a pipe instead of a file
 };
 
@@ -134,7 +134,8 @@ std::string Results(const std::string& out, const std::string& spectrum, const s
     }
     for (const std::string& line : Lines(log))
         if (line.find(",UTC,Data") != std::string::npos)
-            results << "record " << line.substr(line.find(",UTC,") + 5, line.find('\r') - line.find(",UTC,") - 5) << '\n';
+            results << "record " << line.substr(line.find(",UTC,") + 5, line.find('\r') - line.find(",UTC,") - 5)
+                    << '\n';
     results << "blocks " << rows.size() << '\n';
     if (spectrumKept) {
         std::uint64_t digest = 14695981039346656037ull;
@@ -161,7 +162,8 @@ protected:
     {
         std::filesystem::create_directories(dir.file("registry"));
         std::filesystem::create_directories(dir.file("log"));
-        std::vector<std::string> arguments{"--keys", "--log-dir", dir.file("log"), "--spectrum", dir.file("spectrum.csv")};
+        std::vector<std::string> arguments{"--keys", "--log-dir", dir.file("log"), "--spectrum",
+                                           dir.file("spectrum.csv")};
         const std::vector<std::pair<std::string, std::string>> environment{{"KORVALE_REGISTRY", dir.file("registry")}};
         if (!recording.onStandardInput) {
             const std::string path = dir.file("recording");

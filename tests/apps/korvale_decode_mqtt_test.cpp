@@ -68,7 +68,8 @@ std::vector<std::string> DataTimes(const std::string& directory)
     std::vector<std::string> times;
     for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data")) {
         const std::string stamp = line.substr(line.find(',') + 1, 21);
-        times.push_back(stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + "T" + stamp.substr(9) + "Z");
+        times.push_back(stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + "T" + stamp.substr(9)
+                        + "Z");
     }
     return times;
 }
@@ -106,7 +107,8 @@ protected:
         return path;
     }
 
-    static std::vector<std::string> Mqtt(std::uint16_t port, const std::string& scheme = "mqtt", const std::string& host = "127.0.0.1")
+    static std::vector<std::string> Mqtt(std::uint16_t port, const std::string& scheme = "mqtt",
+                                         const std::string& host = "127.0.0.1")
     {
         return {"--mqtt", scheme + "://" + host + ":" + std::to_string(port), "--mqtt-topic", "station"};
     }
@@ -125,12 +127,14 @@ protected:
             ASSERT_EQ(fields.size(), 12u) << records[f];
             EXPECT_EQ(Member(objects[f], "frame"), fields[1]);
             EXPECT_EQ(Member(objects[f], "utc"), times[f]);
-            EXPECT_EQ(Member(objects[f], "bytes"), Trimmed(fields[2]) + "," + Trimmed(fields[3]) + "," + Trimmed(fields[4]));
+            EXPECT_EQ(Member(objects[f], "bytes"),
+                      Trimmed(fields[2]) + "," + Trimmed(fields[3]) + "," + Trimmed(fields[4]));
             for (std::size_t p = 0; p < ValueTopics.size(); ++p) {
                 const std::vector<std::string> values = PayloadsOn(messages, "station/" + ValueTopics[p]);
                 ASSERT_EQ(values.size(), frames.size()) << ValueTopics[p];
                 const double logged = std::stod(fields[7 + p]); // four significant digits
-                EXPECT_NEAR(std::stod(values[f]), logged, std::abs(logged) * 5e-4) << ValueTopics[p] << " of " << frames[f];
+                EXPECT_NEAR(std::stod(values[f]), logged, std::abs(logged) * 5e-4)
+                    << ValueTopics[p] << " of " << frames[f];
                 EXPECT_EQ(Split(Member(objects[f], "values"), ',')[p], values[f]) << "the object and the topic agree";
             }
         }
@@ -234,7 +238,9 @@ TEST_F(Publishing, ABrokerStoppedAndStartedAgainMidRunLosesNothing)
         return program.write(audio.data(), audio.size() * sizeof(std::int16_t));
     };
     const auto framesArrived = [](std::size_t count) {
-        return [count](const MqttSubscriber::Messages& m) { return WithoutRepeats(FrameTexts(PayloadsOn(m, "station/frame"))).size() >= count; };
+        return [count](const MqttSubscriber::Messages& m) {
+            return WithoutRepeats(FrameTexts(PayloadsOn(m, "station/frame"))).size() >= count;
+        };
     };
 
     ASSERT_TRUE(write({"0A2D96", "112233"}));
@@ -253,9 +259,13 @@ TEST_F(Publishing, ABrokerStoppedAndStartedAgainMidRunLosesNothing)
     const std::vector<std::string> arrived = FrameTexts(PayloadsOn(subscriber.messages(), "station/frame"));
     EXPECT_EQ(WithoutRepeats(arrived), SixFrames) << "in order, with nothing lost";
     for (std::size_t f = 2; f < SixFrames.size(); ++f)
-        EXPECT_EQ(std::count(arrived.begin(), arrived.end(), SixFrames[f]), 1) << SixFrames[f] << ": sent after the outage, once";
+        EXPECT_EQ(std::count(arrived.begin(), arrived.end(), SixFrames[f]), 1)
+            << SixFrames[f] << ": sent after the outage, once";
     EXPECT_EQ(Occurrences(run.err, "lost the connection"), 1u) << run.err;
-    EXPECT_EQ(Occurrences(run.err, "connected to the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()) + " again"), 1u) << run.err;
+    EXPECT_EQ(
+        Occurrences(run.err, "connected to the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()) + " again"),
+        1u)
+        << run.err;
     EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 6u);
     const std::vector<std::string> records = DataRecords(dir.path().string());
     ASSERT_EQ(records.size(), 6u);
@@ -284,7 +294,8 @@ TEST_F(Publishing, AFullQueueDropsTheOldestFramesAndSaysHowMany)
     const ProgramResult run = decode(arguments);
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(Occurrences(run.err, "the MQTT queue is full (2 frames): the oldest frames are dropped"), 1u) << run.err;
-    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue, 2 frames not acknowledged within 0 s"), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "4 frames dropped from the full queue, 2 frames not acknowledged within 0 s"), 1u)
+        << run.err;
     EXPECT_EQ(DataRecords(dir.path().string()).size(), 6u);
 }
 
@@ -295,7 +306,7 @@ enum class End { InputEnds, Interrupt, Terminate };
 struct EndCase {
     const char* name;
     Hang hang;
-    bool recording;             // a recording; otherwise a stream on standard input
+    bool recording;                // a recording; otherwise a stream on standard input
     std::vector<std::string> wait; // --mqtt-wait, or nothing for its default
     End end;
     std::chrono::seconds bound; // from the end to the program's exit
@@ -314,8 +325,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> variables() const
     {
         std::vector<std::pair<std::string, std::string>> variables = environment();
-        variables.insert(variables.end(), {{"ASAN_OPTIONS", Variable("ASAN_OPTIONS") + ":verify_asan_link_order=0"},
-                                           {"TSAN_OPTIONS", Variable("TSAN_OPTIONS") + ":atexit_sleep_ms=0"}});
+        variables.insert(variables.end(),
+                         {{"ASAN_OPTIONS", Variable("ASAN_OPTIONS") + ":verify_asan_link_order=0"},
+                          {"TSAN_OPTIONS", Variable("TSAN_OPTIONS") + ":atexit_sleep_ms=0"}});
         if (GetParam().hang == Hang::NameLookup)
             variables.emplace_back("LD_PRELOAD", HangingLookupLibrary);
         return variables;
@@ -365,7 +377,8 @@ TEST_P(PublishingEnd, ComesWithinItsBoundWhateverTheNetworkDoes)
         program.closeInput();
     else
         program.sendSignal(end.end == End::Interrupt ? SIGINT : SIGTERM);
-    const bool exited = program.waitForEnd(static_cast<int>(std::chrono::milliseconds(end.bound + std::chrono::seconds(30)).count()));
+    const bool exited =
+        program.waitForEnd(static_cast<int>(std::chrono::milliseconds(end.bound + std::chrono::seconds(30)).count()));
     const auto took = std::chrono::steady_clock::now() - ended;
     if (!exited)
         program.sendSignal(SIGKILL);
@@ -373,27 +386,48 @@ TEST_P(PublishingEnd, ComesWithinItsBoundWhateverTheNetworkDoes)
     ASSERT_TRUE(exited) << "still running " << end.bound.count() + 30 << " s after the end";
     EXPECT_LT(took, end.bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    const std::string broker = "MQTT broker at " + (end.hang == Hang::NameLookup ? std::string(HangingLookupHost) : "127.0.0.1")
-                             + ":" + std::to_string(silent_.port());
+    const std::string broker = "MQTT broker at "
+        + (end.hang == Hang::NameLookup ? std::string(HangingLookupHost) : "127.0.0.1") + ":"
+        + std::to_string(silent_.port());
     EXPECT_EQ(Occurrences(run.err, "cannot reach the " + broker + ": " + end.reason), 1u) << run.err;
     EXPECT_EQ(Occurrences(run.err, "not every frame reached the " + broker + ": " + end.unsent), 1u) << run.err;
     EXPECT_EQ(DataRecords(dir.path().string()).size(), 1u) << "the log is whole";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, PublishingEnd,
-    ::testing::Values(
-        EndCase{"ASilentBrokerWithNoWait", Hang::SilentBroker, false, {"--mqtt-wait", "0"}, End::InputEnds, std::chrono::seconds(2),
-                "the broker accepted the connection but did not answer", "1 frame not acknowledged within 0 s"},
-        EndCase{"ASilentBrokerAndSigtermDuringTheWait", Hang::SilentBroker, true, {"--mqtt-wait", "60"}, End::Terminate,
-                std::chrono::seconds(2), "the broker accepted the connection but did not answer",
-                "1 frame not acknowledged when the run was stopped"},
-        EndCase{"ALookupThatNeverAnswersAndSigint", Hang::NameLookup, false, {}, End::Interrupt, std::chrono::seconds(2),
-                "the name lookup of lookup-never-answers.test did not answer", "1 frame not acknowledged when the run was stopped"},
-        EndCase{"ALookupThatNeverAnswersWithAShortWait", Hang::NameLookup, false, {"--mqtt-wait", "1"}, End::InputEnds,
-                std::chrono::seconds(3), "the name lookup of lookup-never-answers.test did not answer",
-                "1 frame not acknowledged within 1 s"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, PublishingEnd,
+                         ::testing::Values(EndCase{"ASilentBrokerWithNoWait",
+                                                   Hang::SilentBroker,
+                                                   false,
+                                                   {"--mqtt-wait", "0"},
+                                                   End::InputEnds,
+                                                   std::chrono::seconds(2),
+                                                   "the broker accepted the connection but did not answer",
+                                                   "1 frame not acknowledged within 0 s"},
+                                           EndCase{"ASilentBrokerAndSigtermDuringTheWait",
+                                                   Hang::SilentBroker,
+                                                   true,
+                                                   {"--mqtt-wait", "60"},
+                                                   End::Terminate,
+                                                   std::chrono::seconds(2),
+                                                   "the broker accepted the connection but did not answer",
+                                                   "1 frame not acknowledged when the run was stopped"},
+                                           EndCase{"ALookupThatNeverAnswersAndSigint",
+                                                   Hang::NameLookup,
+                                                   false,
+                                                   {},
+                                                   End::Interrupt,
+                                                   std::chrono::seconds(2),
+                                                   "the name lookup of lookup-never-answers.test did not answer",
+                                                   "1 frame not acknowledged when the run was stopped"},
+                                           EndCase{"ALookupThatNeverAnswersWithAShortWait",
+                                                   Hang::NameLookup,
+                                                   false,
+                                                   {"--mqtt-wait", "1"},
+                                                   End::InputEnds,
+                                                   std::chrono::seconds(3),
+                                                   "the name lookup of lookup-never-answers.test did not answer",
+                                                   "1 frame not acknowledged within 1 s"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct UsageCase {
     const char* name;
@@ -422,9 +456,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AnotherScheme", {"--mqtt", "http://broker"}, "must start with mqtt:// or mqtts://"},
         UsageCase{"APasswordInTheUrl", {"--mqtt", "mqtt://station:secret@broker"}, "must not hold a user or password"},
         UsageCase{"ABadPort", {"--mqtt", "mqtt://broker:99999"}, "the port must be a whole number from 1 to 65535"},
-        UsageCase{"AWildcardPrefix", {"--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"}, "must not hold the wildcards"},
+        UsageCase{
+            "AWildcardPrefix", {"--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"}, "must not hold the wildcards"},
         UsageCase{"ATopicWithoutABroker", {"--mqtt-topic", "site"}, "need --mqtt URL"},
-        UsageCase{"APasswordFileWithoutAUser", {"--mqtt", "mqtt://broker", "--mqtt-password-file", "/dev/null"},
+        UsageCase{"APasswordFileWithoutAUser",
+                  {"--mqtt", "mqtt://broker", "--mqtt-password-file", "/dev/null"},
                   "--mqtt-password-file needs --mqtt-user"},
         UsageCase{"AMissingPasswordFile",
                   {"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-user", "station", "--mqtt-password-file", "/nonexistent/pw"},
@@ -474,8 +510,9 @@ TEST_F(SecuredPublishing, ThePasswordFromAFileOrTheEnvironmentLetsTheFramesThrou
         std::vector<std::string> options;
         std::vector<std::pair<std::string, std::string>> environment;
     };
-    for (const Login& login : {Login{{"--mqtt-user", "station", "--mqtt-password-file", dir.file("password"), "--mqtt-ca", ca}, {}},
-                               Login{{"--mqtt-user", "station", "--mqtt-ca", ca}, {{"KORVALE_MQTT_PASSWORD", Password}}}}) {
+    for (const Login& login :
+         {Login{{"--mqtt-user", "station", "--mqtt-password-file", dir.file("password"), "--mqtt-ca", ca}, {}},
+          Login{{"--mqtt-user", "station", "--mqtt-ca", ca}, {{"KORVALE_MQTT_PASSWORD", Password}}}}) {
         MqttSubscriber subscriber(broker_->port(), "station/frame");
         ASSERT_TRUE(subscriber.waitForSubscriptions(1));
         std::vector<std::pair<std::string, std::string>> variables = environment();
@@ -487,14 +524,15 @@ TEST_F(SecuredPublishing, ThePasswordFromAFileOrTheEnvironmentLetsTheFramesThrou
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 2; }));
-        EXPECT_EQ(FrameTexts(PayloadsOn(subscriber.messages(), "station/frame")), (std::vector<std::string>{"0A2D96", "112233"}));
+        EXPECT_EQ(FrameTexts(PayloadsOn(subscriber.messages(), "station/frame")),
+                  (std::vector<std::string>{"0A2D96", "112233"}));
     }
 }
 
 TEST_F(SecuredPublishing, AWrongPasswordGivesOneClearErrorWhileDecodingGoesOn)
 {
-    const ProgramResult run = decode(secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("wrong"), "--mqtt-ca",
-                                             certificates_.caCertificate}));
+    const ProgramResult run = decode(secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("wrong"),
+                                             "--mqtt-ca", certificates_.caCertificate}));
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(Occurrences(run.err, "refused the connection (Connection Refused: not authorised.)"), 1u) << run.err;
     EXPECT_EQ(Lines(run.err).size(), 1u) << "nothing more to say: " << run.err;
@@ -506,11 +544,13 @@ TEST_F(SecuredPublishing, AWrongPasswordGivesOneClearErrorWhileDecodingGoesOn)
 
 TEST_F(SecuredPublishing, ABrokerWhoseCertificateTheSystemDoesNotTrustIsNotTalkedTo)
 {
-    std::vector<std::string> arguments = secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("password")});
+    std::vector<std::string> arguments =
+        secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("password")});
     arguments.insert(arguments.end() - 1, {"--mqtt-wait", "1"});
     const ProgramResult run = decode(arguments);
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(Occurrences(run.err, "cannot reach the MQTT broker at localhost:" + std::to_string(securePort_)), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "cannot reach the MQTT broker at localhost:" + std::to_string(securePort_)), 1u)
+        << run.err;
     EXPECT_NE(run.err.find("certificate verify failed"), std::string::npos) << run.err;
     EXPECT_EQ(DataRecords(dir.path().string()).size(), 2u);
 }

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 struct RoundTrip {
     const char* name;
     int rate;
@@ -54,8 +53,10 @@ std::vector<long> DataStamps(const std::string& directory)
     std::vector<long> stamps;
     for (const std::string& line : Lines(ReadFileText(LogFile(directory)), ",UTC,Data")) {
         const std::string time = line.substr(line.find(',') + 10, 12); // HH:MM:SS.mmm
-        stamps.push_back(((std::stol(time.substr(0, 2)) * 60 + std::stol(time.substr(3, 2))) * 60
-                          + std::stol(time.substr(6, 2))) * 1000 + std::stol(time.substr(9, 3)));
+        stamps.push_back(
+            ((std::stol(time.substr(0, 2)) * 60 + std::stol(time.substr(3, 2))) * 60 + std::stol(time.substr(6, 2)))
+                * 1000
+            + std::stol(time.substr(9, 3)));
     }
     return stamps;
 }
@@ -74,7 +75,8 @@ std::vector<std::string> RecordKinds(const std::string& directory)
 // Writes a recording of six frames; their texts.
 std::vector<std::string> SixFrames(const std::string& path)
 {
-    EXPECT_TRUE(WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 112233 445566 778899 AABBCC DDEEFF"), 1, 11025));
+    EXPECT_TRUE(
+        WriteSoundFile(path, MakeTones(Tones(11025, false), "0A2D96 112233 445566 778899 AABBCC DDEEFF"), 1, 11025));
     return {"0A2D96", "112233", "445566", "778899", "AABBCC", "DDEEFF"};
 }
 
@@ -105,32 +107,83 @@ TEST_P(RoundTrips, PrintAndLogTheFramesThatWereSent)
     EXPECT_EQ(DataRecords(dir.path().string()), expected);
 }
 
-const RoundTrip ThreeParameters{"wav", 11025, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, "3", "0A2D96 112233",
-                                {"0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0",
-                                 "112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0"},
-                                {"0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm",
-                                 "112233 PA Temp=67.45 \xC2\xB0" "C, PA Power=0.246 W, RSSI=-123.7 dBm"}};
+const RoundTrip ThreeParameters{
+    "wav",
+    11025,
+    1,
+    SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+    false,
+    "3",
+    "0A2D96 112233",
+    {"0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0", "112233, 17, 34, 51,  0,  0,67.45,0.246,-123.7,0,0"},
+    {"0A2D96 PA Temp=23.04 \xC2\xB0"
+     "C, PA Power=5.091 W, RSSI=-102.5 dBm",
+     "112233 PA Temp=67.45 \xC2\xB0"
+     "C, PA Power=0.246 W, RSSI=-123.7 dBm"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Recordings, RoundTrips,
-    ::testing::Values(
-        ThreeParameters,
-        RoundTrip{"r8000", 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
-                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
-        RoundTrip{"r22050", 22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
-                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
-        RoundTrip{"r44100stereo", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "3", "0A2D96",
-                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
-        RoundTrip{"r48000flac", 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, "3", "0A2D96",
-                  {ThreeParameters.records[0]}, {ThreeParameters.printed[0]}},
-        RoundTrip{"one", 11025, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, "1", "5A 00",
-                  {"5A,165,  0,  0,  0,  0,21.49,0,0,0,0", "00,  0,  0,  0,  0,  0,72.73,0,0,0,0"},
-                  {"5A PA Temp=21.49 \xC2\xB0" "C", "00 PA Temp=72.73 \xC2\xB0" "C"}},
-        RoundTrip{"five", 11025, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, "5", "0A2D9601FF",
-                  {"0A2D9601FF,160,210,105, 16,255,23.04,5.091,-102.5,16,255"},
-                  {"0A2D9601FF PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm, Parameter 4=16 Units 4, "
-                   "Parameter 5=255 Units 5"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Recordings, RoundTrips,
+                         ::testing::Values(ThreeParameters,
+                                           RoundTrip{"r8000",
+                                                     8000,
+                                                     1,
+                                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "3",
+                                                     "0A2D96",
+                                                     {ThreeParameters.records[0]},
+                                                     {ThreeParameters.printed[0]}},
+                                           RoundTrip{"r22050",
+                                                     22050,
+                                                     1,
+                                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "3",
+                                                     "0A2D96",
+                                                     {ThreeParameters.records[0]},
+                                                     {ThreeParameters.printed[0]}},
+                                           RoundTrip{"r44100stereo",
+                                                     44100,
+                                                     2,
+                                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "3",
+                                                     "0A2D96",
+                                                     {ThreeParameters.records[0]},
+                                                     {ThreeParameters.printed[0]}},
+                                           RoundTrip{"r48000flac",
+                                                     48000,
+                                                     2,
+                                                     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "3",
+                                                     "0A2D96",
+                                                     {ThreeParameters.records[0]},
+                                                     {ThreeParameters.printed[0]}},
+                                           RoundTrip{"one",
+                                                     11025,
+                                                     1,
+                                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "1",
+                                                     "5A 00",
+                                                     {"5A,165,  0,  0,  0,  0,21.49,0,0,0,0",
+                                                      "00,  0,  0,  0,  0,  0,72.73,0,0,0,0"},
+                                                     {"5A PA Temp=21.49 \xC2\xB0"
+                                                      "C",
+                                                      "00 PA Temp=72.73 \xC2\xB0"
+                                                      "C"}},
+                                           RoundTrip{"five",
+                                                     11025,
+                                                     1,
+                                                     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                                     true,
+                                                     "5",
+                                                     "0A2D9601FF",
+                                                     {"0A2D9601FF,160,210,105, 16,255,23.04,5.091,-102.5,16,255"},
+                                                     {"0A2D9601FF PA Temp=23.04 \xC2\xB0"
+                                                      "C, PA Power=5.091 W, RSSI=-102.5 dBm, Parameter 4=16 Units 4, "
+                                                      "Parameter 5=255 Units 5"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DecoderRun, LogStampsFollowTheRecordingHoweverFastItIsDecoded)
 {
@@ -154,11 +207,15 @@ TEST_F(DecoderRun, JsonCarriesKeysAndFramesInFullPrecision)
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 7u);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind(std::string("{\"type\":\"key\",\"key\":\"") + "0A2D96"[i] + "\",\"tick\":", 0), 0u)
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind(
+                      std::string("{\"type\":\"key\",\"key\":\"") + "0A2D96"[i] + "\",\"tick\":", 0),
+                  0u)
             << lines[static_cast<std::size_t>(i)];
-    EXPECT_NE(lines[6].find("\"frame\":\"0A2D96\",\"bytes\":[160,210,105],\"values\":[23.043319999999994,5.0913,-102.490515],"
-                            "\"names\":[\"PA Temp\",\"PA Power\",\"RSSI\"],\"units\":[\"\xC2\xB0" "C\",\"W\",\"dBm\"]}"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[6].find("\"frame\":\"0A2D96\",\"bytes\":[160,210,105],\"values\":[23.043319999999994,5.0913,-102.490515],"
+                      "\"names\":[\"PA Temp\",\"PA Power\",\"RSSI\"],\"units\":[\"\xC2\xB0"
+                      "C\",\"W\",\"dBm\"]}"),
+        std::string::npos)
         << lines[6];
     EXPECT_TRUE(DataRecords(dir.path().string()).empty()); // --no-log
 }
@@ -179,8 +236,9 @@ TEST_F(DecoderRun, TheGeneratorsStandardOutputPipesIntoTheDecoder)
 {
     for (const std::string format : {"", "wav", "flac", "au", "ogg"}) {
         const std::string options = format.empty() ? "" : "-f " + format;
-        const ProgramResult run = RunProgram(
-            "/bin/sh", {"-c", "\"$0\" " + options + " - 0A2D96 112233 | \"$1\" --no-log -", Tone, Decoder}, environment());
+        const ProgramResult run =
+            RunProgram("/bin/sh", {"-c", "\"$0\" " + options + " - 0A2D96 112233 | \"$1\" --no-log -", Tone, Decoder},
+                       environment());
         ASSERT_EQ(run.exitCode, 0) << format << ": " << run.err;
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_EQ(lines.size(), 2u) << format << ": " << run.out;
@@ -265,8 +323,9 @@ TEST_F(DecoderRun, AFullStandardOutputIsToldAndTheLogStillGetsEveryFrame)
 {
     const std::string path = dir.file("six.wav");
     const std::vector<std::string> frames = SixFrames(path);
-    const ProgramResult run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", Decoder, "--log-dir",
-                                                    dir.path().string(), path}, environment());
+    const ProgramResult run =
+        RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", Decoder, "--log-dir", dir.path().string(), path},
+                   environment());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Lines(run.err, "cannot write to standard output: " + std::string(std::strerror(ENOSPC))).size(), 1u)
         << run.err;
@@ -279,13 +338,16 @@ TEST_F(DecoderRun, ALogThatReachesTheFileSizeLimitIsToldAndHoldsOnlyWholeRecords
     const std::string path = dir.file("six.wav");
     const std::vector<std::string> frames = SixFrames(path);
     // 512 bytes: room for the Open and Start records and a few frames, not for all six.
-    const ProgramResult run = RunProgram("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", Decoder, "--log-dir",
-                                                    dir.path().string(), path}, environment());
+    const ProgramResult run = RunProgram(
+        "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", Decoder, "--log-dir", dir.path().string(), path},
+        environment());
     EXPECT_EQ(run.signal, 0) << "not killed by SIGXFSZ";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Lines(run.out).size(), frames.size()) << "decoding went on";
-    EXPECT_EQ(Lines(run.err, "Could not write to log file: " + LogFile(dir.path().string()) + ": "
-                                 + std::strerror(EFBIG)).size(), 1u)
+    EXPECT_EQ(
+        Lines(run.err, "Could not write to log file: " + LogFile(dir.path().string()) + ": " + std::strerror(EFBIG))
+            .size(),
+        1u)
         << run.err;
     const std::string log = ReadFileText(LogFile(dir.path().string()));
     EXPECT_LE(log.size(), 512u);
@@ -305,7 +367,7 @@ TEST_F(DecoderRun, AReaderThatGoesAwayEndsTheRunWithStopAndClose)
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--keys", "-"}, environment(), true);
     ASSERT_TRUE(program.write(first.data(), first.size() * sizeof(std::int16_t)));
     ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
-    program.closeOutput(); // like `| head -7`
+    program.closeOutput();                               // like `| head -7`
     const auto previous = std::signal(SIGPIPE, SIG_IGN); // the program may end before it has read all
     program.write(more.data(), more.size() * sizeof(std::int16_t));
     std::signal(SIGPIPE, previous);
@@ -315,7 +377,8 @@ TEST_F(DecoderRun, AReaderThatGoesAwayEndsTheRunWithStopAndClose)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> kinds = RecordKinds(dir.path().string());
     ASSERT_GE(kinds.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 3), (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 3),
+              (std::vector<std::string>{"Open", "Start", "Data"}));
     EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()), (std::vector<std::string>{"Stop", "Close"}));
 }
 
@@ -479,7 +542,8 @@ TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
     const ProgramResult& emptyInput = nothing.finish();
     EXPECT_EQ(emptyInput.exitCode, 1);
     EXPECT_NE(emptyInput.err.find("standard input"), std::string::npos) << emptyInput.err;
-    const ProgramResult logless = RunProgram(Decoder, {"--log-dir", dir.file("no/such/dir"), dir.file("x.wav")}, environment());
+    const ProgramResult logless =
+        RunProgram(Decoder, {"--log-dir", dir.file("no/such/dir"), dir.file("x.wav")}, environment());
     EXPECT_EQ(logless.exitCode, 1);
 }
 
@@ -507,7 +571,8 @@ TEST_F(DecoderRun, SpectrumRowsAreTheAnalysersMagnitudes)
         ASSERT_EQ(fields.size(), 3u + analysis::BinCount);
         EXPECT_EQ(fields[0], std::to_string(block));
         for (int k = 0; k < analysis::BinCount; ++k)
-            ASSERT_EQ(fields[3 + static_cast<std::size_t>(k)], std::to_string(magnitudes[k])) << "block " << block << " bin " << k;
+            ASSERT_EQ(fields[3 + static_cast<std::size_t>(k)], std::to_string(magnitudes[k]))
+                << "block " << block << " bin " << k;
     }
     analysis::ReleaseAnalyser(analyser);
 }
@@ -538,7 +603,8 @@ TEST_F(DecoderRun, TheGuardKeepsAChordBeforeAFrameFromGarblingIt)
             frames.push_back(line.substr(line.find(' ') + 1, 6));
         return std::make_pair(keys, frames);
     };
-    const ProgramResult plain = decode({"--no-log", "--keys", path}), guarded = decode({"--no-log", "--keys", "--guard", path});
+    const ProgramResult plain = decode({"--no-log", "--keys", path}),
+                        guarded = decode({"--no-log", "--keys", "--guard", path});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     ASSERT_EQ(guarded.exitCode, 0) << guarded.err;
     EXPECT_EQ(keysAndFrames(plain), std::make_pair(std::string("30A2D96"), std::vector<std::string>{"30A2D9"}));

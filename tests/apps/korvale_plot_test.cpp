@@ -20,17 +20,18 @@ namespace {
 
 // Three parameters with the default table, a Stop and Start between the fourth and fifth
 // frames, and two minutes without frames before the last.
-const std::string Log = "KORVALE v1.1,20261222 01:24:10.000,UTC,Open   \r\n"
-                        "KORVALE v1.1,20261222 01:24:10.000,UTC,Start  \r\n"
-                        "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,23.97,5.091,-103.3,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:24:31.907,UTC,Data   ,A93D56,154,211,101,  0,  0,24.91,5.119,-104.1,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:24:40.058,UTC,Data   ,791D36,151,209, 99,  0,  0,25.84,5.064,-104.8,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:24:45.000,UTC,Stop  \r\n"
-                        "KORVALE v1.1,20261222 01:24:46.000,UTC,Start  \r\n"
-                        "KORVALE v1.1,20261222 01:24:48.209,UTC,Data   ,492D16,148,210, 97,  0,  0,26.77,5.091,-105.6,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
-                        "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
+const std::string Log =
+    "KORVALE v1.1,20261222 01:24:10.000,UTC,Open   \r\n"
+    "KORVALE v1.1,20261222 01:24:10.000,UTC,Start  \r\n"
+    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,23.97,5.091,-103.3,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:31.907,UTC,Data   ,A93D56,154,211,101,  0,  0,24.91,5.119,-104.1,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:40.058,UTC,Data   ,791D36,151,209, 99,  0,  0,25.84,5.064,-104.8,0,0\r\n"
+    "KORVALE v1.1,20261222 01:24:45.000,UTC,Stop  \r\n"
+    "KORVALE v1.1,20261222 01:24:46.000,UTC,Start  \r\n"
+    "KORVALE v1.1,20261222 01:24:48.209,UTC,Data   ,492D16,148,210, 97,  0,  0,26.77,5.091,-105.6,0,0\r\n"
+    "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
+    "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
 
 class KorvalePlot : public testing::Test {
 protected:
@@ -114,8 +115,8 @@ TEST_F(KorvalePlot, DrawsAPngWithOnePanelColourPerParameter)
 
 TEST_F(KorvalePlot, DrawsAPngOfTheGivenSizeWithoutADisplay)
 {
-    const ProgramResult r =
-        run({"--size", "800x500", "--output", dir.file("small.PNG"), logs}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":97"}});
+    const ProgramResult r = run({"--size", "800x500", "--output", dir.file("small.PNG"), logs},
+                                {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":97"}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QImage image(QString::fromStdString(dir.file("small.PNG")), "PNG");
     EXPECT_EQ(image.size(), QSize(800, 500));
@@ -127,8 +128,10 @@ TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
     const SvgSummary three = ReadSvg(dir.file("chart.svg"));
     EXPECT_TRUE(three.wellFormed);
     EXPECT_EQ(three.panels, 3);
-    EXPECT_THAT(three.texts, testing::IsSupersetOf({"PA Temp (\xC2\xB0" "C)", "PA Power (W)", "RSSI (dBm)",
-                                                    "Time (UTC), 2026-12-22"}));
+    EXPECT_THAT(three.texts,
+                testing::IsSupersetOf({"PA Temp (\xC2\xB0"
+                                       "C)",
+                                       "PA Power (W)", "RSSI (dBm)", "Time (UTC), 2026-12-22"}));
 
     store("NumParameters", "5");
     store("ParameterName4", "Door");
@@ -145,10 +148,12 @@ TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)
 {
     const ProgramResult r = run({"--csv", "-", "--from", "2026-12-22T01:24:20", "--to", "2026-12-22T01:24:45", logs});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "utc,frame,PA Temp (\xC2\xB0" "C),PA Power (W),RSSI (dBm)\n"
-                     "2026-12-22T01:24:23.756Z,D92D76,23.97,5.091,-103.3\n"
-                     "2026-12-22T01:24:31.907Z,A93D56,24.91,5.119,-104.1\n"
-                     "2026-12-22T01:24:40.058Z,791D36,25.84,5.064,-104.8\n");
+    EXPECT_EQ(r.out,
+              "utc,frame,PA Temp (\xC2\xB0"
+              "C),PA Power (W),RSSI (dBm)\n"
+              "2026-12-22T01:24:23.756Z,D92D76,23.97,5.091,-103.3\n"
+              "2026-12-22T01:24:31.907Z,A93D56,24.91,5.119,-104.1\n"
+              "2026-12-22T01:24:40.058Z,791D36,25.84,5.064,-104.8\n");
     EXPECT_EQ(ReadFileText(logs + "/KORVALE20261222.csv"), Log); // the log is only read
 }
 
@@ -165,7 +170,8 @@ TEST_F(KorvalePlot, WritesTheTableAndTheChartTogetherRescaledWhenAsked)
 TEST_F(KorvalePlot, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
 {
     const std::string notALog = write("notes.csv", "time,temperature\r\n01:00,23\r\n");
-    const std::string badLine = write("KORVALE20261223.csv", Log + "KORVALE v1.1,20261223 00:00:00.000,UTC,Stop   \r\n");
+    const std::string badLine =
+        write("KORVALE20261223.csv", Log + "KORVALE v1.1,20261223 00:00:00.000,UTC,Stop   \r\n");
     const std::string empty = write("KORVALE20261224.csv", "KORVALE v1.1,20261224 00:00:00.000,UTC,Open   \r\n");
     const std::string chart = dir.file("chart.png");
     struct Case {
@@ -174,20 +180,26 @@ TEST_F(KorvalePlot, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
         std::string message;
     };
     const Case cases[] = {
-        {{"-o", chart, notALog}, 1,
+        {{"-o", chart, notALog},
+         1,
          "korvale-plot: " + notALog + " is not a KORVALE log (line 1: it does not start with \"KORVALE v1.1,\")\n"},
-        {{"-o", chart, badLine}, 1,
+        {{"-o", chart, badLine},
+         1,
          "korvale-plot: " + badLine + ": line 12 is not a KORVALE log record: the kind \"Stop   \" is none of"},
         {{"-o", chart, empty}, 1, "korvale-plot: no Data records in " + empty + "\n"},
-        {{"--csv", "-", "--from", "2026-12-23", logs}, 1, "korvale-plot: no Data records in " + logs
-                                                          + "/KORVALE20261222.csv in the chosen time\n"},
-        {{"-o", chart, dir.file("missing.csv")}, 1,
+        {{"--csv", "-", "--from", "2026-12-23", logs},
+         1,
+         "korvale-plot: no Data records in " + logs + "/KORVALE20261222.csv in the chosen time\n"},
+        {{"-o", chart, dir.file("missing.csv")},
+         1,
          "korvale-plot: cannot read " + dir.file("missing.csv") + ": No such file or directory\n"},
-        {{"-o", dir.file("no/such/dir/chart.png"), logs}, 1,
+        {{"-o", dir.file("no/such/dir/chart.png"), logs},
+         1,
          "korvale-plot: cannot write " + dir.file("no/such/dir/chart.png") + ": No such file or directory\n"},
         {{"-o", chart}, 2, "korvale-plot: no LOG or DIR given\nTry 'korvale-plot --help'.\n"},
         {{"-o", dir.file("chart.gif"), logs}, 2, "korvale-plot: the chart's extension picks its format"},
-        {{"--size", "800x300", "-o", chart, logs}, 2,
+        {{"--size", "800x300", "-o", chart, logs},
+         2,
          "korvale-plot: a chart of 3 parameters needs a height of at least 354 pixels\n"},
     };
     for (const Case& c : cases) {
@@ -211,8 +223,10 @@ TEST_F(KorvalePlot, AnOutputOntoALogIsRefusedAndTheLogStaysWhole)
     } cases[] = {
         {{"--csv", log, log}, "refusing to write the table " + log + " over the log " + log},
         {{"--csv", dir.file("logs/./KORVALE20261222.csv"), logs}, "over the log " + log},
-        {{"-o", dir.file("link.svg"), logs}, "refusing to write the chart " + dir.file("link.svg") + " over the log " + log},
-        {{"--csv", dir.file("table.csv"), "-o", png, png}, "refusing to write the chart " + png + " over the log " + png},
+        {{"-o", dir.file("link.svg"), logs},
+         "refusing to write the chart " + dir.file("link.svg") + " over the log " + log},
+        {{"--csv", dir.file("table.csv"), "-o", png, png},
+         "refusing to write the chart " + png + " over the log " + png},
     };
     for (const auto& c : cases) {
         const ProgramResult r = run(c.arguments);
@@ -238,7 +252,8 @@ TEST_F(KorvalePlot, AFileWithoutLineEndsIsRefusedAtTheLineBound)
     } cases[] = {
         {"/dev/zero", "/dev/zero is not a KORVALE log (line 1: it is longer than 1024 bytes, which no record is)"},
         {sparse, sparse + " is not a KORVALE log (line 1: it is longer than 1024 bytes, which no record is)"},
-        {longLine, longLine + ": line 12 is not a KORVALE log record: it is longer than 1024 bytes, which no record is"},
+        {longLine,
+         longLine + ": line 12 is not a KORVALE log record: it is longer than 1024 bytes, which no record is"},
     };
     for (const auto& c : cases) {
         const ProgramResult r = run({"--csv", "-", c.path});

@@ -284,8 +284,8 @@ TEST_F(CaptureTest, ADrainOfSeveralBlocksReportsKeysWithTheirTicksThenRedrawsOnc
     RecordAtStart(blocks);
     ASSERT_EQ(StartCapture(context, 0), 1);
     StopCapture(context);
-    EXPECT_EQ(Messages(), (std::vector<PostedMessage>{Key('5', ticks[1]), Key('9', ticks[5]), Key('#', ticks[7]),
-                                                      Redraw}));
+    EXPECT_EQ(Messages(),
+              (std::vector<PostedMessage>{Key('5', ticks[1]), Key('9', ticks[5]), Key('#', ticks[7]), Redraw}));
 
     // The snapshot and the level are those of the last block.
     analysis::SpectrumAnalyser reference;

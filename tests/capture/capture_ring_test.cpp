@@ -265,8 +265,8 @@ TEST_F(RingTest, AFailureAtAnySlotLeavesNothingAllocatedOrPrepared)
     enum class Failing { allocation, preparation };
     for (const Failing failing : {Failing::allocation, Failing::preparation}) {
         for (int slot = 0; slot < RingSlots; ++slot) {
-            SCOPED_TRACE(::testing::Message() << (failing == Failing::allocation ? "allocation" : "preparation")
-                                              << " at slot " << slot);
+            SCOPED_TRACE(::testing::Message()
+                         << (failing == Failing::allocation ? "allocation" : "preparation") << " at slot " << slot);
             FailingAllocator caseAllocator(failing == Failing::allocation ? slot : -1);
             platform::InstallAllocator(&caseAllocator);
             system.failPrepareAt(failing == Failing::preparation ? slot : -1);

@@ -120,8 +120,9 @@ TEST_F(EventLog, AFrameWrittenJustBeforeTheProcessIsKilledIsInTheFile)
         return 0;
     });
     EXPECT_EQ(child.signal, SIGKILL);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n");
 }
 
 } // namespace

@@ -30,11 +30,12 @@ TEST_F(EventLog, WritesEveryRecordKindToTheByte)
     eventlog::CloseEventLog(*context);
     EXPECT_EQ(context->logFile, nullptr);
     EXPECT_TRUE(window.messageBoxes().empty());
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 09:27:10.004,UTC,Start  \r\n"
-                         "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
-                         "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  \r\n"
-                         "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 09:27:10.004,UTC,Start  \r\n"
+              "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+              "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  \r\n"
+              "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n");
 }
 
 struct DataLine {
@@ -54,18 +55,29 @@ TEST_P(DataLines, FormatBytesInThreeColumnsAndValuesWithFourDigits)
     open();
     eventlog::WriteDataRecord(*context, GetParam().text, GetParam().bytes, GetParam().values);
     const std::string text = logText();
-    const std::string data = "KORVALE v1.1,20050314 09:26:53.589,UTC,Data   ," + std::string(GetParam().fields) + "\r\n";
+    const std::string data =
+        "KORVALE v1.1,20050314 09:26:53.589,UTC,Data   ," + std::string(GetParam().fields) + "\r\n";
     ASSERT_GE(text.size(), data.size());
     EXPECT_EQ(text.substr(text.size() - data.size()), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , DataLines,
-    testing::Values(DataLine{"OneParameter", "5A", {165, 0, 0, 0, 0}, {21.49052, 0, 0, 0, 0}, "5A,165,  0,  0,  0,  0,21.49,0,0,0,0"},
-                    DataLine{"ByteWidths", "0000C3FFFF", {0, 60, 255, 9, 100}, {0, 0, 0, 0, 0}, "0000C3FFFF,  0, 60,255,  9,100,0,0,0,0,0"},
-                    DataLine{"ExponentForms", "", {0, 0, 0, 0, 0}, {25500, -0.00175, 44.78252, -143.667, 0.0000153},
-                             ",  0,  0,  0,  0,  0,2.55E+004,-0.00175,44.78,-143.7,1.53E-005"}),
-    [](const auto& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(, DataLines,
+                         testing::Values(DataLine{"OneParameter",
+                                                  "5A",
+                                                  {165, 0, 0, 0, 0},
+                                                  {21.49052, 0, 0, 0, 0},
+                                                  "5A,165,  0,  0,  0,  0,21.49,0,0,0,0"},
+                                         DataLine{"ByteWidths",
+                                                  "0000C3FFFF",
+                                                  {0, 60, 255, 9, 100},
+                                                  {0, 0, 0, 0, 0},
+                                                  "0000C3FFFF,  0, 60,255,  9,100,0,0,0,0,0"},
+                                         DataLine{"ExponentForms",
+                                                  "",
+                                                  {0, 0, 0, 0, 0},
+                                                  {25500, -0.00175, 44.78252, -143.667, 0.0000153},
+                                                  ",  0,  0,  0,  0,  0,2.55E+004,-0.00175,44.78,-143.7,1.53E-005"}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(EventLog, TwoRunsOfOneDayAppendToOneFile)
 {
@@ -74,10 +86,11 @@ TEST_F(EventLog, TwoRunsOfOneDayAppendToOneFile)
     at(10, 0, 0, 0);
     open();
     eventlog::CloseEventLog(*context);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 09:26:53.589,UTC,Close  \r\n"
-                         "KORVALE v1.1,20050314 10:00:00.000,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Close  \r\n"
+              "KORVALE v1.1,20050314 10:00:00.000,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n");
 }
 
 TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
@@ -89,10 +102,11 @@ TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
     clock.advance(2ms);
     eventlog::WriteStopRecord(*context);
     eventlog::CloseEventLog(*context);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
-                         "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
-                         "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
+              "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
+              "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
     EXPECT_FALSE(fs::exists(scratch.path() / "KORVALE20050315.csv"));
 }
 
@@ -118,8 +132,9 @@ TEST_F(EventLog, TheFileNameAndTheOpenRecordShareOneReading)
     ClockScope installedTicking{ticking};
     open();
     eventlog::CloseEventLog(*context);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 23:59:59.999,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050315 00:00:00.000,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 23:59:59.999,UTC,Open   \r\n"
+              "KORVALE v1.1,20050315 00:00:00.000,UTC,Close  \r\n");
 }
 
 TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
@@ -128,7 +143,8 @@ TEST_F(EventLog, ALogThatCannotBeOpenedIsReportedOnceAndThenSkipped)
     std::ofstream(scratch.path() / "plain") << "not a directory";
     eventlog::OpenEventLog(*context, &window, (scratch.path() / "plain" / "logs").string());
     EXPECT_EQ(context->logFile, nullptr);
-    const std::string prefix = "Could not open log file\n" + (scratch.path() / "plain" / "logs").string() + "/KORVALE20050314.csv: ";
+    const std::string prefix =
+        "Could not open log file\n" + (scratch.path() / "plain" / "logs").string() + "/KORVALE20050314.csv: ";
     ASSERT_EQ(window.messageBoxes().size(), 1u);
     EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith(prefix));
     EXPECT_GT(window.messageBoxes()[0].text.size(), prefix.size()) << "the reason follows";
@@ -180,8 +196,9 @@ TEST_F(EventLog, OpensInTheCurrentDirectoryByDefault)
     eventlog::OpenEventLog(*context, &window);
     eventlog::CloseEventLog(*context);
     fs::current_path(previous);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 09:26:53.589,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Close  \r\n");
 }
 
 TEST_F(EventLog, OpeningAgainClosesTheOpenLogFirst)
@@ -190,10 +207,11 @@ TEST_F(EventLog, OpeningAgainClosesTheOpenLogFirst)
     at(10, 0, 0, 0);
     open();
     eventlog::CloseEventLog(*context);
-    EXPECT_EQ(logText(), "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n"
-                         "KORVALE v1.1,20050314 10:00:00.000,UTC,Open   \r\n"
-                         "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n");
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n"
+              "KORVALE v1.1,20050314 10:00:00.000,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 10:00:00.000,UTC,Close  \r\n");
 }
 
 TEST(LogFileName, IsTheProductAndTheZeroFilledDate)

@@ -73,7 +73,8 @@ TEST(NiceValueScale, WithoutValuesIsZeroToOne)
 TEST(NiceValueScale, StaysFiniteForTheLargestValues)
 {
     const double largest = std::numeric_limits<double>::max();
-    for (const auto& [min, max] : {std::pair{-largest, largest}, std::pair{largest, largest}, std::pair{0.0, largest}}) {
+    for (const auto& [min, max] :
+         {std::pair{-largest, largest}, std::pair{largest, largest}, std::pair{0.0, largest}}) {
         const plot::ValueScale scale = plot::NiceValueScale(min, max, 6);
         EXPECT_TRUE(std::isfinite(scale.high - scale.low)) << min << " to " << max;
         EXPECT_GT(scale.high, scale.low);
@@ -83,11 +84,12 @@ TEST(NiceValueScale, StaysFiniteForTheLargestValues)
 
 TEST(NiceTimeScale, StepsOfMonthsAndYearsFallOnTheFirstOfTheMonth)
 {
-    const plot::TimeScale halfYears = plot::NiceTimeScale(Utc(2020, 1, 1, 0, 0, 0), Utc(2026, 1, 1, 0, 0, 0), 1000, 8.0);
+    const plot::TimeScale halfYears =
+        plot::NiceTimeScale(Utc(2020, 1, 1, 0, 0, 0), Utc(2026, 1, 1, 0, 0, 0), 1000, 8.0);
     EXPECT_EQ(halfYears.step, duration_cast<milliseconds>(months{6}));
-    EXPECT_THAT(Labels(halfYears), ElementsAreArray({"2020-01", "2020-07", "2021-01", "2021-07", "2022-01", "2022-07",
-                                                     "2023-01", "2023-07", "2024-01", "2024-07", "2025-01", "2025-07",
-                                                     "2026-01"}));
+    EXPECT_THAT(Labels(halfYears),
+                ElementsAreArray({"2020-01", "2020-07", "2021-01", "2021-07", "2022-01", "2022-07", "2023-01",
+                                  "2023-07", "2024-01", "2024-07", "2025-01", "2025-07", "2026-01"}));
     EXPECT_EQ(halfYears.ticks[1].time, Utc(2020, 7, 1, 0, 0, 0));
 
     const plot::TimeScale fiveYears = plot::NiceTimeScale(Utc(1990, 6, 1, 0, 0, 0), Utc(2040, 6, 1, 0, 0, 0), 600, 8.0);
@@ -109,14 +111,26 @@ TEST(NiceTimeScale, PicksTheFinestStepWhoseLabelsDoNotCollide)
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {Utc(2026, 12, 22, 1, 24, 15), Utc(2026, 12, 22, 1, 25, 6), 1000, 5,
-         {"01:24:15", "01:24:20", "01:24:25", "01:24:30", "01:24:35", "01:24:40", "01:24:45", "01:24:50",
-          "01:24:55", "01:25:00", "01:25:05"}},
-        {Utc(2026, 12, 22, 1, 24, 15), Utc(2026, 12, 22, 1, 25, 6), 400, 15,
+        {Utc(2026, 12, 22, 1, 24, 15),
+         Utc(2026, 12, 22, 1, 25, 6),
+         1000,
+         5,
+         {"01:24:15", "01:24:20", "01:24:25", "01:24:30", "01:24:35", "01:24:40", "01:24:45", "01:24:50", "01:24:55",
+          "01:25:00", "01:25:05"}},
+        {Utc(2026, 12, 22, 1, 24, 15),
+         Utc(2026, 12, 22, 1, 25, 6),
+         400,
+         15,
          {"01:24:15", "01:24:30", "01:24:45", "01:25:00"}},
-        {Utc(2026, 12, 22, 6, 0, 0), Utc(2026, 12, 22, 18, 0, 0), 600, 7200,
+        {Utc(2026, 12, 22, 6, 0, 0),
+         Utc(2026, 12, 22, 18, 0, 0),
+         600,
+         7200,
          {"06:00", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00"}},
-        {Utc(2026, 12, 22, 18, 10, 0), Utc(2026, 12, 23, 5, 0, 0), 1000, 3600,
+        {Utc(2026, 12, 22, 18, 10, 0),
+         Utc(2026, 12, 23, 5, 0, 0),
+         1000,
+         3600,
          {"19:00", "20:00", "21:00", "22:00", "23:00", "12-23", "01:00", "02:00", "03:00", "04:00", "05:00"}},
         {Utc(2026, 12, 20, 12, 0, 0), Utc(2026, 12, 24, 12, 0, 0), 300, 86400, {"12-21", "12-22", "12-23", "12-24"}},
     };

@@ -60,7 +60,9 @@ plot::ChartLayout TwoPanels()
     request.from = plot::UtcTime{sys_days{year{2026} / 12 / 22}};
     request.to = request.from + minutes{1};
     request.gap = seconds{60};
-    for (const char* title : {"PA Temp (\xC2\xB0" "C)", "RSSI (dBm)"}) {
+    for (const char* title : {"PA Temp (\xC2\xB0"
+                              "C)",
+                              "RSSI (dBm)"}) {
         plot::ChartSeries series{title, {}};
         for (int s = 0; s <= 60; s += 10)
             series.points.push_back({request.from + seconds{s}, s * 0.5});
@@ -100,7 +102,10 @@ TEST(DrawChart, WritesTheTitlesUprightAlongTheirPanelsAndTheLabels)
         if (text.style.upright)
             upright.insert(text.text);
     }
-    EXPECT_EQ(upright, (std::set<std::string>{"PA Temp (\xC2\xB0" "C)", "RSSI (dBm)"}));
+    EXPECT_EQ(upright,
+              (std::set<std::string>{"PA Temp (\xC2\xB0"
+                                     "C)",
+                                     "RSSI (dBm)"}));
     EXPECT_TRUE(all.count("Title"));
     EXPECT_TRUE(all.count("Time (UTC), 2026-12-22"));
     for (const plot::AxisMark& mark : layout.timeMarks)

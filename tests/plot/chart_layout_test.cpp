@@ -17,7 +17,8 @@ const plot::UtcTime Start{sys_days{year{2026} / 12 / 22} + hours{1}};
 plot::ChartSeries Series(const std::vector<std::pair<int, double>>& secondsAndValues)
 {
     plot::ChartSeries series;
-    series.title = "PA Temp (\xC2\xB0" "C)";
+    series.title = "PA Temp (\xC2\xB0"
+                   "C)";
     for (const auto& [second, value] : secondsAndValues)
         series.points.push_back({Start + seconds{second}, value});
     return series;
@@ -61,7 +62,9 @@ TEST(LayOutChart, StacksOnePanelPerSeriesInsideTheImage)
     }
     EXPECT_LT(layout.timeLabelsBaseline, layout.timeTitleAt.y);
     EXPECT_LT(layout.timeTitleAt.y, layout.height);
-    EXPECT_EQ(layout.panels[0].title, "PA Temp (\xC2\xB0" "C)");
+    EXPECT_EQ(layout.panels[0].title,
+              "PA Temp (\xC2\xB0"
+              "C)");
 }
 
 TEST(LayOutChart, BreaksTheLineWhereNoFrameCameForLongerThanTheGap)
@@ -94,8 +97,8 @@ TEST(LayOutChart, PlacesPointsByTimeAndValueInsideTheFrame)
     for (std::size_t i = 1; i < line.size(); ++i)
         EXPECT_GT(line[i].x, line[i - 1].x);
     // Value 0 is the lowest tick, 6 the highest: the lowest points lie lowest.
-    const auto [lowest, highest] = std::minmax_element(line.begin(), line.end(),
-                                                       [](const auto& a, const auto& b) { return a.y > b.y; });
+    const auto [lowest, highest] =
+        std::minmax_element(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.y > b.y; });
     EXPECT_NEAR(lowest->y, panel.valueMarks.front().at, 0.5);
     EXPECT_NEAR(highest->y, panel.valueMarks.back().at, 0.5);
     for (const plot::AxisMark& mark : layout.timeMarks) {
@@ -170,7 +173,10 @@ std::vector<plot::DataRecord> Records(const std::vector<const char*>& lines)
 
 TEST(BuildChartRequest, HasOneSeriesPerParameterAndATitleOfTheTimeSpan)
 {
-    const settings::TelemetryParameter table[2] = {Parameter("PA Temp", "\xB0" "C"), Parameter("Level", "")};
+    const settings::TelemetryParameter table[2] = {Parameter("PA Temp",
+                                                             "\xB0"
+                                                             "C"),
+                                                   Parameter("Level", "")};
     const auto records = Records({
         "KORVALE v1.1,20261222 23:59:58.000,UTC,Data   ,0A1D,160,209,  0,  0,  0,23.04,INF,0,0,0",
         "KORVALE v1.1,20261223 00:00:04.500,UTC,Data   ,1A,161,  0,  0,  0,  0,22.73,0,0,0,0",
@@ -182,7 +188,9 @@ TEST(BuildChartRequest, HasOneSeriesPerParameterAndATitleOfTheTimeSpan)
     EXPECT_EQ(request.from, records[0].time);
     EXPECT_EQ(request.to, records[1].time);
     ASSERT_EQ(request.series.size(), 2u);
-    EXPECT_EQ(request.series[0].title, "PA Temp (\xC2\xB0" "C)");
+    EXPECT_EQ(request.series[0].title,
+              "PA Temp (\xC2\xB0"
+              "C)");
     EXPECT_EQ(request.series[0].points.size(), 2u);
     EXPECT_EQ(request.series[1].title, "Level");
     EXPECT_TRUE(request.series[1].points.empty()); // INF, and a frame without the parameter
@@ -191,7 +199,8 @@ TEST(BuildChartRequest, HasOneSeriesPerParameterAndATitleOfTheTimeSpan)
 TEST(BuildChartRequest, WidensTheTimeAxisOfOneFrameAndHonoursTheChosenTime)
 {
     const settings::TelemetryParameter table[1] = {Parameter("PA Temp", "")};
-    const auto records = Records({"KORVALE v1.1,20261222 12:00:00.000,UTC,Data   ,0A,160,  0,  0,  0,  0,23.04,0,0,0,0"});
+    const auto records =
+        Records({"KORVALE v1.1,20261222 12:00:00.000,UTC,Data   ,0A,160,  0,  0,  0,  0,23.04,0,0,0,0"});
     const auto columns = plot::ParameterColumns(table, 1);
     const plot::ChartRequest one = plot::BuildChartRequest(records, columns, {});
     EXPECT_EQ(one.title, "KORVALE telemetry: 1 frame, 2026-12-22 12:00:00 UTC");

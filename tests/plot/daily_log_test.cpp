@@ -2,10 +2,10 @@
 
 #include "context/decoder_context.h"
 #include "log/event_log.h"
+#include "support/daily_log_text.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
 #include "support/service_scopes.h"
-#include "support/daily_log_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ TEST(ParseLogLine, ReadsADataRecord)
 
 TEST(ParseLogLine, ReadsEveryFormOfValueAndByteTheLogWrites)
 {
-    const ParsedLine parsed = plot::ParseLogLine(
-        "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0000C3FFFF,  0,  0, 60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN");
+    const ParsedLine parsed = plot::ParseLogLine("KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0000C3FFFF,  0,  0, "
+                                                 "60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN");
     ASSERT_EQ(parsed.kind, ParsedLine::Kind::Data) << parsed.error;
     EXPECT_EQ(parsed.data.bytes, (std::array<std::int32_t, 5>{0, 0, 60, 255, 255}));
     EXPECT_DOUBLE_EQ(parsed.data.values[0], 25500.0);
@@ -50,10 +50,9 @@ TEST(ParseLogLine, ReadsEveryFormOfValueAndByteTheLogWrites)
 
 TEST(ParseLogLine, PassesOverTheOtherKinds)
 {
-    for (const char* line : {"KORVALE v1.1,20050314 09:26:53.589,UTC,Open   ",
-                             "KORVALE v1.1,20050314 09:27:10.004,UTC,Start  ",
-                             "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  ",
-                             "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  "}) {
+    for (const char* line :
+         {"KORVALE v1.1,20050314 09:26:53.589,UTC,Open   ", "KORVALE v1.1,20050314 09:27:10.004,UTC,Start  ",
+          "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  ", "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  "}) {
         const ParsedLine parsed = plot::ParseLogLine(line);
         EXPECT_EQ(parsed.kind, ParsedLine::Kind::Event) << line << ": " << parsed.error;
     }
@@ -70,7 +69,9 @@ TEST(ParseLogLine, SaysWhyALineIsNoRecord)
          "the kind \"Stop   \" is none of \"Open   \", \"Start  \", \"Stop  \", \"Data   \", \"Close  \""},
         {"KORVALE v1.1,20050314 09:26:53.589,UTC,Open", "the kind \"Open\" is none of"},
         {"KORVALE v1.1,20050314 09:26:53.589,UTC,Open   ,x", "this Open record has 5 fields, not 4"},
-        {"2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 \xB0" "C", "it does not start with \"KORVALE v1.1,\""},
+        {"2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 \xB0"
+         "C",
+         "it does not start with \"KORVALE v1.1,\""},
         {"KORVALE v1.0,20050314 09:26:53.589,UTC,Open   ", "it does not start with \"KORVALE v1.1,\""},
         {"KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091",
          "this Data record has 12 fields, not 15"},
@@ -114,11 +115,12 @@ TEST(ParseLogLine, ShowsOtherBytesOfAFieldAsHexadecimal)
 
 TEST(ParseDailyLog, KeepsTheDataRecordsInTheOrderOfTheFile)
 {
-    const std::string text = "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
-                             "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
-                             "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  \r\n"
-                             "KORVALE v1.1,20050314 09:30:00.000,UTC,Data   ,5A,165,  0,  0,  0,  0,21.49,0,0,0,0\r\n"
-                             "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n";
+    const std::string text =
+        "KORVALE v1.1,20050314 09:26:53.589,UTC,Open   \r\n"
+        "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+        "KORVALE v1.1,20050314 09:40:00.120,UTC,Stop  \r\n"
+        "KORVALE v1.1,20050314 09:30:00.000,UTC,Data   ,5A,165,  0,  0,  0,  0,21.49,0,0,0,0\r\n"
+        "KORVALE v1.1,20050314 09:40:05.007,UTC,Close  \r\n";
     std::string error;
     const auto records = plot::ParseDailyLog(text, "KORVALE20050314.csv", error);
     ASSERT_TRUE(records) << error;
@@ -149,7 +151,8 @@ TEST(ParseDailyLog, NamesTheFileAndTheLineThatIsNoRecord)
          "day.csv: line 3 is not a KORVALE log record: the kind \"Stop   \" is none of"},
         {good + "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,2",
          "day.csv: line 2 is not a KORVALE log record: it is cut short (the file ends before its CR LF)"},
-        {good + std::string(SampleData) + "\n", "day.csv: line 2 is not a KORVALE log record: it ends in LF without CR"},
+        {good + std::string(SampleData) + "\n",
+         "day.csv: line 2 is not a KORVALE log record: it ends in LF without CR"},
         {good + "\r\n", "day.csv: line 2 is not a KORVALE log record: it does not start with"},
         {"\n", "day.csv is not a KORVALE log (line 1: it ends in LF without CR before it)"},
     };

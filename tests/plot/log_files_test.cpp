@@ -1,7 +1,7 @@
 #include "plot/log_files.h"
 
-#include "support/scratch_directory.h"
 #include "support/daily_log_text.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ protected:
 TEST(IsDailyLogName, IsTheProductTheDateAndCsv)
 {
     EXPECT_TRUE(plot::IsDailyLogName("KORVALE20261222.csv"));
-    for (const char* name : {"KORVALE2026122.csv", "KORVALE202612222.csv", "korvale20261222.csv",
-                             "KORVALE20261222.CSV", "KORVALE2026122x.csv", "KORVALE20261222.csv~", "x.csv"})
+    for (const char* name : {"KORVALE2026122.csv", "KORVALE202612222.csv", "korvale20261222.csv", "KORVALE20261222.CSV",
+                             "KORVALE2026122x.csv", "KORVALE20261222.csv~", "x.csv"})
         EXPECT_FALSE(plot::IsDailyLogName(name)) << name;
 }
 
@@ -83,7 +83,8 @@ TEST_F(LogFiles, ADirectoryWithoutDailyLogsIsAnError)
 TEST_F(LogFiles, TwoDaysMergeInTimeOrderAcrossMidnight)
 {
     std::string error;
-    const auto records = plot::LoadLogs({write("KORVALE20261222.csv", Day1), write("KORVALE20261223.csv", Day2)}, error);
+    const auto records =
+        plot::LoadLogs({write("KORVALE20261222.csv", Day1), write("KORVALE20261223.csv", Day2)}, error);
     ASSERT_TRUE(records) << error;
     // 1A and 3A share a millisecond: the first log's record comes first.
     EXPECT_THAT(Frames(*records), ElementsAre("0A", "2A", "1A", "3A"));
@@ -99,7 +100,8 @@ TEST_F(LogFiles, TheFirstLogThatFailsStopsTheLoad)
     std::string missing;
     EXPECT_FALSE(plot::LoadLogs({good, scratch.file("missing.csv")}, missing));
     EXPECT_THAT(missing, testing::StartsWith("cannot read " + scratch.file("missing.csv") + ": "));
-    EXPECT_GT(missing.size(), ("cannot read " + scratch.file("missing.csv") + ": ").size()) << "the system's reason follows";
+    EXPECT_GT(missing.size(), ("cannot read " + scratch.file("missing.csv") + ": ").size())
+        << "the system's reason follows";
 }
 
 TEST(KeepBetween, KeepsFromTheStartUpToButNotIncludingTheEnd)

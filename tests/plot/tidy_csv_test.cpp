@@ -16,20 +16,21 @@ settings::TelemetryParameter Parameter(const char* name, const char* units, doub
     return p;
 }
 
-plot::DataRecord Record(const char* line)
-{
-    return plot::ParseLogLine(line).data;
-}
+plot::DataRecord Record(const char* line) { return plot::ParseLogLine(line).data; }
 
 class TidyCsv : public testing::Test {
 protected:
     settings::TelemetryParameter table[5] = {
-        Parameter("PA Temp", "\xB0" "C", 72.7329, -0.31056), Parameter("PA Power", "W", -0.69, 0.02753),
-        Parameter("RSSI", "dBm", -143.667, 0.392157), Parameter("Parameter 4", "Units 4", 0, 1),
-        Parameter("Parameter 5", "Units 5", 0, 1)};
+        Parameter("PA Temp",
+                  "\xB0"
+                  "C",
+                  72.7329, -0.31056),
+        Parameter("PA Power", "W", -0.69, 0.02753), Parameter("RSSI", "dBm", -143.667, 0.392157),
+        Parameter("Parameter 4", "Units 4", 0, 1), Parameter("Parameter 5", "Units 5", 0, 1)};
     std::vector<plot::DataRecord> records = {
         Record("KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0"),
-        Record("KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,2.55E+004,-0.00175,-103.3,0,0"),
+        Record(
+            "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,2.55E+004,-0.00175,-103.3,0,0"),
         Record("KORVALE v1.1,20261222 01:24:30.000,UTC,Data   ,D9,157,  0,  0,  0,  0,23.97,0,0,0,0"),
     };
 };
@@ -37,7 +38,8 @@ protected:
 TEST_F(TidyCsv, IsAHeaderAndOneRowPerRecordToTheByte)
 {
     EXPECT_EQ(plot::TidyCsv(records, plot::ParameterColumns(table, 3), plot::ValueSource::Logged),
-              "utc,frame,PA Temp (\xC2\xB0" "C),PA Power (W),RSSI (dBm)\n"
+              "utc,frame,PA Temp (\xC2\xB0"
+              "C),PA Power (W),RSSI (dBm)\n"
               "2026-12-22T01:24:15.605Z,0A1D96,23.04,5.064,-102.5\n"
               "2026-12-22T01:24:23.756Z,D92D76,25500,-0.00175,-103.3\n"
               "2026-12-22T01:24:30.000Z,D9,23.97,,\n");
@@ -47,9 +49,10 @@ TEST_F(TidyCsv, RescaledValuesComeFromTheRawBytesAndThePresentTable)
 {
     table[0].offset = 70.0;
     EXPECT_EQ(plot::TidyCsv(records, plot::ParameterColumns(table, 1), plot::ValueSource::Rescaled),
-              "utc,frame,PA Temp (\xC2\xB0" "C)\n"
-              "2026-12-22T01:24:15.605Z,0A1D96,20.31\n"  // 160 * -0.31056 + 70 = 20.3104
-              "2026-12-22T01:24:23.756Z,D92D76,21.24\n"  // 157 * -0.31056 + 70 = 21.24208
+              "utc,frame,PA Temp (\xC2\xB0"
+              "C)\n"
+              "2026-12-22T01:24:15.605Z,0A1D96,20.31\n" // 160 * -0.31056 + 70 = 20.3104
+              "2026-12-22T01:24:23.756Z,D92D76,21.24\n" // 157 * -0.31056 + 70 = 21.24208
               "2026-12-22T01:24:30.000Z,D9,21.24\n");
 }
 

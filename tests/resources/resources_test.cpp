@@ -97,11 +97,12 @@ TEST(Resources, MainWindowControlsInTabOrder)
 {
     const DialogTemplate& main = resources::MainDialogTemplate;
     EXPECT_EQ(main.controls.size(), 31u);
-    EXPECT_EQ(IdsInOrder(main), (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021, 1020,
-                                                  1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034, 1035,
-                                                  1036}));
-    EXPECT_EQ(LabelTexts(main), (std::vector<std::string>{"声卡设备", "DTMF 已确认编码 (actual)", "阈值",
-                                                          "DTMF 已确认编码 (解码)", "译码器窗口", "译码器历史纪录", "波普"}));
+    EXPECT_EQ(IdsInOrder(main),
+              (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021, 1020,
+                                1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034, 1035, 1036}));
+    EXPECT_EQ(LabelTexts(main),
+              (std::vector<std::string>{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)",
+                                        "译码器窗口", "译码器历史纪录", "波普"}));
     EXPECT_EQ(Control(main, 1001).style & SS_TYPEMASK, SS_BLACKFRAME);
     EXPECT_STREQ(Control(main, 1003).text, "&Start");
     EXPECT_EQ(Control(main, 1004).style & (CBS_TYPEMASK | CBS_SORT), CBS_DROPDOWNLIST | CBS_SORT);
@@ -174,7 +175,8 @@ TEST(Resources, ParametersDialogRowsAndTabOrder)
     EXPECT_STREQ(Control(dialog, IDOK).text, "确定");
     EXPECT_STREQ(Control(dialog, IDCANCEL).text, "取消");
     EXPECT_EQ(Control(dialog, IDCANCEL).style & BS_TYPEMASK, BS_PUSHBUTTON);
-    const int editY[5][4] = {{39, 39, 39, 39}, {71, 71, 70, 70}, {100, 100, 98, 98}, {129, 129, 127, 127}, {159, 159, 158, 158}};
+    const int editY[5][4] = {
+        {39, 39, 39, 39}, {71, 71, 70, 70}, {100, 100, 98, 98}, {129, 129, 127, 127}, {159, 159, 158, 158}};
     const int editX[4] = {34, 136, 212, 277};
     const int editWidth[4] = {70, 37, 37, 37};
     for (int row = 0; row < 5; ++row) {
@@ -187,7 +189,8 @@ TEST(Resources, ParametersDialogRowsAndTabOrder)
             EXPECT_EQ(edit.rect.width, editWidth[field]);
             EXPECT_EQ(edit.rect.height, 12);
             EXPECT_EQ((edit.style & ES_RIGHT) != 0, field == 1 || field == 2);
-            EXPECT_EQ(edit.style, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | (edit.style & ES_RIGHT));
+            EXPECT_EQ(edit.style,
+                      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | (edit.style & ES_RIGHT));
         }
     }
     const ControlTemplate& count = Control(dialog, resources::NumParametersEdit);

@@ -33,7 +33,9 @@ TEST(ParameterTableOnFiles, TheFirstRunLeavesTwentyOneFilesThatTheSecondRunReads
     EXPECT_EQ(files, 21u);
     settings::LoadParameters(*context);
     EXPECT_EQ(context->parameters[0].offset, 72.7329);
-    EXPECT_STREQ(context->parameters[0].units, "\xB0" "C");
+    EXPECT_STREQ(context->parameters[0].units,
+                 "\xB0"
+                 "C");
     EXPECT_EQ(store.openKeyCount(), 0u);
 }
 
@@ -92,8 +94,9 @@ TEST(ParameterTableOnFiles, AFifoInAValuesPlaceIsLeftAlone)
     EXPECT_STREQ(context->parameters[1].units, "W");
     EXPECT_TRUE(std::filesystem::is_fifo(key / "ParameterUnits2"));
     ASSERT_EQ(window.messageBoxes().size(), 1u);
-    EXPECT_EQ(window.messageBoxes()[0].text, "Could not read the setting ParameterUnits2 (not readable); its default "
-                                             "applies for this run, and the stored value is kept");
+    EXPECT_EQ(window.messageBoxes()[0].text,
+              "Could not read the setting ParameterUnits2 (not readable); its default "
+              "applies for this run, and the stored value is kept");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "settings/parameter_table.h"
 
 #include "context/decoder_context.h"
+#include "settings/settings_store.h"
 #include "support/headless_dialog.h"
 #include "support/memory_registry.h"
-#include "settings/settings_store.h"
 #include "support/service_scopes.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +19,35 @@ namespace {
 // Every setting and the text written for it on a fresh machine.
 const std::map<std::string, std::string> FreshSettings = {
     {"NumParameters", "3"},
-    {"ParameterName1", "PA Temp"},      {"ParameterOffset1", "72.7329"},  {"ParameterMultiplier1", "-0.31056"},
-    {"ParameterUnits1", "\xB0" "C"},
-    {"ParameterName2", "PA Power"},     {"ParameterOffset2", "-0.69"},    {"ParameterMultiplier2", "0.02753"},
+    {"ParameterName1", "PA Temp"},
+    {"ParameterOffset1", "72.7329"},
+    {"ParameterMultiplier1", "-0.31056"},
+    {"ParameterUnits1",
+     "\xB0"
+     "C"},
+    {"ParameterName2", "PA Power"},
+    {"ParameterOffset2", "-0.69"},
+    {"ParameterMultiplier2", "0.02753"},
     {"ParameterUnits2", "W"},
-    {"ParameterName3", "RSSI"},         {"ParameterOffset3", "-143.667"}, {"ParameterMultiplier3", "0.392157"},
+    {"ParameterName3", "RSSI"},
+    {"ParameterOffset3", "-143.667"},
+    {"ParameterMultiplier3", "0.392157"},
     {"ParameterUnits3", "dBm"},
-    {"ParameterName4", "Parameter 4"},  {"ParameterOffset4", "0"},        {"ParameterMultiplier4", "1"},
+    {"ParameterName4", "Parameter 4"},
+    {"ParameterOffset4", "0"},
+    {"ParameterMultiplier4", "1"},
     {"ParameterUnits4", "Units 4"},
-    {"ParameterName5", "Parameter 5"},  {"ParameterOffset5", "0"},        {"ParameterMultiplier5", "1"},
+    {"ParameterName5", "Parameter 5"},
+    {"ParameterOffset5", "0"},
+    {"ParameterMultiplier5", "1"},
     {"ParameterUnits5", "Units 5"},
 };
 
 struct Row {
     int nameLabel, valueEdit, unitsLabel;
 };
-constexpr Row Rows[5] = {{1019, 1020, 1021}, {1022, 1024, 1023}, {1025, 1027, 1026}, {1028, 1030, 1029},
-                         {1034, 1036, 1035}};
+constexpr Row Rows[5] = {
+    {1019, 1020, 1021}, {1022, 1024, 1023}, {1025, 1027, 1026}, {1028, 1030, 1029}, {1034, 1036, 1035}};
 
 class ParameterTable : public testing::Test {
 protected:
@@ -65,7 +77,9 @@ TEST_F(ParameterTable, TheFirstRunWritesEveryDefaultAndLabelsTheWindow)
 
     EXPECT_EQ(context->NumParameters, 3);
     const char* names[5] = {"PA Temp", "PA Power", "RSSI", "Parameter 4", "Parameter 5"};
-    const char* units[5] = {"\xB0" "C", "W", "dBm", "Units 4", "Units 5"};
+    const char* units[5] = {"\xB0"
+                            "C",
+                            "W", "dBm", "Units 4", "Units 5"};
     for (int n = 1; n <= 5; ++n) {
         const settings::TelemetryParameter& parameter = context->parameters[n - 1];
         EXPECT_EQ(parameter.nameLabelId, Rows[n - 1].nameLabel);
@@ -161,7 +175,9 @@ TEST_F(ParameterTable, AStoreThatCannotBeOpenedGivesTheDefaults)
     settings::LoadParameters(*context);
     EXPECT_EQ(context->NumParameters, 3);
     EXPECT_EQ(context->parameters[0].offset, 72.73292);
-    EXPECT_STREQ(context->parameters[0].units, "\xB0" "C");
+    EXPECT_STREQ(context->parameters[0].units,
+                 "\xB0"
+                 "C");
     EXPECT_EQ(store.valuesSet(), 0);
     expectVisibleRows(3);
 }

@@ -54,8 +54,9 @@ TEST(SettingsStoreOnFiles, TheFirstReadCreatesTheKeyDirectoryWhereTheUserMay)
     namespace fs = std::filesystem;
 
     fs::create_directory(scratch.path() / "HKEY_LOCAL_MACHINE");
-    fs::permissions(scratch.path() / "HKEY_LOCAL_MACHINE", fs::perms::owner_write | fs::perms::group_write
-                        | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(scratch.path() / "HKEY_LOCAL_MACHINE",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     const ChildResult child = RunInChild([&] {
         if (!BecomeUnprivileged())
             return 10;

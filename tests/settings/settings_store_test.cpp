@@ -10,8 +10,8 @@
 #include <cstring>
 
 using settings::ReadSetting;
-using settings::SettingsKey;
 using settings::SettingSize;
+using settings::SettingsKey;
 using settings::WriteSetting;
 
 namespace {
@@ -56,9 +56,11 @@ TEST_P(StoredTexts, ReadBackWholeOrNotAtAll)
 
 INSTANTIATE_TEST_SUITE_P(, StoredTexts,
                          testing::Values(StoredText{"TwentyNineBytes", std::string(29, 'n'), 1},
-                                         StoredText{"ThirtyBytes", std::string(30, 'n'), 0},
-                                         StoredText{"Empty", "", 1},
-                                         StoredText{"DegreeSign", "\xB0" "C", 1},
+                                         StoredText{"ThirtyBytes", std::string(30, 'n'), 0}, StoredText{"Empty", "", 1},
+                                         StoredText{"DegreeSign",
+                                                    "\xB0"
+                                                    "C",
+                                                    1},
                                          StoredText{"Number", "72.7329", 1}),
                          [](const auto& test) { return std::string(test.param.what); });
 

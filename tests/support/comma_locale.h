@@ -21,7 +21,8 @@ public:
         active_ = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
         errors_ = "no German locale";
 #else
-        const ProgramResult built = RunProgram("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", scratch_.file(Name)});
+        const ProgramResult built =
+            RunProgram("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", scratch_.file(Name)});
         setenv("LOCPATH", scratch_.path().c_str(), 1);
         active_ = built.exitCode == 0 && std::setlocale(LC_ALL, Name) != nullptr;
         errors_ = built.err;

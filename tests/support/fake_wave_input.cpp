@@ -95,8 +95,7 @@ bool FakeWaveInDevice::record(std::span<const std::int16_t> samples, CallbackThr
     return record(samples, static_cast<std::uint32_t>(samples.size_bytes()), thread);
 }
 
-bool FakeWaveInDevice::record(std::span<const std::int16_t> samples, std::uint32_t bytesRecorded,
-                              CallbackThread thread)
+bool FakeWaveInDevice::record(std::span<const std::int16_t> samples, std::uint32_t bytesRecorded, CallbackThread thread)
 {
     WaveHeader* header = nullptr;
     {
@@ -106,7 +105,8 @@ bool FakeWaveInDevice::record(std::span<const std::int16_t> samples, std::uint32
         header = held_.front();
         held_.pop_front();
         ++callbacksInFlight_;
-        std::memcpy(header->lpData, samples.data(), std::min<std::size_t>(samples.size_bytes(), header->dwBufferLength));
+        std::memcpy(header->lpData, samples.data(),
+                    std::min<std::size_t>(samples.size_bytes(), header->dwBufferLength));
         header->dwBytesRecorded = std::min(bytesRecorded, header->dwBufferLength);
         header->dwFlags = (header->dwFlags | WHDR_DONE) & ~WHDR_INQUEUE;
     }

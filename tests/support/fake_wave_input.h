@@ -20,7 +20,6 @@
 
 namespace platform {
 
-
 struct FakeWaveInCalls {
     int prepare = 0;
     int unprepare = 0;

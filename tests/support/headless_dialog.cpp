@@ -29,10 +29,7 @@ HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, const MenuTemplate*
     }
 }
 
-HeadlessControl* HeadlessDialog::item(int id)
-{
-    return template_ != nullptr ? findItem(id) : HeadlessWindow::item(id);
-}
+HeadlessControl* HeadlessDialog::item(int id) { return template_ != nullptr ? findItem(id) : HeadlessWindow::item(id); }
 
 const HeadlessControl& HeadlessDialog::control(int id)
 {
@@ -78,7 +75,8 @@ std::intptr_t HeadlessDialog::send(std::uint32_t message, WParam wParam, LParam 
     return procedure_ == nullptr ? 0 : procedure_(this, message, wParam, lParam);
 }
 
-std::intptr_t HeadlessDialog::run(DialogProc procedure, LParam initParam, const std::function<void(HeadlessDialog&)>& ready)
+std::intptr_t HeadlessDialog::run(DialogProc procedure, LParam initParam,
+                                  const std::function<void(HeadlessDialog&)>& ready)
 {
     procedure_ = procedure;
     dialogResult_.reset();
@@ -91,8 +89,8 @@ std::intptr_t HeadlessDialog::run(DialogProc procedure, LParam initParam, const 
     while (!dialogResult_) {
         if (const auto entry = queue()->take(nullptr, untilNextTimer())) {
             // Every window of a shared queue is a dialog: the owner of a dialog is one.
-            static_cast<HeadlessDialog*>(entry->target)->send(entry->message.message, entry->message.wParam,
-                                                              entry->message.lParam);
+            static_cast<HeadlessDialog*>(entry->target)
+                ->send(entry->message.message, entry->message.wParam, entry->message.lParam);
         }
         if (!dialogResult_)
             runDueTimers();
@@ -206,8 +204,9 @@ void HeadlessDialog::chooseMenuItem(int commandId)
         bool listed = false;
         if (menu_ != nullptr) {
             for (const MenuPopupTemplate& popup : menu_->popups)
-                listed = listed || std::any_of(popup.items.begin(), popup.items.end(),
-                                               [commandId](const MenuItemTemplate& entry) { return entry.commandId == commandId; });
+                listed = listed
+                    || std::any_of(popup.items.begin(), popup.items.end(),
+                                   [commandId](const MenuItemTemplate& entry) { return entry.commandId == commandId; });
         }
         if (!listed)
             return;

@@ -73,7 +73,10 @@ public:
         Dialog(dialog).clickScrollArrow(id, lineRequest);
     }
     void chooseListEntry(WindowHandle dialog, int id, int index) override { Dialog(dialog).chooseListItem(id, index); }
-    void chooseComboEntry(WindowHandle dialog, int id, int index) override { Dialog(dialog).chooseComboItem(id, index); }
+    void chooseComboEntry(WindowHandle dialog, int id, int index) override
+    {
+        Dialog(dialog).chooseComboItem(id, index);
+    }
     void chooseMenuItem(WindowHandle dialog, int commandId) override { Dialog(dialog).chooseMenuItem(commandId); }
     void giveFocus(WindowHandle, int) override { NotShown(HeadlessBackend::Capabilities.keyboardFocus); }
     void type(WindowHandle, int, std::u16string_view) override { NotShown(HeadlessBackend::Capabilities.typing); }
@@ -84,7 +87,10 @@ public:
         const Rect area = dialogUnitsToPixels(dialog, Dialog(dialog).dialogTemplate()->rect);
         return {area.right - area.left, area.bottom - area.top};
     }
-    Rect dialogUnitsToPixels(WindowHandle, const DialogRect& rect) override { return DialogRectToPixels(rect, DefaultBaseUnits); }
+    Rect dialogUnitsToPixels(WindowHandle, const DialogRect& rect) override
+    {
+        return DialogRectToPixels(rect, DefaultBaseUnits);
+    }
     std::vector<ShownControl> controls(WindowHandle dialog) override
     {
         std::vector<ShownControl> shown;
@@ -104,11 +110,20 @@ public:
         }
         return popups;
     }
-    std::u16string shownText(WindowHandle dialog, int id) override { return Windows1252ToUtf16(Dialog(dialog).control(id).text); }
-    void changeShownText(WindowHandle, int, std::u16string_view) override { NotShown(HeadlessBackend::Capabilities.unicodeWidgets); }
+    std::u16string shownText(WindowHandle dialog, int id) override
+    {
+        return Windows1252ToUtf16(Dialog(dialog).control(id).text);
+    }
+    void changeShownText(WindowHandle, int, std::u16string_view) override
+    {
+        NotShown(HeadlessBackend::Capabilities.unicodeWidgets);
+    }
     bool isEnabled(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).enabled; }
     bool isShown(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).visible; }
-    std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override { return Shown(Dialog(dialog).control(id).listItems); }
+    std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override
+    {
+        return Shown(Dialog(dialog).control(id).listItems);
+    }
     int listSelection(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).selection; }
     std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
     {
@@ -119,7 +134,10 @@ public:
     }
     // With no glyphs drawn, the font a control was given is what it shows.
     bool drawsFixedPitch(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).fixedPitchFont; }
-    bool drawsWithDialogFont(WindowHandle dialog, int id) override { return !Dialog(dialog).control(id).fixedPitchFont; }
+    bool drawsWithDialogFont(WindowHandle dialog, int id) override
+    {
+        return !Dialog(dialog).control(id).fixedPitchFont;
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         DrawnImage image{dialog->itemSize(id), {}};
@@ -127,7 +145,9 @@ public:
         for (int y = 0; y < image.size.height; ++y) {
             for (int x = 0; x < image.size.width; ++x) {
                 const Pixel pixel = canvas != nullptr ? canvas->pixel(x, y) : Pixel::Untouched;
-                image.shades.push_back(pixel == Pixel::Ink ? Shade::Ink : pixel == Pixel::Background ? Shade::Background : Shade::Other);
+                image.shades.push_back(pixel == Pixel::Ink              ? Shade::Ink
+                                           : pixel == Pixel::Background ? Shade::Background
+                                                                        : Shade::Other);
             }
         }
         return image;

@@ -11,9 +11,11 @@ struct HeadlessBackend {
     static constexpr WindowCapabilities Capabilities{
         .keyboardFocus = {false, "a headless dialog has no keyboard focus: Enter stands for its default push button"},
         .typing = {false, "a headless edit takes no keys: a test sets the text a user would type"},
-        .unicodeWidgets = {false, "a headless control holds the program's Windows-1252 bytes, with no widget to show more"},
+        .unicodeWidgets = {false,
+                           "a headless control holds the program's Windows-1252 bytes, with no widget to show more"},
         .comboTextIsSelection = {false, "a headless control keeps one text of its own, whatever its entries"},
-        .closedComboBoxes = {false, "a headless combo box keeps its template's rectangle, the dropped list's height in it"},
+        .closedComboBoxes = {false,
+                             "a headless combo box keeps its template's rectangle, the dropped list's height in it"},
         .modalMessageBoxes = {false, "a headless message box is a record, answered with OK at once"},
         .dialogSurface = {false, "a headless control draws into a canvas of its own, with no dialog around it"},
         .closeBoxSendsClose = false,

@@ -8,8 +8,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdint>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <string>

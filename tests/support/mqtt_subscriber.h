@@ -35,7 +35,7 @@ public:
         mosquitto_message_callback_set(client_, OnMessage);
         mosquitto_reconnect_delay_set(client_, 1, 1, false);
         connected_ = mosquitto_connect(client_, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS
-                  && mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
+            && mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
     }
     ~MqttSubscriber()
     {
@@ -53,7 +53,8 @@ public:
         return connected_ && changed_.wait_for(lock, limit, [&] { return subscriptions_ >= count; });
     }
 
-    bool waitFor(const std::function<bool(const Messages&)>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
+    bool waitFor(const std::function<bool(const Messages&)>& condition,
+                 std::chrono::seconds limit = std::chrono::seconds(30))
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return condition(messages_); });
@@ -83,10 +84,10 @@ private:
     {
         MqttSubscriber& subscriber = Of(self);
         const std::lock_guard lock(subscriber.mutex_);
-        subscriber.messages_.push_back({message->topic,
-                                        std::string(static_cast<const char*>(message->payload),
-                                                    static_cast<std::size_t>(message->payloadlen)),
-                                        message->retain});
+        subscriber.messages_.push_back(
+            {message->topic,
+             std::string(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen)),
+             message->retain});
         subscriber.changed_.notify_all();
     }
 

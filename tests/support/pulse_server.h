@@ -56,8 +56,8 @@ public:
     {
         std::filesystem::create_directories(dir_.file("home"));
         std::ofstream(dir_.file("asound.conf")) << "</usr/share/alsa/alsa.conf>\n"
-                                               << "pcm.!default { type pulse }\n"
-                                               << "ctl.!default { type pulse }\n";
+                                                << "pcm.!default { type pulse }\n"
+                                                << "ctl.!default { type pulse }\n";
         pactl_ = ProgramOnPath("pactl");
         pacat_ = ProgramOnPath("pacat");
         if (pactl_.empty() || pacat_.empty()) {
@@ -106,7 +106,9 @@ public:
     // (not corked, as one is that is only being looked at or not yet started).
     bool waitForRecording(std::chrono::seconds limit) const
     {
-        return waitFor(limit, [this] { return pactl({"list", "source-outputs"}).out.find("Corked: no") != std::string::npos; });
+        return waitFor(limit, [this] {
+            return pactl({"list", "source-outputs"}).out.find("Corked: no") != std::string::npos;
+        });
     }
 
     // Plays a recording into the sink with pacat, in real time; pacat's result once all is played.
@@ -127,8 +129,7 @@ public:
 private:
     std::string socket() const { return dir_.file("native"); }
 
-    template <typename Condition>
-    static bool waitFor(std::chrono::seconds limit, Condition condition)
+    template <typename Condition> static bool waitFor(std::chrono::seconds limit, Condition condition)
     {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (!condition()) {

@@ -30,8 +30,7 @@ QtDialog& Dialog(WindowHandle window) { return *static_cast<QtDialog*>(window); 
 
 QWidget* Item(WindowHandle dialog, int id) { return Dialog(dialog).itemWidget(id); }
 
-template <typename Widget>
-Widget* ItemOf(WindowHandle dialog, int id)
+template <typename Widget> Widget* ItemOf(WindowHandle dialog, int id)
 {
     return qobject_cast<Widget*>(Item(dialog, id));
 }
@@ -60,7 +59,10 @@ public:
         });
     }
 
-    void click(WindowHandle dialog, int buttonId) override { QTest::mouseClick(Item(dialog, buttonId), Qt::LeftButton); }
+    void click(WindowHandle dialog, int buttonId) override
+    {
+        QTest::mouseClick(Item(dialog, buttonId), Qt::LeftButton);
+    }
     void pressKey(WindowHandle dialog, Key key) override
     {
         QWidget* target = Dialog(dialog).widget().focusWidget();
@@ -132,7 +134,8 @@ public:
             const std::size_t index = shown.size();
             const QRect at = widget->geometry();
             shown.push_back({index < source.controls.size() ? source.controls[index].id : 0,
-                             {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()}, WidgetText(widget)});
+                             {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()},
+                             WidgetText(widget)});
         }
         return shown;
     }
@@ -145,7 +148,8 @@ public:
             const auto& items = source.popups[popups.size()].items;
             ShownMenuPopup& shown = popups.emplace_back(ShownMenuPopup{Text(popup->text()), {}});
             for (const QAction* item : popup->menu()->actions())
-                shown.items.push_back({Text(item->text()), shown.items.size() < items.size() ? items[shown.items.size()].commandId : 0});
+                shown.items.push_back(
+                    {Text(item->text()), shown.items.size() < items.size() ? items[shown.items.size()].commandId : 0});
         }
         return popups;
     }
@@ -181,8 +185,9 @@ public:
         const QFontMetrics metrics(Item(dialog, id)->font());
         const int width = metrics.horizontalAdvance(QLatin1Char('0'));
         const QString glyphs = QStringLiteral("iW.m 9F");
-        return width > 0
-               && std::all_of(glyphs.begin(), glyphs.end(), [&](QChar glyph) { return metrics.horizontalAdvance(glyph) == width; });
+        return width > 0 && std::all_of(glyphs.begin(), glyphs.end(), [&](QChar glyph) {
+                   return metrics.horizontalAdvance(glyph) == width;
+               });
     }
     bool drawsWithDialogFont(WindowHandle dialog, int id) override
     {
@@ -196,7 +201,9 @@ public:
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
                 const QRgb pixel = shown.pixel(x, y);
-                image.shades.push_back((pixel & 0xFFFFFF) == 0 ? Shade::Ink : pixel == background ? Shade::Background : Shade::Other);
+                image.shades.push_back((pixel & 0xFFFFFF) == 0   ? Shade::Ink
+                                           : pixel == background ? Shade::Background
+                                                                 : Shade::Other);
             }
         }
         return image;
@@ -218,11 +225,13 @@ public:
     }
     void whenMessageBoxShown(WindowHandle owner, std::function<void(const ShownMessageBox&)> action) override
     {
-        whenTrue(owner, [] { return OpenMessageBox() != nullptr; }, [owner, action] {
-            const QMessageBox* box = OpenMessageBox();
-            action({Text(box->text()), Text(box->windowTitle()), box->icon() == QMessageBox::Warning,
-                    box->parentWidget() == &Dialog(owner).widget()});
-        });
+        whenTrue(
+            owner, [] { return OpenMessageBox() != nullptr; },
+            [owner, action] {
+                const QMessageBox* box = OpenMessageBox();
+                action({Text(box->text()), Text(box->windowTitle()), box->icon() == QMessageBox::Warning,
+                        box->parentWidget() == &Dialog(owner).widget()});
+            });
     }
     void answerMessageBox(WindowHandle) override
     {

@@ -13,8 +13,8 @@ namespace platform {
 struct DrawCommand {
     enum class Kind { FillRect, MoveTo, LineTo };
     Kind kind = Kind::MoveTo;
-    Rect rect;     // FillRect
-    int x = 0;     // MoveTo, LineTo
+    Rect rect; // FillRect
+    int x = 0; // MoveTo, LineTo
     int y = 0;
     bool operator==(const DrawCommand&) const = default;
 };

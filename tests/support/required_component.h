@@ -16,12 +16,12 @@ inline bool RunsUnderCi()
 }
 
 // In a test body or SetUp: returns from it when `present` is false.
-#define KORVALE_REQUIRE_COMPONENT(present, what)                                                    \
-    do {                                                                                            \
-        if (!(present)) {                                                                           \
-            if (RunsUnderCi())                                                                      \
-                FAIL() << what << " (CI=true: .ci/run installs it, so its absence is a failure)";    \
-            else                                                                                    \
-                GTEST_SKIP() << what;                                                               \
-        }                                                                                           \
+#define KORVALE_REQUIRE_COMPONENT(present, what)                                                                       \
+    do {                                                                                                               \
+        if (!(present)) {                                                                                              \
+            if (RunsUnderCi())                                                                                         \
+                FAIL() << what << " (CI=true: .ci/run installs it, so its absence is a failure)";                      \
+            else                                                                                                       \
+                GTEST_SKIP() << what;                                                                                  \
+        }                                                                                                              \
     } while (false)

@@ -114,8 +114,7 @@ public:
         if (pid_ <= 0)
             return result_;
         closeInput();
-        while (readSome()) {
-        }
+        while (readSome()) {}
         int status = 0;
         waitpid(pid_, &status, 0);
         result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -18,10 +18,10 @@ public:
                 path_ = name;
         }
         // Reachable by the unprivileged user that some tests switch to.
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
-                                                 | std::filesystem::perms::group_exec
-                                                 | std::filesystem::perms::others_read
-                                                 | std::filesystem::perms::others_exec);
+        std::filesystem::permissions(path_,
+                                     std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                                         | std::filesystem::perms::group_exec | std::filesystem::perms::others_read
+                                         | std::filesystem::perms::others_exec);
     }
     ~ScratchDirectory()
     {

@@ -23,10 +23,10 @@ inline TestCertificates MakeTestCertificates(const std::string& directory, const
     const std::string caKey = base + "-ca.key", request = base + ".csr", extensions = base + ".ext";
     std::ofstream(extensions) << "subjectAltName=DNS:" << hostName << "\n";
     const std::vector<std::vector<std::string>> steps = {
-        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caKey, "-out",
-         made.caCertificate, "-days", "2", "-subj", "/CN=KORVALE test CA"},
-        {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", made.serverKey, "-out",
-         request, "-subj", "/CN=" + hostName},
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caKey,
+         "-out", made.caCertificate, "-days", "2", "-subj", "/CN=KORVALE test CA"},
+        {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", made.serverKey,
+         "-out", request, "-subj", "/CN=" + hostName},
         {"x509", "-req", "-in", request, "-CA", made.caCertificate, "-CAkey", caKey, "-CAcreateserial", "-out",
          made.serverCertificate, "-days", "2", "-extfile", extensions},
     };

@@ -23,8 +23,7 @@
 
 namespace platform {
 
-template <typename Dialog>
-class TestWindowSystem : public WindowSystem {
+template <typename Dialog> class TestWindowSystem : public WindowSystem {
 public:
     TestWindowSystem() = default;
     // The dialogs go newest first: a dialog may be its owner's child.
@@ -40,7 +39,9 @@ public:
                            DialogProc procedure, LParam initParam) override
     {
         Dialog& window =
-            *dialogs_.emplace_back(Built{std::make_unique<Dialog>(dialog, menu, dynamic_cast<Dialog*>(owner), procedure), &dialog, menu})
+            *dialogs_
+                 .emplace_back(Built{std::make_unique<Dialog>(dialog, menu, dynamic_cast<Dialog*>(owner), procedure),
+                                     &dialog, menu})
                  .dialog;
         // A dialog that ends before it shows is not waited for.
         const auto ended = std::make_shared<bool>(false);
@@ -61,7 +62,8 @@ public:
 
     // Runs the dialog of the template with `procedure`; `whenShown` runs in its loop once it is
     // on the screen.
-    std::intptr_t run(const Instance& instance, int templateId, DialogProc procedure, std::function<void(Dialog&)> whenShown)
+    std::intptr_t run(const Instance& instance, int templateId, DialogProc procedure,
+                      std::function<void(Dialog&)> whenShown)
     {
         onShown = [templateId, whenShown = std::move(whenShown)](Dialog& dialog, const DialogTemplate& source) {
             if (source.id == templateId)
@@ -87,7 +89,8 @@ private:
     const Built& find(WindowHandle window) const
     {
         static const Built none;
-        const auto found = std::find_if(dialogs_.begin(), dialogs_.end(), [window](const Built& built) { return built.dialog.get() == window; });
+        const auto found = std::find_if(dialogs_.begin(), dialogs_.end(),
+                                        [window](const Built& built) { return built.dialog.get() == window; });
         return found != dialogs_.end() ? *found : none;
     }
 
@@ -95,8 +98,7 @@ private:
 };
 
 // What the window driver of a backend with such dialogs takes from this system.
-template <typename Dialog>
-class TestSystemDriver : public WindowDriver {
+template <typename Dialog> class TestSystemDriver : public WindowDriver {
 public:
     TestSystemDriver()
     {

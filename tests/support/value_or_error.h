@@ -6,15 +6,13 @@
 #include <string>
 #include <utility>
 
-template <typename Value>
-struct ValueOrError {
+template <typename Value> struct ValueOrError {
     Value value{};     // default when there was an error
     std::string error; // empty when the value came
 };
 
 // Calls `give(error)`, which returns std::optional<Value> and sets `error` when it has none.
-template <typename Value, typename Give>
-ValueOrError<Value> Take(Give&& give)
+template <typename Value, typename Give> ValueOrError<Value> Take(Give&& give)
 {
     ValueOrError<Value> result;
     std::optional<Value> value = std::forward<Give>(give)(result.error);

@@ -21,11 +21,11 @@ public:
     static constexpr std::size_t BufferBytes = 512;
 
     struct Delivery {
-        std::vector<std::int16_t> samples;  // the buffer's whole contents
+        std::vector<std::int16_t> samples; // the buffer's whole contents
         std::uint32_t bytesRecorded = 0;
         std::uintptr_t slot = 0;
         std::chrono::nanoseconds clockElapsed{0};
-        std::size_t outstanding = 0;        // delivered and not yet added again, this one included
+        std::size_t outstanding = 0; // delivered and not yet added again, this one included
     };
 
     explicit WaveConsumer(std::size_t buffers = 43, const platform::VirtualClock* clock = nullptr)
@@ -39,8 +39,8 @@ public:
     }
     ~WaveConsumer() { stopRecycling(); }
 
-    static void Callback(platform::WaveInHandle, std::uint32_t message, std::uintptr_t instance,
-                         std::uintptr_t param1, std::uintptr_t)
+    static void Callback(platform::WaveInHandle, std::uint32_t message, std::uintptr_t instance, std::uintptr_t param1,
+                         std::uintptr_t)
     {
         reinterpret_cast<WaveConsumer*>(instance)->received(message, reinterpret_cast<platform::WaveHeader*>(param1));
     }
@@ -138,7 +138,8 @@ private:
     {
         std::unique_lock guard(mutex_);
         for (;;) {
-            changed_.wait(guard, [&] { return quit_ || (!returned_.empty() && (release_ || returned_.size() >= holdUntil_)); });
+            changed_.wait(
+                guard, [&] { return quit_ || (!returned_.empty() && (release_ || returned_.size() >= holdUntil_)); });
             if (quit_)
                 return;
             // Like the capture ring, a buffer stops counting as held just before it is added again.

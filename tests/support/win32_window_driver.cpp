@@ -33,10 +33,7 @@ public:
     }
 
     void click(WindowHandle dialog, int buttonId) override { probe::ClickButton(Item(dialog, buttonId)); }
-    void pressKey(WindowHandle dialog, Key key) override
-    {
-        probe::PressKey(probe::FocusIn(Window(dialog)), key);
-    }
+    void pressKey(WindowHandle dialog, Key key) override { probe::PressKey(probe::FocusIn(Window(dialog)), key); }
     void clickCloseBox(WindowHandle dialog) override { probe::ChooseClose(Window(dialog)); }
     void clickScrollArrow(WindowHandle dialog, int id, WParam lineRequest) override
     {
@@ -55,13 +52,22 @@ public:
             probe::PressArrowDown(Item(dialog, id));
     }
     // As the system posts the command of an item chosen from the menu bar.
-    void chooseMenuItem(WindowHandle dialog, int commandId) override { dialog->post(WM_COMMAND, MakeWParam(commandId, 0), 0); }
+    void chooseMenuItem(WindowHandle dialog, int commandId) override
+    {
+        dialog->post(WM_COMMAND, MakeWParam(commandId, 0), 0);
+    }
     void giveFocus(WindowHandle dialog, int id) override { probe::GiveFocus(Window(dialog), Item(dialog, id)); }
-    void type(WindowHandle dialog, int id, std::u16string_view text) override { probe::TypeAtEnd(Item(dialog, id), text); }
+    void type(WindowHandle dialog, int id, std::u16string_view text) override
+    {
+        probe::TypeAtEnd(Item(dialog, id), text);
+    }
 
     std::u16string caption(WindowHandle dialog) override { return probe::WindowText(Window(dialog)); }
     Size clientSize(WindowHandle dialog) override { return probe::ClientSize(Window(dialog)); }
-    Rect dialogUnitsToPixels(WindowHandle dialog, const DialogRect& rect) override { return probe::DialogUnitsToPixels(Window(dialog), rect); }
+    Rect dialogUnitsToPixels(WindowHandle dialog, const DialogRect& rect) override
+    {
+        return probe::DialogUnitsToPixels(Window(dialog), rect);
+    }
     std::vector<ShownControl> controls(WindowHandle dialog) override
     {
         std::vector<ShownControl> shown;
@@ -71,41 +77,66 @@ public:
     }
     std::vector<ShownMenuPopup> menu(WindowHandle dialog) override { return probe::MenuOf(Window(dialog)); }
     std::u16string shownText(WindowHandle dialog, int id) override { return probe::WindowText(Item(dialog, id)); }
-    void changeShownText(WindowHandle dialog, int id, std::u16string_view text) override { probe::ReplaceWindowText(Item(dialog, id), text); }
+    void changeShownText(WindowHandle dialog, int id, std::u16string_view text) override
+    {
+        probe::ReplaceWindowText(Item(dialog, id), text);
+    }
     bool isEnabled(WindowHandle dialog, int id) override { return probe::IsEnabled(Item(dialog, id)); }
     bool isShown(WindowHandle dialog, int id) override { return probe::IsShown(Item(dialog, id)); }
-    std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override { return probe::ListEntries(Item(dialog, id)); }
+    std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override
+    {
+        return probe::ListEntries(Item(dialog, id));
+    }
     int listSelection(WindowHandle dialog, int id) override { return probe::ListSelection(Item(dialog, id)); }
-    std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override { return probe::ComboEntries(Item(dialog, id)); }
+    std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
+    {
+        return probe::ComboEntries(Item(dialog, id));
+    }
     bool drawsFixedPitch(WindowHandle dialog, int id) override
     {
         const std::vector<int> advances = probe::GlyphAdvances(Item(dialog, id), u"iW.m 9F0");
         return !advances.empty() && advances.back() > 0
-               && std::all_of(advances.begin(), advances.end(), [&](int advance) { return advance == advances.back(); });
+            && std::all_of(advances.begin(), advances.end(), [&](int advance) { return advance == advances.back(); });
     }
-    bool drawsWithDialogFont(WindowHandle dialog, int id) override { return probe::DrawsWithFontOf(Item(dialog, id), Window(dialog)); }
+    bool drawsWithDialogFont(WindowHandle dialog, int id) override
+    {
+        return probe::DrawsWithFontOf(Item(dialog, id), Window(dialog));
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         const std::uint32_t background = probe::WindowBackgroundColour();
         DrawnImage image{probe::ClientSize(Item(dialog, id)), {}};
         for (const std::uint32_t pixel : probe::ClientPixels(Item(dialog, id)))
-            image.shades.push_back(pixel == probe::Black ? Shade::Ink : pixel == background ? Shade::Background : Shade::Other);
+            image.shades.push_back(pixel == probe::Black     ? Shade::Ink
+                                       : pixel == background ? Shade::Background
+                                                             : Shade::Other);
         return image;
     }
-    std::uint32_t dialogPixel(WindowHandle dialog, int x, int y) override { return probe::PixelAt(Window(dialog), x, y); }
+    std::uint32_t dialogPixel(WindowHandle dialog, int x, int y) override
+    {
+        return probe::PixelAt(Window(dialog), x, y);
+    }
     std::uint32_t inkColour() override { return probe::Black; }
 
     bool takesInput(WindowHandle dialog) override { return probe::IsEnabled(Window(dialog)); }
-    bool isOwnedBy(WindowHandle dialog, WindowHandle owner) override { return probe::OwnerOf(Window(dialog)) == Window(owner); }
+    bool isOwnedBy(WindowHandle dialog, WindowHandle owner) override
+    {
+        return probe::OwnerOf(Window(dialog)) == Window(owner);
+    }
     void whenMessageBoxShown(WindowHandle owner, std::function<void(const ShownMessageBox&)> action) override
     {
         void* const window = Window(owner);
-        whenTrue(owner, [window] { return probe::OwnedMessageBox(window) != nullptr; }, [window, action] {
-            void* const box = probe::OwnedMessageBox(window);
-            action({probe::MessageBoxText(box), probe::WindowText(box), probe::ShowsWarningIcon(box), true});
-        });
+        whenTrue(
+            owner, [window] { return probe::OwnedMessageBox(window) != nullptr; },
+            [window, action] {
+                void* const box = probe::OwnedMessageBox(window);
+                action({probe::MessageBoxText(box), probe::WindowText(box), probe::ShowsWarningIcon(box), true});
+            });
     }
-    void answerMessageBox(WindowHandle owner) override { probe::ClickButton(probe::DialogItem(probe::OwnedMessageBox(Window(owner)), IDOK)); }
+    void answerMessageBox(WindowHandle owner) override
+    {
+        probe::ClickButton(probe::DialogItem(probe::OwnedMessageBox(Window(owner)), IDOK));
+    }
     ShownMessageBox lastMessageBox(WindowHandle) override
     {
         ADD_FAILURE() << "a message box of the system's is asked while it is open";

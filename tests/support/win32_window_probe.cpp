@@ -16,8 +16,7 @@ HWND Handle(void* window) { return static_cast<HWND>(window); }
 std::u16string FromWide(std::wstring_view wide) { return std::u16string(wide.begin(), wide.end()); }
 
 // A text of the given length in units, read by `read` into a buffer with room for its NUL.
-template <typename Read>
-std::u16string ReadText(std::size_t length, Read read)
+template <typename Read> std::u16string ReadText(std::size_t length, Read read)
 {
     std::wstring text(length + 1, L'\0');
     text.resize(static_cast<std::size_t>(read(text.data(), static_cast<int>(text.size()))));
@@ -38,8 +37,7 @@ std::u16string MenuText(HMENU menu, UINT position)
     });
 }
 
-template <UINT CountMessage, UINT LengthMessage, UINT TextMessage>
-std::vector<std::u16string> Entries(HWND control)
+template <UINT CountMessage, UINT LengthMessage, UINT TextMessage> std::vector<std::u16string> Entries(HWND control)
 {
     std::vector<std::u16string> entries;
     const auto count = static_cast<WPARAM>(SendMessageW(control, CountMessage, 0, 0));
@@ -105,9 +103,13 @@ std::vector<ChildWindow> Children(void* dialog)
         RECT frame{};
         GetWindowRect(child, &frame);
         MapWindowPoints(nullptr, Handle(dialog), reinterpret_cast<POINT*>(&frame), 2);
-        children.push_back({child, GetDlgCtrlID(child), ClassName(child), static_cast<std::uint32_t>(GetWindowLongW(child, GWL_STYLE)),
+        children.push_back({child,
+                            GetDlgCtrlID(child),
+                            ClassName(child),
+                            static_cast<std::uint32_t>(GetWindowLongW(child, GWL_STYLE)),
                             static_cast<std::uint32_t>(GetWindowLongW(child, GWL_EXSTYLE)),
-                            {frame.left, frame.top, frame.right, frame.bottom}, WindowText(child)});
+                            {frame.left, frame.top, frame.right, frame.bottom},
+                            WindowText(child)});
     }
     return children;
 }
@@ -286,7 +288,8 @@ bool DrawsWithFontOf(void* control, void* other)
     return SendMessageW(Handle(control), WM_GETFONT, 0, 0) == SendMessageW(Handle(other), WM_GETFONT, 0, 0);
 }
 
-void WhenTrue(std::function<bool()> condition, std::function<void()> action, std::function<void()> onGiveUp, int maxLooks)
+void WhenTrue(std::function<bool()> condition, std::function<void()> action, std::function<void()> onGiveUp,
+              int maxLooks)
 {
     const UINT_PTR timer = SetTimer(nullptr, 0, 5, Look);
     Watches()[timer] = {std::move(condition), std::move(action), std::move(onGiveUp), maxLooks};

@@ -50,7 +50,7 @@ void PressKey(void* window, platform::Key key);
 void PressArrowDown(void* window);
 void ClickAt(void* window, int x, int y); // in the window's client area
 void ClickButton(void* button);
-void ChooseClose(void* window);          // Close on the window menu
+void ChooseClose(void* window);              // Close on the window menu
 void GiveFocus(void* dialog, void* control); // as the Tab key moves it: a push button becomes the default
 // The window with the keyboard focus when it is the dialog or one of its controls, else the dialog.
 void* FocusIn(void* dialog);

@@ -84,8 +84,8 @@ struct ShownMenuPopup {
 struct ShownMessageBox {
     std::u16string text;
     std::u16string caption;
-    bool warning = false;   // the warning icon
-    bool owned = false;     // owned by the window it was asked of
+    bool warning = false; // the warning icon
+    bool owned = false;   // owned by the window it was asked of
 };
 
 // Each backend's support header names the backend with a type of its own, which gives

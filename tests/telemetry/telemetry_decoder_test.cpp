@@ -41,7 +41,8 @@ public:
     void showValue(std::int32_t valueEditId, std::string_view text) override { values[valueEditId] = text; }
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
-        frames.push_back({std::string(frame.text), {std::begin(frame.bytes), std::end(frame.bytes)},
+        frames.push_back({std::string(frame.text),
+                          {std::begin(frame.bytes), std::end(frame.bytes)},
                           {std::begin(frame.values), std::end(frame.values)}});
     }
 
@@ -85,7 +86,8 @@ TEST_F(TelemetryDecoder, DecodesTheWorkedExample)
     send("0A2D96", Idle, 500);
     ASSERT_EQ(display.history, std::vector<std::string>{"0A2D96"});
     EXPECT_EQ(display.selected, 0);
-    EXPECT_EQ(display.values, (std::map<std::int32_t, std::string>{{1020, "23.04"}, {1024, "5.091"}, {1027, "-102.5"}}));
+    EXPECT_EQ(display.values,
+              (std::map<std::int32_t, std::string>{{1020, "23.04"}, {1024, "5.091"}, {1027, "-102.5"}}));
     ASSERT_EQ(display.frames.size(), 1u);
     const RecordedFrame& frame = display.frames[0];
     EXPECT_EQ(frame.text, "0A2D96");
@@ -137,15 +139,16 @@ TEST_P(Timings, DecideWhetherSixKeysAreAFrame)
 
 constexpr std::uint32_t NearWrap = 0xFFFFFFFFu - 2000u;
 
-INSTANTIATE_TEST_SUITE_P(
-    , Timings,
-    testing::Values(Timing{"Span4999", Idle, Idle + 6000, 4999, true}, Timing{"Span5000", Idle, Idle + 6000, 5000, false},
-                    Timing{"Gap5000", Idle, Idle + 5000, 1000, false}, Timing{"Gap5001", Idle, Idle + 5001, 1000, true},
-                    Timing{"Span4999AcrossTheWrap", NearWrap - 6000, NearWrap, 4999, true},
-                    Timing{"Span5000AcrossTheWrap", NearWrap - 6000, NearWrap, 5000, false},
-                    Timing{"Gap5000AcrossTheWrap", NearWrap, NearWrap + 5000, 1000, false},
-                    Timing{"Gap5001AcrossTheWrap", NearWrap, NearWrap + 5001, 1000, true}),
-    [](const auto& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(, Timings,
+                         testing::Values(Timing{"Span4999", Idle, Idle + 6000, 4999, true},
+                                         Timing{"Span5000", Idle, Idle + 6000, 5000, false},
+                                         Timing{"Gap5000", Idle, Idle + 5000, 1000, false},
+                                         Timing{"Gap5001", Idle, Idle + 5001, 1000, true},
+                                         Timing{"Span4999AcrossTheWrap", NearWrap - 6000, NearWrap, 4999, true},
+                                         Timing{"Span5000AcrossTheWrap", NearWrap - 6000, NearWrap, 5000, false},
+                                         Timing{"Gap5000AcrossTheWrap", NearWrap, NearWrap + 5000, 1000, false},
+                                         Timing{"Gap5001AcrossTheWrap", NearWrap, NearWrap + 5001, 1000, true}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(TelemetryDecoder, ALongBurstGivesOneFrameOfItsFirstKeys)
 {
@@ -267,9 +270,10 @@ std::string ReadFile(const std::filesystem::path& file)
 TEST_F(TelemetryDecoder, WritesEachFrameToTheLogWhenItIsOpen)
 {
     ScratchDirectory scratch;
-    platform::VirtualClock clock(0, std::chrono::sys_days{std::chrono::year{2005} / 3 / 14} + std::chrono::hours(9)
-                                        + std::chrono::minutes(31) + std::chrono::seconds(2)
-                                        + std::chrono::milliseconds(250));
+    platform::VirtualClock clock(0,
+                                 std::chrono::sys_days{std::chrono::year{2005} / 3 / 14} + std::chrono::hours(9)
+                                     + std::chrono::minutes(31) + std::chrono::seconds(2)
+                                     + std::chrono::milliseconds(250));
     ClockScope installedClock{clock};
 
     send("0A2D96", Idle, 200); // log closed: the frame is shown, nothing is written
@@ -281,9 +285,10 @@ TEST_F(TelemetryDecoder, WritesEachFrameToTheLogWhenItIsOpen)
     EXPECT_EQ(display.history.size(), 2u);
     eventlog::CloseEventLog(*context);
     const std::string log = ReadFile(scratch.path() / "KORVALE20050314.csv");
-    EXPECT_EQ(log, "KORVALE v1.1,20050314 09:31:02.250,UTC,Open   \r\n"
-                   "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
-                   "KORVALE v1.1,20050314 09:31:02.250,UTC,Close  \r\n");
+    EXPECT_EQ(log,
+              "KORVALE v1.1,20050314 09:31:02.250,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+              "KORVALE v1.1,20050314 09:31:02.250,UTC,Close  \r\n");
 }
 
 } // namespace

@@ -20,9 +20,9 @@ TEST(FrameText, AcceptsHexFramesAndRefusesAnythingElse)
         std::int32_t valid;
         std::int32_t frames;
     };
-    for (const Case& c : {Case{"0A2D96", 1, 1}, Case{"0a2d96", 1, 1}, Case{" 00 ,FF\n12\t", 1, 3},
-                          Case{"", 0, 0}, Case{"  ", 0, 0}, Case{"ABC", 0, 0}, Case{"0G", 0, 0},
-                          Case{"12 3", 0, 0}, Case{"1-2", 0, 0}}) {
+    for (const Case& c :
+         {Case{"0A2D96", 1, 1}, Case{"0a2d96", 1, 1}, Case{" 00 ,FF\n12\t", 1, 3}, Case{"", 0, 0}, Case{"  ", 0, 0},
+          Case{"ABC", 0, 0}, Case{"0G", 0, 0}, Case{"12 3", 0, 0}, Case{"1-2", 0, 0}}) {
         std::int32_t frames = -1;
         EXPECT_EQ(tonegen::CountFrames(c.text, &frames), c.valid) << c.text;
         if (c.valid) {
@@ -60,7 +60,11 @@ TEST(ToneOptions, RefusesWhatCannotBeSynthesized)
     EXPECT_EQ(with([](ToneOptions& o) { o.pauseMs = -1; }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.frameGapMs = -1; }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.frequencyOffsetHz = -700; }), 0);
-    EXPECT_EQ(with([](ToneOptions& o) { o.sampleRate = 4000; o.frequencyOffsetHz = 400; }), 0);
+    EXPECT_EQ(with([](ToneOptions& o) {
+                  o.sampleRate = 4000;
+                  o.frequencyOffsetHz = 400;
+              }),
+              0);
     EXPECT_EQ(with([](ToneOptions& o) { o.snrDb = std::nan(""); }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = std::nan(""); }), 0);
     EXPECT_EQ(with([](ToneOptions& o) { o.deviationPercent = -100; }), 0);
@@ -189,7 +193,8 @@ TEST(ToneGenerator, ProducesInPiecesOfAnySize)
     ASSERT_EQ(tonegen::InitToneGenerator(generator, options, "5A 3C"), 1);
     std::vector<std::int16_t> pieces;
     std::int16_t chunk[7];
-    for (std::int32_t size = 1; const std::int32_t n = tonegen::GenerateTones(generator, chunk, size); size = size % 7 + 1)
+    for (std::int32_t size = 1; const std::int32_t n = tonegen::GenerateTones(generator, chunk, size);
+         size = size % 7 + 1)
         pieces.insert(pieces.end(), chunk, chunk + n);
     EXPECT_EQ(pieces, whole);
     EXPECT_EQ(tonegen::GenerateTones(generator, chunk, 7), 0);

@@ -89,7 +89,10 @@ class MainWindowTest : public ::testing::Test {
 protected:
     using Step = std::function<void(platform::HeadlessDialog&)>;
 
-    MainWindowTest() : clock(5'000'000u, std::chrono::sys_days{std::chrono::year{2026} / 12 / 22} + std::chrono::hours{10}) {}
+    MainWindowTest()
+        : clock(5'000'000u, std::chrono::sys_days{std::chrono::year{2026} / 12 / 22} + std::chrono::hours{10})
+    {
+    }
 
     void SetUp() override
     {

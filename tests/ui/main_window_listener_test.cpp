@@ -21,7 +21,8 @@ public:
     void windowCreated(platform::WindowHandle window) override { created = window; }
     void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) override
     {
-        frames.push_back(std::string(frame.text) + " " + context.parameters[0].name + "=" + std::to_string(frame.values[0]));
+        frames.push_back(std::string(frame.text) + " " + context.parameters[0].name + "="
+                         + std::to_string(frame.values[0]));
     }
     std::string takeNotice() override { return std::exchange(notice, {}); }
     void windowDestroyed() override { destroyed = true; }
@@ -100,7 +101,8 @@ TEST_F(MainWindowListenerTest, TheDesktopPublishesTheWindowsFramesToTheBroker)
     MqttSubscriber subscriber(broker.port(), "desk/#");
     ASSERT_TRUE(subscriber.waitForSubscriptions(1));
     std::string error;
-    const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(broker.port()), stderr, error);
+    const std::unique_ptr<cli::WindowPublishing> publishing =
+        cli::WindowPublishing::Start(BrokerOptions(broker.port()), stderr, error);
     ASSERT_TRUE(publishing) << error;
     KeepMainWindowListener(publishing.get());
     Run({[](HeadlessDialog& window) { PostFrame(window, "0A2D96", 1'000'000); },
@@ -122,12 +124,14 @@ TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichG
 {
     std::string error;
     std::FILE* errors = std::tmpfile();
-    const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(BrokerOptions(FreeLoopbackPort()), errors, error);
+    const std::unique_ptr<cli::WindowPublishing> publishing =
+        cli::WindowPublishing::Start(BrokerOptions(FreeLoopbackPort()), errors, error);
     ASSERT_TRUE(publishing) << error;
     KeepMainWindowListener(publishing.get());
     Run({WaitUntil([](HeadlessDialog& window) { return !window.messageBoxes().empty(); }),
          [](HeadlessDialog& window) {
-             EXPECT_THAT(window.messageBoxes()[0].text, testing::StartsWith("MQTT: cannot reach the MQTT broker at 127.0.0.1:"));
+             EXPECT_THAT(window.messageBoxes()[0].text,
+                         testing::StartsWith("MQTT: cannot reach the MQTT broker at 127.0.0.1:"));
              PostFrame(window, "0A2D96", 1'000'000);
          },
          [](HeadlessDialog& window) {

@@ -52,8 +52,9 @@ TEST_F(MainWindowTest, CreationOpensTheLogBeforeTheParametersAndTheCaptureContex
         EXPECT_EQ(IsStopped(context), 1);
     };
     EXPECT_EQ(Run({[&](HeadlessDialog& window) {
-                  EXPECT_EQ(ComboItems(window), (std::vector<std::pair<std::string, std::intptr_t>>{
-                                                    {"Alpha mic", 2}, {"Beta USB", 3}, {"Zeta line in", 0}}));
+                  EXPECT_EQ(ComboItems(window),
+                            (std::vector<std::pair<std::string, std::intptr_t>>{
+                                {"Alpha mic", 2}, {"Beta USB", 3}, {"Zeta line in", 0}}));
                   EXPECT_EQ(window.comboSelection(DeviceList), 0);
                   EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
                   EXPECT_EQ(context.NumParameters, 3);
@@ -205,7 +206,8 @@ TEST_F(MainWindowTest, EscapeTheCloseBoxExitAndEnterAllEndWithOk)
         EXPECT_EQ(Run({ending}), IDOK);
         EXPECT_EQ(TheDecoderContext().logFile, nullptr);
     }
-    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Close", "Open", "Close", "Open", "Close", "Open", "Close"}));
+    EXPECT_EQ(LogKinds(),
+              (std::vector<std::string>{"Open", "Close", "Open", "Close", "Open", "Close", "Open", "Close"}));
 }
 
 TEST_F(MainWindowTest, EndingWhileCapturingStopsCaptureAndLogsCloseWithoutStop)
@@ -222,8 +224,8 @@ TEST_F(MainWindowTest, EndingWhileCapturingStopsCaptureAndLogsCloseWithoutStop)
         EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
         EXPECT_EQ(TheDecoderContext().RunningFlag, 0); // the lock is gone with the window
     }
-    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Close", "Open", "Start", "Close", "Open", "Start",
-                                                    "Close"}));
+    EXPECT_EQ(LogKinds(),
+              (std::vector<std::string>{"Open", "Start", "Close", "Open", "Start", "Close", "Open", "Start", "Close"}));
 }
 
 TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
@@ -274,8 +276,8 @@ TEST_F(MainWindowTest, KeysDecodedFromCapturedSoundReachTheWindow)
     std::vector<std::int16_t> tone(512);
     for (std::size_t i = 0; i < tone.size(); ++i) {
         const double t = static_cast<double>(i) / 11025.0;
-        tone[i] = static_cast<std::int16_t>(8000.0 * (std::sin(2 * 3.14159265358979 * 697 * t) +
-                                                       std::sin(2 * 3.14159265358979 * 1209 * t)));
+        tone[i] = static_cast<std::int16_t>(
+            8000.0 * (std::sin(2 * 3.14159265358979 * 697 * t) + std::sin(2 * 3.14159265358979 * 1209 * t)));
     }
     const std::vector<std::int16_t> silence(256, 0);
     Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
@@ -322,7 +324,8 @@ TEST_F(MainWindowTest, TheKeptTalkOffGuardReachesTheDetector)
                      for (std::size_t at = 0; at < part->size(); at += 256)
                          EXPECT_TRUE(device->record(std::span(*part).subspan(at, 256)));
              },
-             WaitUntil([](HeadlessDialog& window) { return window.itemText(resources::ActualEdit, 100).ends_with('1'); }),
+             WaitUntil(
+                 [](HeadlessDialog& window) { return window.itemText(resources::ActualEdit, 100).ends_with('1'); }),
              [guard](HeadlessDialog& window) {
                  EXPECT_EQ(window.itemText(resources::ActualEdit, 100), guard ? "1" : "31");
                  window.clickButton(StartStopButton);
@@ -419,8 +422,9 @@ TEST_F(MainWindowTest, WithAnUnwritableLogDirectoryTheWindowSaysSoOnceAndWorks)
     waveIn.fake.addDevice("Line in", true);
     Run({[&](HeadlessDialog& window) {
              ASSERT_EQ(window.messageBoxes().size(), 1u);
-             EXPECT_THAT(window.messageBoxes()[0].text,
-                         testing::StartsWith("Could not open log file\n" + logDirectory.file("missing/deeper/KORVALE")));
+             EXPECT_THAT(
+                 window.messageBoxes()[0].text,
+                 testing::StartsWith("Could not open log file\n" + logDirectory.file("missing/deeper/KORVALE")));
              window.clickButton(StartStopButton);
          },
          [](HeadlessDialog& window) {

@@ -35,17 +35,33 @@ class ParametersDialogTest : public ::testing::Test {
 protected:
     void StoreDefaults()
     {
-        const char* values[] = {"3",        "PA Temp", "72.7329", "-0.31056", "\xB0" "C", "PA Power", "-0.69",
-                                "0.02753",  "W",       "RSSI",    "-143.667", "0.392157", "dBm",      "Parameter 4",
-                                "0",        "1",       "Units 4", "Parameter 5", "0",     "1",        "Units 5"};
+        const char* values[] = {"3",
+                                "PA Temp",
+                                "72.7329",
+                                "-0.31056",
+                                "\xB0"
+                                "C",
+                                "PA Power",
+                                "-0.69",
+                                "0.02753",
+                                "W",
+                                "RSSI",
+                                "-143.667",
+                                "0.392157",
+                                "dBm",
+                                "Parameter 4",
+                                "0",
+                                "1",
+                                "Units 4",
+                                "Parameter 5",
+                                "0",
+                                "1",
+                                "Units 5"};
         for (std::size_t i = 0; i < Pairs.size(); ++i)
             registry.storeValue(Key, Pairs[i].first, values[i]);
     }
     // A dialog filled from the settings.
-    void Open()
-    {
-        EXPECT_EQ(settings::ParametersDialogProc(&dialog, WM_INITDIALOG, 0, 0), 0);
-    }
+    void Open() { EXPECT_EQ(settings::ParametersDialogProc(&dialog, WM_INITDIALOG, 0, 0), 0); }
     void Ok() { EXPECT_EQ(settings::ParametersDialogProc(&dialog, WM_COMMAND, IDOK, 0), 0); }
 
     MemoryRegistry registry;
@@ -61,7 +77,9 @@ TEST_F(ParametersDialogTest, OpensWithTheStoredSettingsInTheirEdits)
     EXPECT_EQ(dialog.itemText(FirstParameterEdit, 30), "PA Temp");
     EXPECT_EQ(dialog.itemText(FirstParameterEdit + 1, 30), "72.7329");
     EXPECT_EQ(dialog.itemText(FirstParameterEdit + 2, 30), "-0.31056");
-    EXPECT_EQ(dialog.itemText(FirstParameterEdit + 3, 30), "\xB0" "C");
+    EXPECT_EQ(dialog.itemText(FirstParameterEdit + 3, 30),
+              "\xB0"
+              "C");
     EXPECT_EQ(dialog.itemText(1037, 30), "Units 5");
     EXPECT_EQ(registry.valuesSet(), 0); // filling stores nothing
 }
@@ -121,7 +139,9 @@ TEST_F(ParametersDialogTest, OkStoresAllTwentyOneFieldsAsTypedInOrder)
     }
     char buffer[settings::SettingSize];
     ASSERT_EQ(settings::ReadSetting("ParameterUnits1", buffer, sizeof buffer), 1);
-    EXPECT_STREQ(buffer, "\xB0" "C");
+    EXPECT_STREQ(buffer,
+                 "\xB0"
+                 "C");
 }
 
 TEST_F(ParametersDialogTest, OkLeavesASettingThatCannotBeReadAsItIsUnlessItsFieldIsFilledIn)

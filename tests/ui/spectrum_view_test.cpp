@@ -36,8 +36,8 @@ TEST(SpectrumGeometry, ScaleIsTheLargerOfPeakAndLevelButAtLeastTheFloor)
         std::int32_t peak, level, scale;
     };
     const Case cases[] = {
-        {0, 0, 10000},      {5000, 3000, 10000}, {9999, 10000, 10000}, {10001, 3, 10001},
-        {12000, 30000, 30000}, {-5, -7, 10000},  {INT_MAX, 0, INT_MAX},
+        {0, 0, 10000},         {5000, 3000, 10000}, {9999, 10000, 10000},  {10001, 3, 10001},
+        {12000, 30000, 30000}, {-5, -7, 10000},     {INT_MAX, 0, INT_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeSpectrumScale(c.peak, c.level), c.scale) << c.peak << ", " << c.level;
@@ -85,9 +85,9 @@ TEST(SpectrumGeometry, BinsSplitTheWidthAsEvenlyAsIntegerDivisionAllows)
 TEST(SpectrumGeometry, BarsReachingAboveTheFrameAreCutAtItsTop)
 {
     std::vector<std::int32_t> magnitudes = Flat(1);
-    magnitudes[3] = 90000;    // from a newer block than the peak
+    magnitudes[3] = 90000; // from a newer block than the peak
     magnitudes[4] = INT_MAX;
-    magnitudes[5] = -400;     // nothing below zero is drawn
+    magnitudes[5] = -400; // nothing below zero is drawn
     SpectrumGeometry geometry;
     ComputeSpectrumGeometry(magnitudes.data(), 43000, 9000, 192, 172, geometry);
     EXPECT_EQ(geometry.barTop[3], -1);

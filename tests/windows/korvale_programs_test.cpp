@@ -26,7 +26,8 @@ const std::string Decoder = KORVALE_DECODE;
 const std::string Tone = KORVALE_TONE;
 
 // The first frame's text and values with the parameter table a fresh machine stores.
-const std::string FirstFrame = " 0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm";
+const std::string FirstFrame = " 0A2D96 PA Temp=23.04 \xC2\xB0"
+                               "C, PA Power=5.091 W, RSSI=-102.5 dBm";
 
 std::string Bytes(const std::vector<std::int16_t>& samples)
 {
@@ -94,8 +95,8 @@ TEST_F(WindowsPrograms, RawPcmAtRatesInSmallRatiosToTheCaptureRateNeedsNoGeneral
     for (const std::int32_t rate : {8000, 22050, 44100, 48000}) {
         tonegen::ToneOptions options = Tones(false);
         options.sampleRate = rate;
-        const ProgramResult run =
-            RunProgram(Decoder, {"--no-log", "-r", std::to_string(rate), "-"}, Bytes(MakeTones(options, "0A2D96 112233")));
+        const ProgramResult run = RunProgram(Decoder, {"--no-log", "-r", std::to_string(rate), "-"},
+                                             Bytes(MakeTones(options, "0A2D96 112233")));
         EXPECT_EQ(run.exitCode, 0) << rate << ": " << run.err;
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_EQ(lines.size(), 2u) << rate << ": " << run.out;
@@ -127,10 +128,11 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         EXPECT_EQ(run.out, "");
     }
     const ProgramResult refused = RunProgram(Decoder, {"--no-log", "alsa:default"});
-    EXPECT_NE(refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a "
-                               "ratio of small terms to it (8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
-                               "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a "
+                         "ratio of small terms to it (8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
+                         "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
+        std::string::npos)
         << refused.err;
 }
 

@@ -48,7 +48,7 @@ struct Pipe {
     {
         SECURITY_ATTRIBUTES inherited{static_cast<DWORD>(sizeof(SECURITY_ATTRIBUTES)), nullptr, TRUE};
         return ::CreatePipe(&read, &write, &inherited, 0)
-               && ::SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
+            && ::SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
     }
 };
 
@@ -113,8 +113,10 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
         state_->streamsOpen = 0;
         return;
     }
-    state_->readers[0] = std::thread([state = state_.get(), stream = out.read] { state->readAll(stream, state->result.out); });
-    state_->readers[1] = std::thread([state = state_.get(), stream = err.read] { state->readAll(stream, state->result.err); });
+    state_->readers[0] =
+        std::thread([state = state_.get(), stream = out.read] { state->readAll(stream, state->result.out); });
+    state_->readers[1] =
+        std::thread([state = state_.get(), stream = err.read] { state->readAll(stream, state->result.err); });
 }
 
 RunningProgram::~RunningProgram() { finish(); }
@@ -142,7 +144,7 @@ bool RunningProgram::waitForOutput(const std::string& text, std::chrono::millise
     std::unique_lock guard(state_->mutex);
     return state_->changed.wait_for(guard, limit, [&] {
         return state_->result.out.find(text) != std::string::npos || state_->result.err.find(text) != std::string::npos
-               || state_->streamsOpen == 0;
+            || state_->streamsOpen == 0;
     }) && (state_->result.out.find(text) != std::string::npos || state_->result.err.find(text) != std::string::npos);
 }
 

@@ -10,12 +10,14 @@ BlockRecorder::BlockRecorder(std::unique_ptr<platform::ReplacementFile> spectrum
 {
 }
 
-void BlockRecorder::blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick, std::int32_t detectionLevel)
+void BlockRecorder::blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick,
+                                  std::int32_t detectionLevel)
 {
     const std::uint64_t index = blocks_.fetch_add(1);
     if (spectrum_ == nullptr || failed_.load(std::memory_order_relaxed))
         return;
-    std::string row = std::to_string(index) + ',' + std::to_string(arrivalTick) + ',' + platform::FormatInt(detectionLevel);
+    std::string row =
+        std::to_string(index) + ',' + std::to_string(arrivalTick) + ',' + platform::FormatInt(detectionLevel);
     for (std::int32_t k = 0; k < analysis::BinCount; ++k) {
         row += ',';
         row += platform::FormatInt(magnitudes[k]);

@@ -35,7 +35,10 @@ constexpr auto LoopWait = std::chrono::milliseconds(100);
 
 constexpr auto StreamMaxLag = std::chrono::seconds(1);
 
-void PrintError(std::FILE* errors, const std::string& message) { std::fprintf(errors, "%s: %s\n", Program, message.c_str()); }
+void PrintError(std::FILE* errors, const std::string& message)
+{
+    std::fprintf(errors, "%s: %s\n", Program, message.c_str());
+}
 
 // Frames go to the terminal; the window's key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay {
@@ -282,13 +285,15 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
     // A stop from outside ends decoding, and then cuts the broker's wait short.
     const platform::StopSignals signals;
-    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
+    int status =
+        Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
     if (std::string failure; !recorder->finish(failure)) {
         if (!failure.empty())
             PrintError(errors, failure);
         status = 1;
     }
-    if (publishing && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
+    if (publishing
+        && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
         && status == 0)
         status = ExitNotDelivered;
     return status;

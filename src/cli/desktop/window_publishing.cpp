@@ -5,7 +5,8 @@
 
 namespace cli {
 
-std::unique_ptr<WindowPublishing> WindowPublishing::Start(const MqttOptions& options, std::FILE* errors, std::string& error)
+std::unique_ptr<WindowPublishing> WindowPublishing::Start(const MqttOptions& options, std::FILE* errors,
+                                                          std::string& error)
 {
     platform::BrokerLogin login;
     if (!LoadMqttLogin(options, login, error))

@@ -13,7 +13,8 @@ build reads them), prints every frame and appends it to the daily CSV log.
 
 )";
 
-constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its own speed (default: as fast as possible)
+constexpr char UsageOptions[] =
+    R"(      --realtime      pace a recording at its own speed (default: as fast as possible)
       --clock audio|system
                       time keys and log records by the audio's own timeline or by the
                       system clock (default: the audio for recordings and standard input,
@@ -31,7 +32,8 @@ constexpr char UsageOptions[] = R"(      --realtime      pace a recording at its
                       detection level, then the 128 magnitudes
 )";
 
-constexpr char UsageEnd[] = R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
+constexpr char UsageEnd[] =
+    R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
                       numbers that wavein:N takes, and exit
   -h, --help          show this help and exit
   -V, --version       show the version and exit
@@ -104,7 +106,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
              o.clock = value == "audio" ? ClockChoice::Audio : ClockChoice::System;
              return {};
          }},
-        {'t', "threshold", true, WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
+        {'t', "threshold", true,
+         WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
         FlagOption(0, "guard", o.guard),
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
         FlagOption(0, "no-log", o.noLog),

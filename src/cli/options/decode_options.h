@@ -30,13 +30,13 @@ enum class ClockChoice { Automatic, Audio, System };
 
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
-    std::string input;           // the recording's path, or the device without "alsa:" or "wavein:"
-    std::uint32_t rate = 11025;  // of raw input
+    std::string input;          // the recording's path, or the device without "alsa:" or "wavein:"
+    std::uint32_t rate = 11025; // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
     std::int32_t threshold = InitialThresholdFactor;
-    bool guard = false;          // the talk-off guard
-    std::string logDirectory;    // empty: the current directory
+    bool guard = false;       // the talk-off guard
+    std::string logDirectory; // empty: the current directory
     bool noLog = false;
     bool printKeys = false;
     bool json = false;

@@ -14,9 +14,9 @@ namespace cli {
 inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its messages
 
 struct DesktopOptions {
-    std::vector<std::string> inputs; // recordings offered as input devices, in the order given
-    std::string logDirectory;        // empty: the current directory
-    bool guard = false;              // the talk-off guard
+    std::vector<std::string> inputs;            // recordings offered as input devices, in the order given
+    std::string logDirectory;                   // empty: the current directory
+    bool guard = false;                         // the talk-off guard
     std::optional<platform::Language> language; // none: from LANGUAGE or the locale
     MqttOptions mqtt;
     bool help = false;

@@ -116,7 +116,8 @@ std::optional<platform::BrokerAddress> ParseBrokerUrl(std::string_view url, std:
         rest.remove_suffix(1);
     if (rest.find('@') != std::string_view::npos)
         error = "the MQTT URL must not hold a user or password: give --mqtt-user, and the password in a file "
-                "(--mqtt-password-file) or in " + std::string(MqttPasswordVariable);
+                "(--mqtt-password-file) or in "
+            + std::string(MqttPasswordVariable);
     else if (rest.find_first_of("/?#") != std::string_view::npos)
         error = "the MQTT URL is mqtt://HOST[:PORT] or mqtts://HOST[:PORT], without a path: " + Quoted(url);
     else if (const std::string why = ParseAuthority(rest, address); !why.empty())

@@ -19,7 +19,7 @@ inline constexpr int ExitNotDelivered = 3; // korvale-decode: not every frame re
 
 struct MqttOptions {
     std::optional<platform::BrokerAddress> broker; // none: nothing is published
-    std::string topicPrefix;                      // empty: korvale/HOSTNAME
+    std::string topicPrefix;                       // empty: korvale/HOSTNAME
     std::string user;
     std::string passwordFile;
     std::string caFile;

@@ -65,9 +65,9 @@ std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::st
             } else if (row->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
                 error = "option --" + std::string(name) + " needs a value";
             } else {
-                const std::string_view value = !row->takesValue                   ? std::string_view()
-                                               : equals != std::string_view::npos ? body.substr(equals + 1)
-                                                                                  : arguments[++i];
+                const std::string_view value = !row->takesValue ? std::string_view()
+                    : equals != std::string_view::npos          ? body.substr(equals + 1)
+                                                                : arguments[++i];
                 error = Apply(*row, argument.substr(0, 2 + name.size()), value);
             }
         } else {
@@ -133,7 +133,7 @@ std::function<std::string(std::string_view)> NumberInto(double& target, double m
         const auto parsed = ParseWholeNumber(value);
         if (!parsed || *parsed < min || *parsed > max)
             return std::string(what) + " must be a number from " + platform::FormatG(min) + " to "
-                   + platform::FormatG(max) + ", not " + Quoted(value);
+                + platform::FormatG(max) + ", not " + Quoted(value);
         target = *parsed;
         return {};
     };

@@ -12,8 +12,8 @@
 namespace cli {
 
 struct OptionRow {
-    char shortName = 0;         // 0 for none
-    std::string_view longName;  // without the leading "--"
+    char shortName = 0;        // 0 for none
+    std::string_view longName; // without the leading "--"
     bool takesValue = false;
     // Receives the value (empty for a flag); returns an error text, empty when accepted.
     std::function<std::string(std::string_view value)> apply;
@@ -45,7 +45,7 @@ std::function<std::string(std::string_view)> WholeInto(Integer& target, long lon
         const auto parsed = ParseWholeInteger(value, min, max);
         if (!parsed)
             return std::string(what) + " must be a whole number from " + std::to_string(min) + " to "
-                   + std::to_string(max) + ", not " + Quoted(value);
+                + std::to_string(max) + ", not " + Quoted(value);
         target = static_cast<Integer>(*parsed);
         return {};
     };

@@ -57,7 +57,8 @@ std::function<std::string(std::string_view)> TimeInto(std::optional<plot::UtcTim
         target = plot::ParseUtcArgument(value);
         if (!target)
             return "the time must be a UTC time in ISO 8601 (2026-12-22, 2026-12-22T01:30 or "
-                   "2026-12-22T01:30:15Z), not " + Quoted(value);
+                   "2026-12-22T01:30:15Z), not "
+                + Quoted(value);
         return {};
     };
 }
@@ -71,8 +72,8 @@ std::function<std::string(std::string_view)> SizeInto(int& width, int& height)
                                                    : ParseWholeInteger(value.substr(x + 1), MinimumHeight, MaximumSide);
         if (!w || !h)
             return "the size must be WIDTHxHEIGHT in pixels, " + std::to_string(MinimumWidth) + " to "
-                   + std::to_string(MaximumSide) + " wide and " + std::to_string(MinimumHeight) + " to "
-                   + std::to_string(MaximumSide) + " high, not " + Quoted(value);
+                + std::to_string(MaximumSide) + " wide and " + std::to_string(MinimumHeight) + " to "
+                + std::to_string(MaximumSide) + " high, not " + Quoted(value);
         width = static_cast<int>(*w);
         height = static_cast<int>(*h);
         return {};
@@ -83,7 +84,8 @@ std::string FormatError(PlotOptions& o)
 {
     const std::string lowered = Lowered(o.output);
     const auto endsWith = [&](std::string_view suffix) {
-        return lowered.size() > suffix.size() && lowered.compare(lowered.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return lowered.size() > suffix.size()
+            && lowered.compare(lowered.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     if (endsWith(".png"))
         o.format = ChartFormat::Png;

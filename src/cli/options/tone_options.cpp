@@ -18,7 +18,8 @@ each of its hexadecimal digits is sent as one key, a tone pair followed by a pau
 
 )";
 
-constexpr char UsageOptions[] = R"(  FRAME               one frame as the receiver shows it: two hexadecimal digits per byte,
+constexpr char UsageOptions[] =
+    R"(  FRAME               one frame as the receiver shows it: two hexadecimal digits per byte,
                       the low digit first ("0A2D96" is the bytes 160, 210, 105)
       --values LIST   instead of FRAMEs, one frame of engineering values separated by commas,
                       one per parameter in use ("23.04,5.091,-102.5"); each becomes the byte
@@ -72,9 +73,9 @@ std::string ToneOptionsError(const tonegen::ToneOptions& tone)
     if (tonegen::ValidateToneOptions(tone))
         return {};
     return "with --offset " + platform::FormatG(tone.frequencyOffsetHz) + " Hz the tones ("
-           + platform::FormatG(tonegen::RowFrequencies[0] + tone.frequencyOffsetHz) + " to "
-           + platform::FormatG(tonegen::ColumnFrequencies[3] + tone.frequencyOffsetHz)
-           + " Hz) must lie above 0 and below half the rate (" + platform::FormatG(tone.sampleRate / 2.0) + " Hz)";
+        + platform::FormatG(tonegen::RowFrequencies[0] + tone.frequencyOffsetHz) + " to "
+        + platform::FormatG(tonegen::ColumnFrequencies[3] + tone.frequencyOffsetHz)
+        + " Hz) must lie above 0 and below half the rate (" + platform::FormatG(tone.sampleRate / 2.0) + " Hz)";
 }
 
 std::string OperandsError(ToneCommand& command, const std::vector<std::string>& operands)
@@ -103,13 +104,13 @@ std::string FrameTextError(std::string_view frame)
         const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
         if (!hex)
             return "the frame " + Quoted(frame) + " holds " + Quoted(std::string_view(&c, 1))
-                   + ", which is not a hexadecimal digit";
+                + ", which is not a hexadecimal digit";
     }
     if (frame.empty())
         return "a frame is empty";
     if (frame.size() % 2 != 0)
         return "the frame " + Quoted(frame) + " has an odd number of digits ("
-               + platform::FormatInt(static_cast<int>(frame.size())) + "): each byte is two digits";
+            + platform::FormatInt(static_cast<int>(frame.size())) + "): each byte is two digits";
     return {};
 }
 
@@ -136,7 +137,7 @@ std::optional<ToneCommand> ParseToneOptions(const std::vector<std::string_view>&
              const long long ms = GapMilliseconds(value);
              if (ms < 0)
                  return "the gap must be 0 to 3600000 milliseconds, or seconds with an \"s\" (6.5s), not "
-                        + Quoted(value);
+                     + Quoted(value);
              t.frameGapMs = static_cast<std::int32_t>(ms);
              return {};
          }},

@@ -15,11 +15,11 @@ inline constexpr char ToneProgram[] = "korvale-tone"; // the program's name in i
 
 struct ToneCommand {
     tonegen::ToneOptions tone;
-    std::string output;                   // a path, or "-" for standard output
-    std::string format;                   // --format; empty: the output's extension, raw for "-"
-    std::uint32_t channels = 1;           // each carrying the same signal
-    std::vector<std::string> frames;      // frame texts as the receiver shows them
-    std::vector<std::string> valueLists;  // one frame of engineering values each (--values)
+    std::string output;                  // a path, or "-" for standard output
+    std::string format;                  // --format; empty: the output's extension, raw for "-"
+    std::uint32_t channels = 1;          // each carrying the same signal
+    std::vector<std::string> frames;     // frame texts as the receiver shows them
+    std::vector<std::string> valueLists; // one frame of engineering values each (--values)
     bool verbose = false;
     bool help = false;
     bool version = false;

@@ -40,8 +40,7 @@ std::string TerminalText(std::string_view windows1252)
     return out;
 }
 
-template <typename Item>
-std::string JsonArray(const FrameReport& frame, Item item)
+template <typename Item> std::string JsonArray(const FrameReport& frame, Item item)
 {
     std::string out = "[";
     for (int i = 0; i < frame.parameterCount; ++i) {
@@ -94,11 +93,13 @@ std::string FormatKeyLine(char key, std::uint32_t tick, bool json)
 std::string FormatFrameLine(const FrameReport& frame, bool json)
 {
     if (json) {
-        return "{\"type\":\"frame\",\"utc\":" + JsonString(platform::FormatIsoUtc(frame.utc)) + ",\"frame\":" + JsonString(frame.frameText)
-            + ",\"bytes\":" + JsonArray(frame, [&](std::size_t i) { return std::to_string(frame.bytes[i]); })
-            + ",\"values\":" + JsonArray(frame, [&](std::size_t i) { return JsonNumber(frame.values[i]); })
-            + ",\"names\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.names[i])); })
-            + ",\"units\":" + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.units[i])); })
+        return "{\"type\":\"frame\",\"utc\":" + JsonString(platform::FormatIsoUtc(frame.utc))
+            + ",\"frame\":" + JsonString(frame.frameText) + ",\"bytes\":"
+            + JsonArray(frame, [&](std::size_t i) { return std::to_string(frame.bytes[i]); }) + ",\"values\":"
+            + JsonArray(frame, [&](std::size_t i) { return JsonNumber(frame.values[i]); }) + ",\"names\":"
+            + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.names[i])); })
+            + ",\"units\":"
+            + JsonArray(frame, [&](std::size_t i) { return JsonString(platform::Windows1252ToUtf8(frame.units[i])); })
             + "}";
     }
     std::string line = platform::FormatIsoUtc(frame.utc) + " " + frame.frameText;

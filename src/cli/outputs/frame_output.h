@@ -20,8 +20,8 @@ struct FrameReport {
     std::int32_t parameterCount = 0; // the parameters in use, 1 to 5
     std::array<std::int32_t, MaxParameters> bytes{};
     std::array<double, MaxParameters> values{};
-    std::array<std::string, MaxParameters> names;  // Windows-1252
-    std::array<std::string, MaxParameters> units;  // Windows-1252
+    std::array<std::string, MaxParameters> names; // Windows-1252
+    std::array<std::string, MaxParameters> units; // Windows-1252
 };
 
 std::string FormatKeyLine(char key, std::uint32_t tick, bool json);

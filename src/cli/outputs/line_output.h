@@ -16,7 +16,7 @@ public:
 
     void print(const std::string& line);
 
-    bool failed() const { return failed_; }      // a line could not be written
+    bool failed() const { return failed_; }         // a line could not be written
     bool readerGone() const { return readerGone_; } // the stream is a pipe nobody reads any more
 
 private:

@@ -10,7 +10,7 @@ std::string OverwriteError(std::string_view what, const std::string& path, const
         const bool standardInput = input.path == "-";
         if (standardInput ? platform::IsStandardInput(path) : platform::SameFile(path, input.path))
             return "refusing to write " + std::string(what) + " " + path + " over " + input.what
-                   + (standardInput ? " that standard input reads" : " " + input.path);
+                + (standardInput ? " that standard input reads" : " " + input.path);
     }
     return {};
 }

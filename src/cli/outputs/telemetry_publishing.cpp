@@ -32,7 +32,8 @@ std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOption
         error = std::string(platform::MissingBrokerClient());
         return nullptr;
     }
-    std::unique_ptr<TelemetryPublishing> publishing(new TelemetryPublishing(options, std::move(client), std::move(notice)));
+    std::unique_ptr<TelemetryPublishing> publishing(
+        new TelemetryPublishing(options, std::move(client), std::move(notice)));
     publishing->publisher_ = std::make_unique<platform::Publisher>(
         *publishing->client_, Settings(options, publishing->prefix_, std::move(login)),
         [raw = publishing.get()](const platform::PublisherEvent& event) { raw->tell(event); });
@@ -43,7 +44,8 @@ std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOption
     return publishing;
 }
 
-TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client, Notice notice)
+TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client,
+                                         Notice notice)
     : prefix_(options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix),
       brokerName_(platform::BrokerName(*options.broker)), queueFrames_(options.queueFrames), notice_(std::move(notice)),
       client_(std::move(client))
@@ -64,9 +66,11 @@ bool TelemetryPublishing::finish(std::chrono::milliseconds limit, const std::fun
 }
 
 // Every frame that did not reach the broker, counted once: dropped, or not acknowledged by the end.
-std::string TelemetryPublishing::summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const
+std::string TelemetryPublishing::summaryText(const platform::PublisherSummary& summary,
+                                             std::chrono::milliseconds limit) const
 {
-    const std::string by = summary.hurried ? " when the run was stopped" : " within " + std::to_string(limit.count() / 1000) + " s";
+    const std::string by =
+        summary.hurried ? " when the run was stopped" : " within " + std::to_string(limit.count() / 1000) + " s";
     if (summary.dropped == 0 && summary.unsent == 0)
         return "the MQTT broker at " + brokerName_ + " did not acknowledge the offline status" + by;
     std::string lost;
@@ -83,22 +87,27 @@ void TelemetryPublishing::tell(const platform::PublisherEvent& event)
     const std::string waiting = "; up to " + Frames(queueFrames_) + " wait and are sent when it can be reached";
     switch (event.kind) {
     case Kind::Unreachable:
-        notice_(NoticeKind::Trouble, "cannot reach the MQTT broker at " + brokerName_ + ": " + event.reason + (event.ending ? "" : waiting));
+        notice_(NoticeKind::Trouble,
+                "cannot reach the MQTT broker at " + brokerName_ + ": " + event.reason + (event.ending ? "" : waiting));
         return;
     case Kind::Lost:
-        notice_(NoticeKind::Trouble, "lost the connection to the MQTT broker at " + brokerName_ + ": " + event.reason + waiting);
+        notice_(NoticeKind::Trouble,
+                "lost the connection to the MQTT broker at " + brokerName_ + ": " + event.reason + waiting);
         return;
     case Kind::Refused:
-        notice_(NoticeKind::Trouble, "the MQTT broker at " + brokerName_ + " refused the connection (" + event.reason
-                                         + "): check --mqtt-user and the password; no frames are published");
+        notice_(NoticeKind::Trouble,
+                "the MQTT broker at " + brokerName_ + " refused the connection (" + event.reason
+                    + "): check --mqtt-user and the password; no frames are published");
         return;
     case Kind::Dropping:
-        notice_(NoticeKind::Dropping, "the MQTT queue is full (" + Frames(queueFrames_)
-                                          + "): the oldest frames are dropped until the broker can be reached");
+        notice_(NoticeKind::Dropping,
+                "the MQTT queue is full (" + Frames(queueFrames_)
+                    + "): the oldest frames are dropped until the broker can be reached");
         return;
     case Kind::Connected:
-        notice_(NoticeKind::Recovered, "connected to the MQTT broker at " + brokerName_ + " again"
-                                           + (event.dropped > 0 ? "; " + Frames(event.dropped) + " were dropped meanwhile" : ""));
+        notice_(NoticeKind::Recovered,
+                "connected to the MQTT broker at " + brokerName_ + " again"
+                    + (event.dropped > 0 ? "; " + Frames(event.dropped) + " were dropped meanwhile" : ""));
         return;
     }
 }

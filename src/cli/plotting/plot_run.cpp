@@ -53,7 +53,8 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::FILE* out
 
 std::string NoRecordsError(const PlotOptions& options, const std::vector<std::string>& paths)
 {
-    const std::string where = paths.size() == 1 ? paths.front() : platform::FormatInt(static_cast<int>(paths.size())) + " logs";
+    const std::string where =
+        paths.size() == 1 ? paths.front() : platform::FormatInt(static_cast<int>(paths.size())) + " logs";
     return "no Data records in " + where + (options.from || options.to ? " in the chosen time" : "");
 }
 
@@ -66,7 +67,7 @@ std::string TooSmallError(std::size_t panels)
 {
     const int count = static_cast<int>(panels);
     return "a chart of " + platform::FormatInt(count) + (count == 1 ? " parameter" : " parameters")
-           + " needs a height of at least " + platform::FormatInt(plot::MinimumChartHeight(panels)) + " pixels";
+        + " needs a height of at least " + platform::FormatInt(plot::MinimumChartHeight(panels)) + " pixels";
 }
 
 plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
@@ -109,7 +110,8 @@ std::string OverwriteOfALog(const PlotOptions& options, const std::vector<std::s
 int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE* out, std::FILE* errors)
 {
     const DecoderContext& context = LoadStoredParameters(PlotProgram, errors);
-    const std::vector<plot::ParameterColumn> columns = plot::ParameterColumns(context.parameters, context.NumParameters);
+    const std::vector<plot::ParameterColumn> columns =
+        plot::ParameterColumns(context.parameters, context.NumParameters);
     if (!options.output.empty() && options.height > 0 && options.height < plot::MinimumChartHeight(columns.size()))
         return ReportUsageError(PlotProgram, TooSmallError(columns.size()), errors);
 
@@ -126,7 +128,8 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
     if (records->empty())
         return Fail(errors, NoRecordsError(options, *logs));
 
-    if (!options.csv.empty() && !WriteOutput(options.csv, plot::TidyCsv(*records, columns, SourceOf(options)), out, error))
+    if (!options.csv.empty()
+        && !WriteOutput(options.csv, plot::TidyCsv(*records, columns, SourceOf(options)), out, error))
         return Fail(errors, error);
     if (options.output.empty())
         return 0;

@@ -21,7 +21,7 @@ std::string Describe(std::int32_t index, const settings::TelemetryParameter& par
 std::string CountError(std::size_t given, std::int32_t count)
 {
     return "a frame carries exactly " + platform::FormatInt(count) + " value" + (count == 1 ? "" : "s")
-           + " (NumParameters), but " + platform::FormatInt(static_cast<int>(given)) + " were given";
+        + " (NumParameters), but " + platform::FormatInt(static_cast<int>(given)) + " were given";
 }
 
 // The byte for one value, or -1 with `error` set.
@@ -41,9 +41,9 @@ std::int32_t EncodeValue(std::string_view text, std::int32_t index, const settin
     const double byte = std::round(exact);
     if (!(byte >= 0.0 && byte <= 255.0)) {
         error = "the value " + std::string(text) + " for " + Describe(index, parameter) + " needs the byte "
-                + platform::FormatG(exact) + ", outside 0 to 255 (the bytes 0 to 255 give the values "
-                + platform::FormatG(parameter.offset) + " to "
-                + platform::FormatG(255.0 * parameter.multiplier + parameter.offset) + ")";
+            + platform::FormatG(exact) + ", outside 0 to 255 (the bytes 0 to 255 give the values "
+            + platform::FormatG(parameter.offset) + " to "
+            + platform::FormatG(255.0 * parameter.multiplier + parameter.offset) + ")";
         return -1;
     }
     return static_cast<std::int32_t>(byte);

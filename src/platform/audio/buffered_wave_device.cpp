@@ -21,7 +21,10 @@ BufferedWaveInDevice::BufferedWaveInDevice(WaveInCallbackFunction callback, std:
 
 BufferedWaveInDevice::~BufferedWaveInDevice() { shutdown(); }
 
-void BufferedWaveInDevice::launch() { thread_ = std::thread([this] { run(); }); }
+void BufferedWaveInDevice::launch()
+{
+    thread_ = std::thread([this] { run(); });
+}
 
 void BufferedWaveInDevice::shutdown()
 {
@@ -155,7 +158,9 @@ bool BufferedWaveInDevice::waitUntilStarted()
 
 std::size_t BufferedWaveInDevice::fillable(std::uint32_t maxOutstanding) const
 {
-    return outstanding_ >= maxOutstanding ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(queueCount_, maxOutstanding - outstanding_));
+    return outstanding_ >= maxOutstanding
+        ? 0
+        : static_cast<std::size_t>(std::min<std::uint64_t>(queueCount_, maxOutstanding - outstanding_));
 }
 
 bool BufferedWaveInDevice::burstReady() const

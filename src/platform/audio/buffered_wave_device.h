@@ -56,7 +56,7 @@ protected:
     virtual void interruptInput() {}
 
     // The producer side, used only on the backend's thread.
-    bool waitUntilStarted();                                    // false when closing
+    bool waitUntilStarted(); // false when closing
     // Ready with a buffer queued and fewer than `maxOutstanding` out. A producer that has had to
     // wait for one waits on until it can fill `burst` in a row (or every delivered buffer is
     // back, or 10 ms have passed with one to fill): a consumer that adds buffers again one at a
@@ -64,11 +64,11 @@ protected:
     Wait waitForBuffers(std::uint32_t maxOutstanding, std::uint32_t burst = 1);
     // How many buffers could be filled now without more than `maxOutstanding` out.
     std::size_t freeBuffers(std::uint32_t maxOutstanding);
-    Wait waitUntil(std::chrono::steady_clock::time_point when); // Ready at that time if still started
+    Wait waitUntil(std::chrono::steady_clock::time_point when);  // Ready at that time if still started
     Wait waitUntilHandedBack(std::chrono::milliseconds timeout); // Ready: every delivered buffer re-added
     void waitUntilClosing();
-    bool isRunning();                                           // started and not closing
-    std::uint64_t startCount();                                 // how many times start() was called
+    bool isRunning();           // started and not closing
+    std::uint64_t startCount(); // how many times start() was called
 
     // Fills the queued buffers, oldest first, from `samples` and returns each through the
     // callback once it is full. Returns how many samples it took: 0 when no buffer is queued
@@ -84,7 +84,7 @@ protected:
 
 private:
     void callBack(std::uint32_t message, WaveHeader* header);
-    bool running() const { return started_ && !closing_; } // with mutex_ held
+    bool running() const { return started_ && !closing_; }    // with mutex_ held
     std::size_t fillable(std::uint32_t maxOutstanding) const; // with mutex_ held
     bool burstReady() const;                                  // with mutex_ held
 
@@ -98,14 +98,14 @@ private:
     std::size_t queueCount_ = 0;
     bool started_ = false;
     bool closing_ = false;
-    bool delivering_ = false;        // the producer is filling or returning a buffer
+    bool delivering_ = false; // the producer is filling or returning a buffer
     std::uint64_t starts_ = 0;
-    std::uint64_t outstanding_ = 0;  // delivered and not yet added again
-    std::uint32_t burst_ = 0;        // what a producer waiting in waitForBuffers needs; 0: none waits
+    std::uint64_t outstanding_ = 0; // delivered and not yet added again
+    std::uint32_t burst_ = 0;       // what a producer waiting in waitForBuffers needs; 0: none waits
     std::uint32_t burstMaxOutstanding_ = 0;
     std::uint64_t delivered_ = 0;
     std::uint64_t dropped_ = 0;
-    std::size_t fillBytes_ = 0;      // of the oldest queued buffer
+    std::size_t fillBytes_ = 0; // of the oldest queued buffer
     std::uint64_t samplesDelivered_ = 0;
     VirtualClock* clock_ = nullptr;
     std::uint32_t clockRate_ = 0;

@@ -60,7 +60,7 @@ std::optional<std::uint32_t> FindDevice(WaveInSystem& system, const std::string&
         if (number < count && system.deviceCaps(number, caps) == MMSYSERR_NOERROR)
             return number;
         error = "there is no wave-input device " + numberOrName + " (" + FormatInt(static_cast<int>(count))
-                + " here; --list-devices lists them)";
+            + " here; --list-devices lists them)";
         return std::nullopt;
     }
     for (number = 0; number < count; ++number)
@@ -96,7 +96,7 @@ std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::
         return nullptr;
     if (!caps.supports11025Mono16) {
         error = "wave-input device " + FormatInt(static_cast<int>(*found)) + " (\"" + caps.name
-                + "\") cannot record 11025 Hz mono 16-bit";
+            + "\") cannot record 11025 Hz mono 16-bit";
         return nullptr;
     }
     return std::make_unique<DeviceInput>(system, *found, std::move(deviceError));

@@ -11,8 +11,8 @@
 namespace platform {
 
 struct InputEnd {
-    bool failed = false;  // the input could not be read to its end
-    std::string message;  // what went wrong, naming the input; empty when it simply ended
+    bool failed = false; // the input could not be read to its end
+    std::string message; // what went wrong, naming the input; empty when it simply ended
 };
 
 class InputEndListener {

@@ -33,8 +33,8 @@ public:
 
     std::uint32_t deviceCount() override;
     int deviceCaps(std::uint32_t deviceId, WaveInCaps& caps) override;
-    int open(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
-             WaveInCallbackFunction callback, std::uintptr_t instance) override;
+    int open(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
+             std::uintptr_t instance) override;
     int close(WaveInHandle device) override;
 
 private:

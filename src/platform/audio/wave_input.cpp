@@ -24,8 +24,8 @@ int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps)
     return system ? system->deviceCaps(deviceId, caps) : MMSYSERR_BADDEVICEID;
 }
 
-int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
-               WaveInCallbackFunction callback, std::uintptr_t instance)
+int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
+               std::uintptr_t instance)
 {
     WaveInSystem* system = installed.load();
     *device = nullptr;

@@ -99,8 +99,8 @@ WaveInSystem& SystemWaveInSystem();
 
 std::uint32_t WaveInGetNumDevs();
 int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps);
-int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
-               WaveInCallbackFunction callback, std::uintptr_t instance);
+int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
+               std::uintptr_t instance);
 int WaveInPrepareHeader(WaveInHandle device, WaveHeader& header);
 int WaveInUnprepareHeader(WaveInHandle device, WaveHeader& header);
 int WaveInAddBuffer(WaveInHandle device, WaveHeader& header);

@@ -79,7 +79,7 @@ std::chrono::nanoseconds VirtualClock::elapsed() const { return std::chrono::nan
 namespace {
 SystemClock systemClock;
 std::atomic<Clock*> installedClock{&systemClock};
-}
+} // namespace
 
 void InstallClock(Clock* clock) { installedClock.store(clock ? clock : &systemClock); }
 Clock& CurrentClock() { return *installedClock.load(); }

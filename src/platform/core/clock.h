@@ -30,10 +30,7 @@ SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> utc);
 std::string FormatIsoUtc(const SystemTime& utc);
 
 // Differences between ticks are taken modulo 2^32, so they stay right across the wrap.
-constexpr std::uint32_t TickDifference(std::uint32_t later, std::uint32_t earlier)
-{
-    return later - earlier;
-}
+constexpr std::uint32_t TickDifference(std::uint32_t later, std::uint32_t earlier) { return later - earlier; }
 
 class Clock {
 public:

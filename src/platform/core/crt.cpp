@@ -64,8 +64,8 @@ long long LeadingExponent(std::string_view mantissa, long long exponent)
     const std::size_t first = mantissa.find_first_not_of("0.");
     if (first == std::string_view::npos)
         return LLONG_MIN; // zero
-    const long long position = first < point ? static_cast<long long>(point - first) - 1
-                                             : -static_cast<long long>(first - point);
+    const long long position =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
     return position + exponent;
 }
 
@@ -95,7 +95,8 @@ double ParseDouble(std::string_view text)
     const auto result = std::from_chars(text.data() + start, text.data() + end, value);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone: tell overflow from underflow by the magnitude.
-        const long long exponent = end > mantissaEnd ? ParseInt(text.substr(mantissaEnd + 1, end - mantissaEnd - 1)) : 0;
+        const long long exponent =
+            end > mantissaEnd ? ParseInt(text.substr(mantissaEnd + 1, end - mantissaEnd - 1)) : 0;
         const bool huge = LeadingExponent(text.substr(start, mantissaEnd - start), exponent) > 0;
         value = huge ? std::numeric_limits<double>::infinity() : 0.0;
     }

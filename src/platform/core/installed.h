@@ -4,8 +4,7 @@
 
 namespace platform {
 
-template <typename Service, void (*Install)(Service*)>
-class Installed {
+template <typename Service, void (*Install)(Service*)> class Installed {
 public:
     explicit Installed(Service& service) : Installed(&service) {}
     // nullptr keeps the default.

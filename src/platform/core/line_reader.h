@@ -14,11 +14,11 @@ namespace platform {
 class LineReader {
 public:
     enum class Outcome {
-        Line,          // a line ended by LF
-        LastLine,      // the end of the file came before a LF: what was left, at least a byte
-        End,           // nothing more
-        TooLong,       // longer than the bound before its LF
-        Failed,        // the file could not be read: error() says why
+        Line,     // a line ended by LF
+        LastLine, // the end of the file came before a LF: what was left, at least a byte
+        End,      // nothing more
+        TooLong,  // longer than the bound before its LF
+        Failed,   // the file could not be read: error() says why
     };
 
     // Opens `path`; nullptr with `error` (the system's words) when it cannot be opened.

@@ -17,7 +17,9 @@ constexpr std::array<char32_t, 32> HighControlRange = {
 // Every code point of the code page lies below U+10000: three bytes at most.
 void AppendUtf8(std::string& out, char32_t codePoint)
 {
-    const auto byte = [&out](std::uint32_t value) { out.push_back(static_cast<char>(static_cast<unsigned char>(value))); };
+    const auto byte = [&out](std::uint32_t value) {
+        out.push_back(static_cast<char>(static_cast<unsigned char>(value)));
+    };
     const auto value = static_cast<std::uint32_t>(codePoint);
     if (value < 0x80) {
         byte(value);

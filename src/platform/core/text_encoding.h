@@ -1,6 +1,6 @@
 // Windows-1252, the 8-bit code page of the receiver's texts, to and from UTF-8 and UTF-16, for
-// the edges where text meets Unicode (widgets, terminals, the system's wide-character calls). Every byte has a code point (the five bytes the
-// code page leaves unassigned map to the C1 controls of the same number), so bytes survive a
+// the edges where text meets Unicode (widgets, terminals, the system's wide-character calls). Every byte has a code
+// point (the five bytes the code page leaves unassigned map to the C1 controls of the same number), so bytes survive a
 // round trip; a code point the code page cannot hold becomes '?'.
 #pragma once
 

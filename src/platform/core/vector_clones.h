@@ -4,7 +4,8 @@
 // clang does not clone function templates.
 #pragma once
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)                  \
+    && !defined(__SANITIZE_THREAD__)
 #define KORVALE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVALE_VECTOR_CLONES

@@ -81,7 +81,7 @@ enum class ConnectOutcome {
 struct ConnectResult {
     ConnectOutcome outcome = ConnectOutcome::Unreachable;
     std::unique_ptr<BrokerConnection> connection; // when Connected
-    std::string error;                             // otherwise: why
+    std::string error;                            // otherwise: why
 };
 
 class BrokerClient {
@@ -92,7 +92,8 @@ public:
     // for), whatever the network does. A name lookup cannot be interrupted: one that has not
     // answered is left to end on its own, and the next connect with the same session waits
     // for it rather than begin another, so that one lookup at most is under way.
-    virtual ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit, std::stop_token stop) = 0;
+    virtual ConnectResult connect(const BrokerSession& session, std::chrono::milliseconds limit,
+                                  std::stop_token stop) = 0;
 };
 
 // The system's client; nullptr where this build has none (MissingBrokerClient() says why).

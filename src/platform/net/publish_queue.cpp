@@ -32,7 +32,8 @@ void PublishQueue::append(std::vector<BrokerMessage> batch)
 
 std::size_t PublishQueue::waiting() const
 {
-    return static_cast<std::size_t>(std::count_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
+    return static_cast<std::size_t>(
+        std::count_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
 }
 
 void PublishQueue::dropOldestWaiting()

@@ -157,8 +157,7 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock, const std::stop_toke
 void Publisher::exchange(std::unique_lock<std::mutex>& lock)
 {
     const auto send = [this](const BrokerMessage& message) { return connection_->publish(message); };
-    while (onTheirWay() < settings_.session.inFlight && queue_.sendNext(send)) {
-    }
+    while (onTheirWay() < settings_.session.inFlight && queue_.sendNext(send)) {}
     std::vector<int> acknowledged;
     std::string error;
     lock.unlock();

@@ -23,14 +23,14 @@
 namespace platform {
 
 struct PublisherSettings {
-    BrokerSession session; // its inFlight is the window, which the greeting counts in too
-    BrokerMessage greeting; // published first on every connection (none when its topic is empty)
-    BrokerMessage farewell; // published last, when the publisher finishes
+    BrokerSession session;           // its inFlight is the window, which the greeting counts in too
+    BrokerMessage greeting;          // published first on every connection (none when its topic is empty)
+    BrokerMessage farewell;          // published last, when the publisher finishes
     std::size_t queueBatches = 1000; // batches that wait to be sent, at most (not those on their way)
     std::chrono::milliseconds connectLimit{5000};
     std::chrono::milliseconds firstRetry{250};
     std::chrono::milliseconds longestRetry{8000};
-    std::chrono::milliseconds serviceStep{50}; // how long a new batch may wait for a connected thread
+    std::chrono::milliseconds serviceStep{50};  // how long a new batch may wait for a connected thread
     std::chrono::milliseconds hurriedWait{500}; // how long finishing goes on once it is hurried
 };
 
@@ -52,9 +52,10 @@ struct PublisherEvent {
 };
 
 struct PublisherSummary {
-    bool delivered = false;      // every batch handed over, and the farewell, was acknowledged
-    std::size_t dropped = 0;     // batches dropped from the full queue
-    std::size_t unsent = 0;      // batches not acknowledged by the end (waiting or on their way), the farewell not among them
+    bool delivered = false;  // every batch handed over, and the farewell, was acknowledged
+    std::size_t dropped = 0; // batches dropped from the full queue
+    std::size_t unsent =
+        0; // batches not acknowledged by the end (waiting or on their way), the farewell not among them
     bool farewellUnsent = false; // the farewell was not acknowledged either
     bool refused = false;
     bool hurried = false; // the wait was hurried

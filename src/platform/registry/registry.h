@@ -1,7 +1,6 @@
 // The settings store the receiver keeps its configuration in, with the result codes and access
-// rights of the registry that the Windows build serves it with: keys below a predefined root, opened or created with the
-// rights the caller needs, holding named values of 8-bit text. The key's handle is closed
-// again after each use.
+// rights of the registry that the Windows build serves it with: keys below a predefined root, opened or created with
+// the rights the caller needs, holding named values of 8-bit text. The key's handle is closed again after each use.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +15,8 @@ inline constexpr int ERROR_FILE_NOT_FOUND = 2; // no such value
 inline constexpr int ERROR_PATH_NOT_FOUND = 3; // the key cannot be reached or created
 inline constexpr int ERROR_ACCESS_DENIED = 5;  // the key does not grant the rights asked for
 inline constexpr int ERROR_INVALID_PARAMETER = 87;
-inline constexpr int ERROR_MORE_DATA = 234;    // the data and its terminating NUL do not fit
-inline constexpr int ERROR_CANTREAD = 1012;    // the value exists but cannot be read
+inline constexpr int ERROR_MORE_DATA = 234; // the data and its terminating NUL do not fit
+inline constexpr int ERROR_CANTREAD = 1012; // the value exists but cannot be read
 
 // Access rights asked for when a key is opened.
 inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;

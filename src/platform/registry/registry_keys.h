@@ -25,8 +25,7 @@ constexpr bool Grants(std::uint32_t granted, std::uint32_t needed) { return (gra
 
 // The keys a registry has handed out and not yet closed; handles of other registries or of
 // closed keys are not found.
-template <typename Key>
-class OpenKeys {
+template <typename Key> class OpenKeys {
 public:
     RegistryKeyHandle add(std::unique_ptr<Key> key)
     {

@@ -6,11 +6,11 @@ namespace platform {
 
 namespace {
 
-template <typename Template>
-const Template* FindById(std::span<const Template* const> templates, int id)
+template <typename Template> const Template* FindById(std::span<const Template* const> templates, int id)
 {
-    const auto found = std::find_if(templates.begin(), templates.end(),
-                                    [id](const Template* candidate) { return candidate != nullptr && candidate->id == id; });
+    const auto found = std::find_if(templates.begin(), templates.end(), [id](const Template* candidate) {
+        return candidate != nullptr && candidate->id == id;
+    });
     return found == templates.end() ? nullptr : *found;
 }
 

@@ -84,8 +84,8 @@ struct DialogTemplate {
     DialogRect rect;
     const char* fontFace = "";
     int fontPointSize = 0;
-    int menuId = 0; // 0: no menu
-    const char* caption = ""; // UTF-8
+    int menuId = 0;                            // 0: no menu
+    const char* caption = "";                  // UTF-8
     std::span<const ControlTemplate> controls; // in template order, which is the tab order
 };
 

@@ -30,8 +30,8 @@ struct PostedMessage {
 
 struct HeadlessControl {
     int id = IDC_STATIC;
-    Rect rect;                 // pixels, in the client area; empty where nothing laid the control out
-    std::string text;          // Windows-1252, as the program reads it
+    Rect rect;        // pixels, in the client area; empty where nothing laid the control out
+    std::string text; // Windows-1252, as the program reads it
     bool visible = true;
     bool enabled = true;
     bool fixedPitchFont = false;

@@ -19,8 +19,7 @@ inline bool SortsBefore(std::string_view left, std::string_view right)
 }
 
 // The index at which `text` joins entries that are already sorted; textOf(i) gives entry i.
-template <typename TextOf>
-int SortedInsertIndex(int count, std::string_view text, TextOf textOf)
+template <typename TextOf> int SortedInsertIndex(int count, std::string_view text, TextOf textOf)
 {
     int low = 0;
     int high = count;

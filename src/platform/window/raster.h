@@ -25,8 +25,7 @@ inline Rect ClipRect(const Rect& rect, Size surface)
 // Calls plot(x, y) for every pixel of the line from (x0, y0) up to but not including (x1, y1),
 // stepping one pixel at a time along the longer axis (Bresenham). Coordinates are widened so
 // any int input is defined.
-template <typename Plot>
-void RasterLine(int x0, int y0, int x1, int y1, Plot plot)
+template <typename Plot> void RasterLine(int x0, int y0, int x1, int y1, Plot plot)
 {
     const std::int64_t dx = std::abs(static_cast<std::int64_t>(x1) - x0);
     const std::int64_t dy = std::abs(static_cast<std::int64_t>(y1) - y0);
@@ -58,8 +57,7 @@ void RasterLine(int x0, int y0, int x1, int y1, Plot plot)
 
 // The same line, only the pixels inside a surface of the given size. Horizontal and vertical
 // lines are cut to the surface first, so their cost does not grow with how far they reach out.
-template <typename Plot>
-void RasterLineClipped(int x0, int y0, int x1, int y1, Size surface, Plot plot)
+template <typename Plot> void RasterLineClipped(int x0, int y0, int x1, int y1, Size surface, Plot plot)
 {
     const auto inside = [](std::int64_t value, int limit) { return value >= 0 && value < limit; };
     const auto span = [](int from, int to, int limit, auto&& at) {

@@ -63,7 +63,8 @@ TEST(DesktopOptions, UsageErrors)
         {{"--language", "zh_CN"}, "option --language: the language must be \"zh\" or \"en\", not \"zh_CN\""},
         {{"--language="}, "option --language: the language must be \"zh\" or \"en\", not \"\""},
         {{"--language"}, "option --language needs a value"},
-        {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"}, "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
+        {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"},
+         "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
         {{"--mqtt-user", "u"}, "the --mqtt-... options need --mqtt URL"},
     };
     for (const auto& c : cases)

@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"mqtts://broker.example", "broker.example", 8883, true, ""},
                       UrlCase{"mqtt://10.0.0.5:1884/", "10.0.0.5", 1884, false, ""},
                       UrlCase{"mqtts://[::1]:8884", "::1", 8884, true, ""},
-                      UrlCase{"mqtt://[fe80::1]", "fe80::1", 1883, false, ""},
-                      UrlCase{"mqtt://h:1", "h", 1, false, ""},
+                      UrlCase{"mqtt://[fe80::1]", "fe80::1", 1883, false, ""}, UrlCase{"mqtt://h:1", "h", 1, false, ""},
                       UrlCase{"mqtt://h:65535", "h", 65535, false, ""},
                       UrlCase{"tcp://broker", nullptr, 0, false, "must start with mqtt:// or mqtts://"},
                       UrlCase{"MQTT://broker", nullptr, 0, false, "must start with mqtt://"},
@@ -81,7 +80,8 @@ TEST(TopicPrefixes, ThatWouldMakeAnInvalidOrSurprisingTopicAreRefused)
         {std::string(1025, 'a'), "longer than 1024 bytes"},
     };
     for (const auto& [prefix, error] : bad)
-        EXPECT_NE(cli::TopicPrefixError(prefix).find(error), std::string::npos) << prefix << ": " << cli::TopicPrefixError(prefix);
+        EXPECT_NE(cli::TopicPrefixError(prefix).find(error), std::string::npos)
+            << prefix << ": " << cli::TopicPrefixError(prefix);
 }
 
 MqttOptions Options(const std::vector<std::string_view>& arguments, std::string& error)
@@ -97,8 +97,8 @@ MqttOptions Options(const std::vector<std::string_view>& arguments, std::string&
 TEST(MqttOptionRows, FillTheOptionsAndCheckThemTogether)
 {
     std::string error;
-    const MqttOptions o = Options({"--mqtt", "mqtts://b:9", "--mqtt-topic", "t/u", "--mqtt-user", "station", "--mqtt-password-file",
-                                   "/p", "--mqtt-ca", "/ca.pem", "--mqtt-queue", "5"},
+    const MqttOptions o = Options({"--mqtt", "mqtts://b:9", "--mqtt-topic", "t/u", "--mqtt-user", "station",
+                                   "--mqtt-password-file", "/p", "--mqtt-ca", "/ca.pem", "--mqtt-queue", "5"},
                                   error);
     EXPECT_EQ(error, "");
     ASSERT_TRUE(o.broker);

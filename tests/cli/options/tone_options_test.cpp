@@ -48,8 +48,9 @@ TEST(ToneCommandLine, DefaultsAreTheGeneratorsOwn)
 
 TEST(ToneCommandLine, EveryOptionReachesTheGenerator)
 {
-    const auto r = Parse({"-r8000", "-c", "2", "--tone=60", "--pause", "40", "--gap", "7500", "--level", "-12.5", "--snr", "15",
-                          "--twist=-3", "--offset", "-20.5", "--seed", "4294967295", "-v", "OUT.FLAC", "00"});
+    const auto r = Parse({"-r8000", "-c",      "2",          "--tone=60", "--pause",  "40",         "--gap",
+                          "7500",   "--level", "-12.5",      "--snr",     "15",       "--twist=-3", "--offset",
+                          "-20.5",  "--seed",  "4294967295", "-v",        "OUT.FLAC", "00"});
     ASSERT_EQ(r.error, "");
     const tonegen::ToneOptions& t = r.value.tone;
     EXPECT_EQ(t.sampleRate, 8000);

@@ -17,7 +17,9 @@ FrameReport WorkedExample()
     frame.bytes = {160, 210, 105, 0, 0};
     frame.values = {23.04332, 5.0913, -102.490515, 0, 0};
     frame.names = {"PA Temp", "PA Power", "RSSI", "Parameter 4", "Parameter 5"};
-    frame.units = {"\xB0" "C", "W", "dBm", "Units 4", "Units 5"};
+    frame.units = {"\xB0"
+                   "C",
+                   "W", "dBm", "Units 4", "Units 5"};
     return frame;
 }
 
@@ -26,7 +28,8 @@ FrameReport WorkedExample()
 TEST(FrameOutput, TextLineShowsTheValuesAsTheWindowDoes)
 {
     EXPECT_EQ(FormatFrameLine(WorkedExample(), false),
-              "2005-03-14T09:31:02.250Z 0A2D96 PA Temp=23.04 \xC2\xB0" "C, PA Power=5.091 W, RSSI=-102.5 dBm");
+              "2005-03-14T09:31:02.250Z 0A2D96 PA Temp=23.04 \xC2\xB0"
+              "C, PA Power=5.091 W, RSSI=-102.5 dBm");
     EXPECT_EQ(FormatKeyLine('#', 4294967295u, false), "key # at tick 4294967295");
 }
 
@@ -35,7 +38,8 @@ TEST(FrameOutput, JsonCarriesFullPrecisionAndUtf8)
     EXPECT_EQ(FormatFrameLine(WorkedExample(), true),
               "{\"type\":\"frame\",\"utc\":\"2005-03-14T09:31:02.250Z\",\"frame\":\"0A2D96\",\"bytes\":[160,210,105],"
               "\"values\":[23.04332,5.0913,-102.490515],\"names\":[\"PA Temp\",\"PA Power\",\"RSSI\"],"
-              "\"units\":[\"\xC2\xB0" "C\",\"W\",\"dBm\"]}");
+              "\"units\":[\"\xC2\xB0"
+              "C\",\"W\",\"dBm\"]}");
     EXPECT_EQ(FormatKeyLine('5', 12, true), "{\"type\":\"key\",\"key\":\"5\",\"tick\":12}");
 }
 
@@ -53,13 +57,20 @@ TEST(FrameOutput, ControlCharactersInNamesAndUnitsCannotReachTheTerminal)
     FrameReport frame = WorkedExample();
     frame.parameterCount = 2;
     frame.names[0] = "PA\x1B[2JTemp\x7F"; // an escape sequence that would clear the screen
-    frame.units[0] = "\xB0" "C\x9D\x81";  // bytes that become C1 controls
-    frame.names[1] = "Line\nTwo\t\x80";   // the euro sign stays
+    frame.units[0] = "\xB0"
+                     "C\x9D\x81";       // bytes that become C1 controls
+    frame.names[1] = "Line\nTwo\t\x80"; // the euro sign stays
     const std::string text = FormatFrameLine(frame, false);
-    EXPECT_EQ(text, "2005-03-14T09:31:02.250Z 0A2D96 PA\\x1b[2JTemp\\x7f=23.04 \xC2\xB0" "C\\x9d\\x81, "
-                    "Line\\x0aTwo\\x09\xE2\x82\xAC=5.091 W");
+    EXPECT_EQ(text,
+              "2005-03-14T09:31:02.250Z 0A2D96 PA\\x1b[2JTemp\\x7f=23.04 \xC2\xB0"
+              "C\\x9d\\x81, "
+              "Line\\x0aTwo\\x09\xE2\x82\xAC=5.091 W");
     const std::string json = FormatFrameLine(frame, true);
-    EXPECT_NE(json.find("\"names\":[\"PA\\u001b[2JTemp\\u007f\",\"Line\\u000aTwo\\u0009\xE2\x82\xAC\"]"), std::string::npos)
+    EXPECT_NE(json.find("\"names\":[\"PA\\u001b[2JTemp\\u007f\",\"Line\\u000aTwo\\u0009\xE2\x82\xAC\"]"),
+              std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"units\":[\"\xC2\xB0" "C\\u009d\\u0081\",\"W\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"units\":[\"\xC2\xB0"
+                        "C\\u009d\\u0081\",\"W\"]"),
+              std::string::npos)
+        << json;
 }

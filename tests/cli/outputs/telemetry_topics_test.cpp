@@ -12,9 +12,12 @@ TEST(TopicLevels, AreTheNameInUtf8WithWhatWouldBreakATopicReplaced)
         {"a+b#c", "a_b_c"},
         {std::string("nul\0byte", 8), "nul_byte"},
         {"tab\there\x7F", "tab_here_"},
-        {"\xB0" "C \x80", "\xC2\xB0" "C \xE2\x82\xAC"}, // degree sign and euro sign
-        {"\x81\x8D", "__"},                              // Windows-1252's unassigned bytes are C1 controls
-        {"$SYS", "$SYS"},                                // harmless below the prefix
+        {"\xB0"
+         "C \x80",
+         "\xC2\xB0"
+         "C \xE2\x82\xAC"}, // degree sign and euro sign
+        {"\x81\x8D", "__"}, // Windows-1252's unassigned bytes are C1 controls
+        {"$SYS", "$SYS"},   // harmless below the prefix
     };
     for (const auto& [name, level] : cases)
         EXPECT_EQ(cli::TopicLevel(name, 2), level) << name;
@@ -32,7 +35,9 @@ TEST(FrameMessages, AreTheJsonObjectThenEachValueInUseRetained)
     frame.bytes = {10, 45, 0, 0, 0};
     frame.values = {21.5, -0.25, 0, 0, 0};
     frame.names = {"Temp", "", "unused", "", ""};
-    frame.units = {"\xB0" "C", "V", "", "", ""};
+    frame.units = {"\xB0"
+                   "C",
+                   "V", "", "", ""};
     const std::vector<platform::BrokerMessage> messages = cli::FrameMessages(frame, "site");
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].topic, "site/frame");

@@ -87,8 +87,10 @@ TEST_F(KorvaleTone, WritesEachFormatWithTheGeneratorsSamples)
     shaped.seed = 7;
     const Case cases[] = {
         {"out.wav", SF_FORMAT_WAV, {}, {}},
-        {"OUT.FLAC", SF_FORMAT_FLAC,
-         {"--snr", "25", "--twist", "2", "--offset", "8", "--gap", "5.5s", "--level", "-3", "--seed", "7"}, shaped},
+        {"OUT.FLAC",
+         SF_FORMAT_FLAC,
+         {"--snr", "25", "--twist", "2", "--offset", "8", "--gap", "5.5s", "--level", "-3", "--seed", "7"},
+         shaped},
         {"out.aiff", SF_FORMAT_AIFF, {}, {}},
         {"out.au", SF_FORMAT_AU, {}, {}},
     };
@@ -118,7 +120,8 @@ TEST_F(KorvaleTone, OtherRatesAndLengths)
     tone.toneMs = 70;
     tone.pauseMs = 30;
     tone.frameGapMs = 250;
-    const ProgramRun r = run({"-r", "8000", "--tone", "70", "--pause=30", "--gap", "250ms", dir.file("slow.flac"), "12", "3456"});
+    const ProgramRun r =
+        run({"-r", "8000", "--tone", "70", "--pause=30", "--gap", "250ms", dir.file("slow.flac"), "12", "3456"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Recording recording = ReadRecording(dir.file("slow.flac"));
     EXPECT_EQ(recording.info.samplerate, 8000);
@@ -136,10 +139,10 @@ TEST_F(KorvaleTone, ChannelsEachCarryTheSameSamples)
     for (const std::string name : {"stereo.flac", "piped.wav"}) {
         const std::string path = dir.file(name);
         const ProgramRun r = name == "piped.wav"
-                               ? RunProgram("/bin/sh", {"-c", "\"$0\" -r 44100 -c 2 --gap 300 -f wav - 5A > \"$1\"",
-                                                        KORVALE_TONE_PATH, path},
-                                            {{"KORVALE_REGISTRY", registry}})
-                               : run({"-r", "44100", "--channels", "2", "--gap", "300", path, "5A"});
+            ? RunProgram("/bin/sh",
+                         {"-c", "\"$0\" -r 44100 -c 2 --gap 300 -f wav - 5A > \"$1\"", KORVALE_TONE_PATH, path},
+                         {{"KORVALE_REGISTRY", registry}})
+            : run({"-r", "44100", "--channels", "2", "--gap", "300", path, "5A"});
         ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
         const Recording recording = ReadRecording(path);
         ASSERT_TRUE(recording.opened) << name;
@@ -229,7 +232,8 @@ TEST_F(KorvaleTone, StandardOutputTakesEveryFormatAPipeCan)
 TEST_F(KorvaleTone, AWavPastFourGigabytesOnStandardOutputIsRf64)
 {
     const std::string header = dir.file("header");
-    RunProgram("/bin/sh", {"-c", "\"$0\" -f wav -r 768000 -c 2 --gap 3600s - 00 | head -c 80 > \"$1\"", KORVALE_TONE_PATH, header},
+    RunProgram("/bin/sh",
+               {"-c", "\"$0\" -f wav -r 768000 -c 2 --gap 3600s - 00 | head -c 80 > \"$1\"", KORVALE_TONE_PATH, header},
                {{"KORVALE_REGISTRY", registry}});
     tonegen::ToneOptions tone;
     tone.sampleRate = 768000;
@@ -315,10 +319,11 @@ TEST_F(KorvaleTone, ValuesAreEncodedThroughTheStoredParameterTable)
         const ProgramRun r = run({"--values", "23.04332,5.0913,-102.490515", dir.file("values.wav")});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(ReadRecording(dir.file("values.wav")).samples, MakeTones({}, "0A2D96")) << "pass " << pass;
-        EXPECT_EQ(ReadFileText(registry + "/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE/ParameterOffset1"), "72.7329");
+        EXPECT_EQ(ReadFileText(registry + "/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE/ParameterOffset1"),
+                  "72.7329");
     }
-    const ProgramRun two = run({"-v", "--values", "23.04332,5.0913,-102.490515", "--values=72.7329,-0.69,-143.667",
-                         dir.file("two.wav")});
+    const ProgramRun two =
+        run({"-v", "--values", "23.04332,5.0913,-102.490515", "--values=72.7329,-0.69,-143.667", dir.file("two.wav")});
     ASSERT_EQ(two.exitCode, 0) << two.err;
     EXPECT_THAT(two.out, HasSubstr("2 frames (0A2D96 000000)"));
     EXPECT_EQ(ReadRecording(dir.file("two.wav")).samples, MakeTones({}, "0A2D96 000000"));
@@ -351,7 +356,8 @@ TEST_F(KorvaleTone, ErrorsExitWithTheirCodeAndSayWhatIsWrong)
         {{"--frobnicate", dir.file("e.wav"), "00"}, 2, "--frobnicate"},
         {{dir.file("e.wav"), "0G"}, 2, "the frame \"0G\" holds \"G\", which is not a hexadecimal digit"},
         {{dir.file("e.wav"), "0A2D9"}, 2, "the frame \"0A2D9\" has an odd number of digits (5)"},
-        {{"--values", "23.04,5.09,500", dir.file("e.wav")}, 2,
+        {{"--values", "23.04,5.09,500", dir.file("e.wav")},
+         2,
          "the value 500 for parameter 3 (RSSI) needs the byte 1641.35, outside 0 to 255"},
         {{"--values", "23.04,5.09", dir.file("e.wav")}, 2, "exactly 3 values (NumParameters), but 2 were given"},
         {{"--level", "loud", dir.file("e.wav"), "00"}, 2, "the level in dBFS must be a number"},

@@ -94,11 +94,10 @@ TEST(EncodeValues, RoundsToTheNearestByte)
         const char* frame;
     };
     const Case cases[] = {
-        {"10.24,-3.4", "0030"},  // 0.48 rounds to 0, 3.4 to 3
-        {"10.26,-3.6", "1040"},  // 0.52 rounds to 1, 3.6 to 4
-        {"10.25,-0.5", "1010"},  // halves round away from zero
-        {"137.5,-255", "FFFF"},
-        {"+9.76,0.4", "0000"},   // -0.48 and -0.4 still round to byte 0
+        {"10.24,-3.4", "0030"},                        // 0.48 rounds to 0, 3.4 to 3
+        {"10.26,-3.6", "1040"},                        // 0.52 rounds to 1, 3.6 to 4
+        {"10.25,-0.5", "1010"},                        // halves round away from zero
+        {"137.5,-255", "FFFF"}, {"+9.76,0.4", "0000"}, // -0.48 and -0.4 still round to byte 0
     };
     for (const Case& c : cases) {
         const auto frame = EncodeValues(c.values, p, 2);
@@ -117,8 +116,8 @@ TEST(EncodeValues, RefusesWhatNoFrameCanCarry)
         const char* message;
     };
     const Case cases[] = {
-        {"73", 1, "needs the byte -0.860059"},                  // rounds to -1
-        {"-6.65", 1, "needs the byte 255.612"},                 // rounds to 256
+        {"73", 1, "needs the byte -0.860059"},  // rounds to -1
+        {"-6.65", 1, "needs the byte 255.612"}, // rounds to 256
         {"80", 1, "parameter 1 (PA Temp)"},
         {"1000", 1, "outside 0 to 255"},
         {"23,1", 2, "the value 1 for parameter 2 (Tiny) needs the byte 1E+300"}, // beyond any integer type
@@ -141,6 +140,10 @@ TEST(EncodeValues, RefusesWhatNoFrameCanCarry)
 
 TEST(EncodeValues, NamesAreShownInUtf8)
 {
-    const settings::TelemetryParameter p[] = {Parameter("Temp \xB0" "C", 0.0, 1.0)};
-    EXPECT_THAT(EncodeValues("300", p, 1).error, HasSubstr("parameter 1 (Temp \xC2\xB0" "C)"));
+    const settings::TelemetryParameter p[] = {Parameter("Temp \xB0"
+                                                        "C",
+                                                        0.0, 1.0)};
+    EXPECT_THAT(EncodeValues("300", p, 1).error,
+                HasSubstr("parameter 1 (Temp \xC2\xB0"
+                          "C)"));
 }

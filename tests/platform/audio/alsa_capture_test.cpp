@@ -20,11 +20,11 @@ TEST(AlsaDeviceList, KeepsOnlyDefaultAndConvertingDevices)
         const char* name;
         bool listed;
     };
-    for (const Case& c : {Case{"default", true}, Case{"plughw:CARD=PCH,DEV=0", true},
-                          Case{"sysdefault:CARD=PCH", true}, Case{"null", false}, Case{"dmix:CARD=PCH,DEV=0", false},
-                          Case{"surround51:CARD=PCH,DEV=0", false}, Case{"front:CARD=PCH,DEV=0", false},
-                          Case{"hdmi:CARD=HDMI,DEV=0", false}, Case{"iec958:CARD=PCH,DEV=0", false},
-                          Case{"usbstream:CARD=PCH", false}, Case{"hw:CARD=PCH,DEV=0", false}})
+    for (const Case& c :
+         {Case{"default", true}, Case{"plughw:CARD=PCH,DEV=0", true}, Case{"sysdefault:CARD=PCH", true},
+          Case{"null", false}, Case{"dmix:CARD=PCH,DEV=0", false}, Case{"surround51:CARD=PCH,DEV=0", false},
+          Case{"front:CARD=PCH,DEV=0", false}, Case{"hdmi:CARD=HDMI,DEV=0", false},
+          Case{"iec958:CARD=PCH,DEV=0", false}, Case{"usbstream:CARD=PCH", false}, Case{"hw:CARD=PCH,DEV=0", false}})
         EXPECT_EQ(IsListedCapturePcm(c.name), c.listed) << c.name;
 }
 
@@ -206,8 +206,9 @@ ScriptedRun RunScripted(ScriptedAlsaPcm::Script script, std::uint64_t frameLimit
 {
     ScriptedAlsaPcm scripted(script);
     InputEndSignal ended;
-    AlsaPcm pcm{"scripted", "korvale_scripted", nullptr, frameLimit, &ended,
-                [&](snd_pcm_t** handle, int mode) { return scripted.open(handle, mode); }};
+    AlsaPcm pcm{"scripted", "korvale_scripted",
+                nullptr,    frameLimit,
+                &ended,     [&](snd_pcm_t** handle, int mode) { return scripted.open(handle, mode); }};
     AlsaSource source(pcm);
     EXPECT_TRUE(source.caps().supports11025Mono16);
     WaveConsumer consumer(43);

@@ -24,17 +24,20 @@ public:
     const std::string& error() const override { return name_; }
     bool holdsShorts() const override { return true; }
     bool waitsForInput() const override { return false; }
-    std::int64_t read(float* frames, std::int64_t maxFrames) override { return take(maxFrames, [&](std::size_t i) { frames[i] = 0.0f; }); }
+    std::int64_t read(float* frames, std::int64_t maxFrames) override
+    {
+        return take(maxFrames, [&](std::size_t i) { frames[i] = 0.0f; });
+    }
     std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
     {
         return take(maxFrames, [&](std::size_t i) { frames[i] = 0; });
     }
 
 private:
-    template <typename Clear>
-    std::int64_t take(std::int64_t maxFrames, Clear clear)
+    template <typename Clear> std::int64_t take(std::int64_t maxFrames, Clear clear)
     {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(maxFrames)));
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(maxFrames)));
         for (std::size_t i = 0; i < count; ++i)
             clear(i);
         left_ -= count;

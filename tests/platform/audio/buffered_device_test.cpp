@@ -18,7 +18,8 @@ protected:
     {
         ASSERT_TRUE(WriteSoundFile(dir.file("a.wav"), std::vector<std::int16_t>(256 * 200, 1000), 1, 11025));
         std::string error;
-        source = OpenRecordingFile(dir.file("a.wav"), RecordingOptions{.pace = RecordingPace::Fast, .endListener = &ended}, error);
+        source = OpenRecordingFile(dir.file("a.wav"),
+                                   RecordingOptions{.pace = RecordingPace::Fast, .endListener = &ended}, error);
         ASSERT_TRUE(source) << error;
         ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
     }

@@ -52,7 +52,8 @@ TEST(WaveInDeviceInput, TellsWhyItsSystemFailedToOpenTheDevice)
     system.addDevice("Microphone", true);
     std::string why = "the device is in use";
     std::string error;
-    const auto input = OpenWaveInDevice(system, "0", [&why] { return why; }, error);
+    const auto input = OpenWaveInDevice(
+        system, "0", [&why] { return why; }, error);
     ASSERT_TRUE(input) << error;
     EXPECT_EQ(input->error(), "the device is in use");
     why.clear();

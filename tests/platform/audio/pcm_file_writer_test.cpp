@@ -46,8 +46,8 @@ bool WriteInPieces(SoundFileWriter& writer, const std::vector<std::int16_t>& sam
 {
     const std::size_t first = 3;
     return writer.write(samples.data(), first)
-           && writer.write(samples.data() + first, static_cast<std::int64_t>(samples.size() - first))
-           && writer.write(samples.data(), 0) && writer.finish();
+        && writer.write(samples.data() + first, static_cast<std::int64_t>(samples.size() - first))
+        && writer.write(samples.data(), 0) && writer.finish();
 }
 
 TEST(PcmFileWriter, RawHoldsTheSamplesLittleEndianAndNothingElse)
@@ -103,9 +103,9 @@ TEST(PcmFileWriter, EachSampleGoesToEveryChannel)
         ExpectSamples(bytes, data, frames);
         if (container == PcmContainer::Raw)
             continue;
-        EXPECT_EQ(LittleEndianAt(bytes, 22, 2), 3u);              // channels
-        EXPECT_EQ(LittleEndianAt(bytes, 28, 4), 48000u * 6);      // bytes per second
-        EXPECT_EQ(LittleEndianAt(bytes, 32, 2), 6u);              // bytes per frame
+        EXPECT_EQ(LittleEndianAt(bytes, 22, 2), 3u);                 // channels
+        EXPECT_EQ(LittleEndianAt(bytes, 28, 4), 48000u * 6);         // bytes per second
+        EXPECT_EQ(LittleEndianAt(bytes, 32, 2), 6u);                 // bytes per frame
         EXPECT_EQ(LittleEndianAt(bytes, 40, 4), 6 * samples.size()); // data bytes
     }
 }
@@ -239,7 +239,8 @@ TEST(PcmFileWriter, AStreamPastWhatARiffHeaderCountsGetsAnRf64Header)
     for (const auto& c : cases) {
         StreamFile file;
         std::string error;
-        ASSERT_TRUE(PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 2, c.samples, error))
+        ASSERT_TRUE(
+            PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 2, c.samples, error))
             << error;
         const std::string bytes = file.bytes();
         EXPECT_EQ(bytes.size(), c.sizes.rf64 ? 80u : 44u) << c.samples;
@@ -270,8 +271,10 @@ TEST(PcmFileWriter, AFilePastWhatARiffHeaderCountsIsRf64OrRefusedBeforeTheLimit)
     ASSERT_TRUE(riff) << error;
     EXPECT_TRUE(riff->write(samples.data(), 3000)) << riff->error();
     EXPECT_FALSE(riff->write(samples.data() + 3000, 1));
-    EXPECT_EQ(riff->error(), "cannot write \"" + path + "\": more samples than the 3000 announced, past what a RIFF "
-                             "WAV header counts");
+    EXPECT_EQ(riff->error(),
+              "cannot write \"" + path
+                  + "\": more samples than the 3000 announced, past what a RIFF "
+                    "WAV header counts");
 }
 
 TEST(PcmFileWriter, AStreamThatGetsOtherThanItsAnnouncedSamplesFailsToFinish)
@@ -279,11 +282,13 @@ TEST(PcmFileWriter, AStreamThatGetsOtherThanItsAnnouncedSamplesFailsToFinish)
     for (const std::int64_t announced : {4999, 5001}) {
         StreamFile file;
         std::string error;
-        const auto writer = PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 1, announced, error);
+        const auto writer =
+            PcmFileWriter::createOnStream(file.stream(), "the stream", PcmContainer::Wav, 11025, 1, announced, error);
         ASSERT_TRUE(writer) << error;
         EXPECT_FALSE(WriteInPieces(*writer, Samples()));
-        EXPECT_EQ(writer->error(), "cannot complete the stream: 5000 samples written, " + std::to_string(announced)
-                                       + " announced in the WAV header");
+        EXPECT_EQ(writer->error(),
+                  "cannot complete the stream: 5000 samples written, " + std::to_string(announced)
+                      + " announced in the WAV header");
     }
 }
 

@@ -36,8 +36,8 @@ ReadBack ReadWithLibsndfile(const std::string& path)
     if (!file)
         return read;
     read.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    read.samples.resize(static_cast<std::size_t>(sf_read_short(file, read.samples.data(),
-                                                              static_cast<sf_count_t>(read.samples.size()))));
+    read.samples.resize(static_cast<std::size_t>(
+        sf_read_short(file, read.samples.data(), static_cast<sf_count_t>(read.samples.size()))));
     sf_close(file);
     return read;
 }
@@ -49,7 +49,7 @@ TEST(PcmWav, ReadsBackInLibsndfileWithItsRateAndSamples)
     const std::vector<std::int16_t> samples = Samples();
     std::string error;
     auto writer = platform::PcmFileWriter::create(path, platform::PcmContainer::Wav, 8000, 1,
-                                                static_cast<std::int64_t>(samples.size()), error);
+                                                  static_cast<std::int64_t>(samples.size()), error);
     ASSERT_TRUE(writer) << error;
     ASSERT_TRUE(writer->write(samples.data(), static_cast<std::int64_t>(samples.size())) && writer->finish());
 

@@ -69,7 +69,7 @@ TEST(PolyphaseResampler, GivesTheOutputsOfTheInputsTimeHoweverItIsCut)
 
 struct Conversion {
     std::uint32_t from;
-    std::vector<double> passed; // Hz
+    std::vector<double> passed;  // Hz
     std::vector<double> stopped; // would fold onto the kept band
 };
 

@@ -28,7 +28,8 @@ StreamRun RunPipe(std::vector<unsigned char> bytes, std::uint32_t rate, Recordin
     InputEndSignal ended;
     VirtualClock clock;
     std::string error;
-    auto source = OpenRawStreamFd(pipe.readEnd(), "test pipe", rate, RecordingOptions{.pace = pace, .clock = &clock, .endListener = &ended}, error);
+    auto source = OpenRawStreamFd(pipe.readEnd(), "test pipe", rate,
+                                  RecordingOptions{.pace = pace, .clock = &clock, .endListener = &ended}, error);
     EXPECT_TRUE(source) << error;
     if (!source)
         return {};

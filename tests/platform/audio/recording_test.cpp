@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -41,8 +41,7 @@ struct Capture {
 
 // Opens the source, primes 43 buffers and runs it to its end; the consumer adds every buffer
 // again at once, or holds them until `holdUntil` are out.
-Capture RunToEnd(const std::string& path, RecordingPace pace, std::size_t holdUntil = 1,
-                 std::size_t expectedBlocks = 0)
+Capture RunToEnd(const std::string& path, RecordingPace pace, std::size_t holdUntil = 1, std::size_t expectedBlocks = 0)
 {
     VirtualClock clock(1000u, std::chrono::system_clock::time_point{});
     InputEndSignal ended;
@@ -98,7 +97,8 @@ TEST_P(RecordingLayouts, GiveTheSameKeysAndToneEnergyInBothPaces)
         ASSERT_TRUE(capture->end);
         EXPECT_FALSE(capture->end->failed);
         EXPECT_EQ(KeysInBlocks(capture->samples), Frame);
-        EXPECT_NEAR(static_cast<double>(capture->deliveries.size()), static_cast<double>(BlocksFor(atCaptureRate)), 1.0);
+        EXPECT_NEAR(static_cast<double>(capture->deliveries.size()), static_cast<double>(BlocksFor(atCaptureRate)),
+                    1.0);
         EXPECT_NEAR(ToneBinEnergy(capture->samples) / referenceEnergy, 1.0, 0.1);
     }
     EXPECT_EQ(fast.samples, paced.samples);
@@ -171,19 +171,46 @@ TEST(Recording, RoundsFloatSamplesAwayFromZeroClampsThemAndTakesNanAsSilence)
     constexpr float Step = 1.0f / 32768.0f;
     const auto below = [](float value) { return std::nextafter(value, 0.0f); };
     const auto above = [](float value) { return std::nextafter(value, 2 * value); };
-    const std::vector<float> values{0.0f, 0.49f * Step, 0.5f * Step, -0.5f * Step, 1.5f * Step, 2.5f * Step, -2.5f * Step,
-                                    below(0.5f) * Step, -below(0.5f) * Step, -1.5f * Step, below(1.5f) * Step,
-                                    -below(1.5f) * Step, below(2.5f) * Step, -below(2.5f) * Step, above(0.5f) * Step,
-                                    -above(2.5f) * Step, std::numeric_limits<float>::denorm_min(),
-                                    32766.5f * Step, -32767.5f * Step, below(32767.5f) * Step, 32767.5f * Step,
-                                    -32768.5f * Step, below(1.0f), -below(1.0f), above(1.0f), -above(1.0f),
-                                    1.0f, -1.0f, 2.0f, -2.0f,
-                                    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                    std::numeric_limits<float>::quiet_NaN(), 0.3f, -0.7f};
+    const std::vector<float> values{0.0f,
+                                    0.49f * Step,
+                                    0.5f * Step,
+                                    -0.5f * Step,
+                                    1.5f * Step,
+                                    2.5f * Step,
+                                    -2.5f * Step,
+                                    below(0.5f) * Step,
+                                    -below(0.5f) * Step,
+                                    -1.5f * Step,
+                                    below(1.5f) * Step,
+                                    -below(1.5f) * Step,
+                                    below(2.5f) * Step,
+                                    -below(2.5f) * Step,
+                                    above(0.5f) * Step,
+                                    -above(2.5f) * Step,
+                                    std::numeric_limits<float>::denorm_min(),
+                                    32766.5f * Step,
+                                    -32767.5f * Step,
+                                    below(32767.5f) * Step,
+                                    32767.5f * Step,
+                                    -32768.5f * Step,
+                                    below(1.0f),
+                                    -below(1.0f),
+                                    above(1.0f),
+                                    -above(1.0f),
+                                    1.0f,
+                                    -1.0f,
+                                    2.0f,
+                                    -2.0f,
+                                    std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::quiet_NaN(),
+                                    0.3f,
+                                    -0.7f};
     std::vector<std::int16_t> expected;
     for (const float value : values)
-        expected.push_back(std::isnan(value) ? 0
-                                             : static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0, -32768.0, 32767.0))));
+        expected.push_back(
+            std::isnan(value) ? 0
+                              : static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0, -32768.0, 32767.0))));
     ScratchDirectory dir;
     const std::string path = dir.file("float.wav");
     SF_INFO info{};
@@ -192,11 +219,13 @@ TEST(Recording, RoundsFloatSamplesAwayFromZeroClampsThemAndTakesNanAsSilence)
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(sf_writef_float(file, values.data(), static_cast<sf_count_t>(values.size())), static_cast<sf_count_t>(values.size()));
+    ASSERT_EQ(sf_writef_float(file, values.data(), static_cast<sf_count_t>(values.size())),
+              static_cast<sf_count_t>(values.size()));
     ASSERT_EQ(sf_close(file), 0);
     const Capture capture = RunToEnd(path, RecordingPace::Fast);
     ASSERT_GE(capture.samples.size(), expected.size());
-    EXPECT_EQ(std::vector<std::int16_t>(capture.samples.begin(), capture.samples.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+    EXPECT_EQ(std::vector<std::int16_t>(capture.samples.begin(),
+                                        capture.samples.begin() + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
 }
 
@@ -232,13 +261,29 @@ TEST(Recording, RefusesAnotherCaptureFormat)
 std::vector<unsigned char> WavWithRate(std::uint32_t rate)
 {
     std::vector<unsigned char> bytes;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i))); };
-    auto put16 = [&](std::uint16_t v) { bytes.push_back(static_cast<unsigned char>(v)); bytes.push_back(static_cast<unsigned char>(v >> 8)); };
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<unsigned char>(v));
+        bytes.push_back(static_cast<unsigned char>(v >> 8));
+    };
     auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
     const std::uint32_t dataBytes = 200;
-    tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
-    tag("fmt "); put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
-    tag("data"); put32(dataBytes);
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    tag("data");
+    put32(dataBytes);
     bytes.resize(bytes.size() + dataBytes, 0);
     return bytes;
 }

@@ -70,8 +70,14 @@ TEST(StreamHeaders, TellRecordingsFromRawPcm)
         {std::string("RF64\xFF\xFF\xFF\xFFWAVEds64", 16), true},
         {std::string("BW64\xFF\xFF\xFF\xFFWAVEds64", 16), true},
         {std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\0\0", 16), true},
-        {std::string("FORM\0\0\x10\x24" "AIFFCOMM", 16), true},
-        {std::string("FORM\0\0\x10\x24" "AIFCFVER", 16), true},
+        {std::string("FORM\0\0\x10\x24"
+                     "AIFFCOMM",
+                     16),
+         true},
+        {std::string("FORM\0\0\x10\x24"
+                     "AIFCFVER",
+                     16),
+         true},
         {std::string(".snd\0\0\0\x18\xFF\xFF\xFF\xFF\0\0\0\3", 16), true},
         {std::string("dns.\x18\0\0\0\xFF\xFF\xFF\xFF\3\0\0\0", 16), true},
         {std::string("caff\0\1\0\0desc\0\0\0\0", 16), true},
@@ -80,7 +86,10 @@ TEST(StreamHeaders, TellRecordingsFromRawPcm)
         {std::string("RIFF\x24\x10\0\0WAVE", 12), true}, // the form type is all that is needed
         {std::string("RIFF\x24\x10\0\0WAV", 11), false}, // a stream that ends before it
         {std::string("RIFF\x24\x10\0\0AVI LIST", 16), false},
-        {std::string("FORM\0\0\x10\x24" "8SVXVHDR", 16), false},
+        {std::string("FORM\0\0\x10\x24"
+                     "8SVXVHDR",
+                     16),
+         false},
         {std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\0\1", 16), false},
         {std::string("\x01\x00\xFF\x7F\x00\x80\x12\x34\x56\x78\x9A\xBC\xDE\xF0\x00\x00", 16), false},
         {"", false},
@@ -101,8 +110,8 @@ TEST_P(Containers, DecodeThroughAPipeAsFromTheirFile)
     tones.frameGapMs = 300;
     tones.addNoise = 1;
     const std::string path = dir.file(std::string("tones.") + c.name);
-    ASSERT_TRUE(WriteSoundFile(path, SpreadToChannels(MakeTones(tones, "0A2D96"), c.channels), c.channels, c.rate,
-                               c.format));
+    ASSERT_TRUE(
+        WriteSoundFile(path, SpreadToChannels(MakeTones(tones, "0A2D96"), c.channels), c.channels, c.rate, c.format));
     std::string error;
     const std::unique_ptr<FrameSource> file = OpenSndfileSource(path, error);
     ASSERT_TRUE(file) << error;
@@ -118,17 +127,16 @@ TEST_P(Containers, DecodeThroughAPipeAsFromTheirFile)
     EXPECT_EQ(stream->error(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Containers,
-    testing::Values(Container{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
-                    Container{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
-                    Container{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 11025, 1},
-                    Container{"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 8000, 1},
-                    Container{"au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 44100, 1},
-                    Container{"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 11025, 2},
-                    Container{"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 16000, 1},
-                    Container{"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32, 11025, 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Containers,
+                         testing::Values(Container{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
+                                         Container{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
+                                         Container{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 11025, 1},
+                                         Container{"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 8000, 1},
+                                         Container{"au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 44100, 1},
+                                         Container{"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 11025, 2},
+                                         Container{"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 16000, 1},
+                                         Container{"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32, 11025, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A chunk before the audio is read past, as libsndfile skips it, while what the stream keeps for
 // the header lasts (1 MiB): beyond, the stream cannot tell a chunk from the audio itself.
@@ -215,14 +223,14 @@ std::vector<unsigned char> Wave64RunningPastItsEnd()
 {
     return {
         'r', 'i', 'f', 'f', 0x2e, 0x91, 0xcf, 0x11, 0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00, // riff
-        0x50, 0x04, 0, 0, 0, 0, 0, 0,                                                                   // its size
-        'w', 'a', 'v', 'e', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // wave
-        'f', 'm', 't', ' ', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // fmt
-        40, 0, 0, 0, 0, 0, 0, 0,                                                                        // its size
+        0x50, 0x04, 0, 0, 0, 0, 0, 0,                                                               // its size
+        'w', 'a', 'v', 'e', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a, // wave
+        'f', 'm', 't', ' ', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a, // fmt
+        40, 0, 0, 0, 0, 0, 0, 0,                                                                    // its size
         // PCM, one channel, 768000 Hz, 768000 bytes a second, a byte a frame, 8 bits.
-        1, 0, 1, 0, 0x00, 0xb8, 0x0b, 0, 0x00, 0xb8, 0x0b, 0, 1, 0, 8, 0,
-        'd', 'a', 't', 'a', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,     // data
-        0x00, 0x04, 0, 0, 0x01, 0x01, 0x01, 0x01,                                                       // its size
+        1, 0, 1, 0, 0x00, 0xb8, 0x0b, 0, 0x00, 0xb8, 0x0b, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 0xf3, 0xac, 0xd3, 0x11,
+        0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a,    // data
+        0x00, 0x04, 0, 0, 0x01, 0x01, 0x01, 0x01,          // its size
         2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // a chunk header cut short
     };
 }
@@ -241,7 +249,8 @@ TEST(StreamSource, AHeaderWhoseChunksRunPastTheEndOfTheStreamIsReadToAnEnd)
         std::string error;
         OpenStreamSource(input, false, "pipe", 11025, error);
         opening->set_value();
-    }).detach();
+    })
+        .detach();
     EXPECT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
@@ -333,8 +342,8 @@ TEST(StreamSource, ALiveRecordingIsReadAsItsAudioArrives)
         const char* name;
         int format;
     } containers[] = {
-        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
-        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},   {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16}, {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16}, {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
     };
     for (const auto& c : containers) {

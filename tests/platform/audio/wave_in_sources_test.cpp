@@ -46,7 +46,8 @@ TEST(SourceWaveInSystem, ListsSourcesInOrderAndMapsWaveMapperToTheFirst)
     for (auto [id, value] : {std::pair{WAVE_MAPPER, 111}, std::pair{1u, 222}}) {
         WaveConsumer consumer(2);
         WaveInHandle device = nullptr;
-        ASSERT_EQ(WaveInOpen(&device, id, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+        ASSERT_EQ(WaveInOpen(&device, id, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()),
+                  MMSYSERR_NOERROR);
         ASSERT_TRUE(consumer.prime(device));
         WaveInStart(device);
         ASSERT_TRUE(consumer.waitForDeliveries(1));
@@ -79,7 +80,8 @@ TEST(SourceWaveInSystem, ClosesWhatIsStillOpenWhenDestroyed)
         SourceWaveInSystem system;
         system.add(Recording(dir, "a.wav", 5));
         WaveInHandle device = nullptr;
-        ASSERT_EQ(system.open(&device, 0, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+        ASSERT_EQ(system.open(&device, 0, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()),
+                  MMSYSERR_NOERROR);
     }
     EXPECT_EQ(consumer.messages().size(), 1u); // WIM_OPEN only: the device went with the system
 }

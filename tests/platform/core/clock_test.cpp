@@ -74,8 +74,8 @@ TEST(VirtualClock, FollowingRealTimeTurnsAStallIntoASilenceAndOtherwiseKeepsTheA
     const struct {
         int realMs, audioMs, expectedMs;
     } steps[] = {
-        {0, 23, 23},          // ahead of real time (a file piped in): the audio's own time
-        {500, 30000, 30000},  // far ahead: still the audio
+        {0, 23, 23},           // ahead of real time (a file piped in): the audio's own time
+        {500, 30000, 30000},   // far ahead: still the audio
         {31000, 30500, 30500}, // half a second behind: within the lag allowed
         {32000, 30600, 32000}, // stalled: the clock moves on to the real time…
         {32100, 30700, 32100}, // …and keeps that lead for the audio after it

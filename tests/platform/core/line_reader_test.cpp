@@ -20,7 +20,10 @@ struct Read {
     bool operator==(const Read&) const = default;
 };
 
-void PrintTo(const Read& read, std::ostream* out) { *out << static_cast<int>(read.outcome) << " \"" << read.line << '"'; }
+void PrintTo(const Read& read, std::ostream* out)
+{
+    *out << static_cast<int>(read.outcome) << " \"" << read.line << '"';
+}
 
 // Everything the reader gives until the end, a refusal or a failure.
 std::vector<Read> ReadAll(platform::LineReader& reader)

@@ -33,7 +33,7 @@ TEST(SameFile, AnyNameOfAFileIsThatFile)
         {log, log, true},
         {log, scratch.file("logs/../logs/./KORVALE20270102.csv"), true},
         {log, scratch.file("other.csv"), false},
-        {log, scratch.file("logs/KORVALE20270103.csv"), false},           // one not made yet
+        {log, scratch.file("logs/KORVALE20270103.csv"), false},               // one not made yet
         {scratch.file("logs/new.csv"), scratch.file("logs/./new.csv"), true}, // neither made yet
         {scratch.file("logs/new.csv"), scratch.file("new.csv"), false},
         {scratch.file("none/new.csv"), scratch.file("none/new.csv"), false}, // nowhere to make it
@@ -64,9 +64,10 @@ TEST(IsStandardInput, IsTheFileStandardInputWasRedirectedFrom)
         const int file = ::open(recording.c_str(), O_RDONLY);
         if (file < 0 || ::dup2(file, STDIN_FILENO) < 0)
             return 2;
-        return platform::IsStandardInput(scratch.file("./recording.wav")) && !platform::IsStandardInput(scratch.file("other.wav"))
-                   ? 0
-                   : 1;
+        return platform::IsStandardInput(scratch.file("./recording.wav"))
+                && !platform::IsStandardInput(scratch.file("other.wav"))
+            ? 0
+            : 1;
     });
     EXPECT_EQ(child.exitCode, 0);
 }

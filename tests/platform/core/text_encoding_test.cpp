@@ -6,8 +6,12 @@ namespace {
 
 TEST(TextEncoding, DegreeSignTravelsBothWays)
 {
-    EXPECT_EQ(platform::Windows1252ToUtf8("\xB0" "C"), "°C");
-    EXPECT_EQ(platform::Utf8ToWindows1252("°C"), "\xB0" "C");
+    EXPECT_EQ(platform::Windows1252ToUtf8("\xB0"
+                                          "C"),
+              "°C");
+    EXPECT_EQ(platform::Utf8ToWindows1252("°C"),
+              "\xB0"
+              "C");
 }
 
 TEST(TextEncoding, TheHighControlRangeIsNotLatin1)
@@ -36,11 +40,13 @@ TEST(TextEncoding, WhatTheCodePageCannotHoldBecomesAQuestionMark)
     const Case cases[] = {
         {"声卡设备", "????"},
         {"名称 1", "?? 1"},
-        {"\xFF" "A", "?A"},          // a byte that starts no sequence
-        {"\xE4\xB8", "??"},          // a sequence cut short
-        {"\xC0\xAF", "??"},          // an overlong form
-        {"\xED\xA0\x80", "???"},     // a surrogate
-        {"\xF0\x9F\x98\x80", "?"},   // beyond the basic plane
+        {"\xFF"
+         "A",
+         "?A"},                    // a byte that starts no sequence
+        {"\xE4\xB8", "??"},        // a sequence cut short
+        {"\xC0\xAF", "??"},        // an overlong form
+        {"\xED\xA0\x80", "???"},   // a surrogate
+        {"\xF0\x9F\x98\x80", "?"}, // beyond the basic plane
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
@@ -54,10 +60,14 @@ TEST(TextEncoding, Utf16BecomesOneByteForEachCharacter)
     };
     const Case cases[] = {
         {u"Mikrofon (USB)", "Mikrofon (USB)"},
-        {u"Entr\u00E9e ligne \u20AC", "Entr\xE9" "e ligne \x80"},
+        {u"Entr\u00E9e ligne \u20AC",
+         "Entr\xE9"
+         "e ligne \x80"},
         {u"\u58F0\u5361", "??"},
-        {u"\U0001F600!", "?!"},        // a surrogate pair is one character
-        {u"\xD800" u"A", "?A"},        // an unpaired high surrogate
+        {u"\U0001F600!", "?!"}, // a surrogate pair is one character
+        {u"\xD800"
+         u"A",
+         "?A"},                              // an unpaired high surrogate
         {std::u16string(1, u'\xDC00'), "?"}, // an unpaired low surrogate
         {u"", ""},
     };
@@ -67,8 +77,12 @@ TEST(TextEncoding, Utf16BecomesOneByteForEachCharacter)
 
 TEST(TextEncoding, Utf16CarriesTheCodePageAndTemplateTexts)
 {
-    EXPECT_EQ(platform::Windows1252ToUtf16("\xB0" "C\x80\x81"), u"°C€\u0081");
-    EXPECT_EQ(platform::Utf16ToWindows1252(u"°C€\u0081"), "\xB0" "C\x80\x81");
+    EXPECT_EQ(platform::Windows1252ToUtf16("\xB0"
+                                           "C\x80\x81"),
+              u"°C€\u0081");
+    EXPECT_EQ(platform::Utf16ToWindows1252(u"°C€\u0081"),
+              "\xB0"
+              "C\x80\x81");
     std::string all;
     for (int byte = 1; byte < 256; ++byte)
         all.push_back(static_cast<char>(byte));
@@ -76,22 +90,26 @@ TEST(TextEncoding, Utf16CarriesTheCodePageAndTemplateTexts)
 
     EXPECT_EQ(platform::Utf8ToUtf16("名称 1"), u"名称 1");
     EXPECT_EQ(platform::Utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600"); // a surrogate pair
-    EXPECT_EQ(platform::Utf8ToUtf16("\xFF" "A\xE4\xB8"), u"\uFFFDA\uFFFD\uFFFD");
+    EXPECT_EQ(platform::Utf8ToUtf16("\xFF"
+                                    "A\xE4\xB8"),
+              u"\uFFFDA\uFFFD\uFFFD");
 }
 
 TEST(TextEncoding, Utf16TheCodePageCannotHoldBecomesOneQuestionMarkPerCodePoint)
 {
     EXPECT_EQ(platform::Utf16ToWindows1252(u"€ 单"), "\x80 ?");
     EXPECT_EQ(platform::Utf16ToWindows1252(u"\U0001F600!"), "?!");
-    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{u'a', char16_t(0xD800)}), "a?");  // a high surrogate at the end
-    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{char16_t(0xDC00), u'b'}), "?b");  // a low one alone
+    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{u'a', char16_t(0xD800)}),
+              "a?"); // a high surrogate at the end
+    EXPECT_EQ(platform::Utf16ToWindows1252(std::u16string{char16_t(0xDC00), u'b'}), "?b"); // a low one alone
 }
 
 } // namespace
 
 TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
 {
-    EXPECT_EQ(platform::Utf8CodePoints("a\xC2\xB0\xEF\xBF\xBD\xF0\x9F\x93\xA1"), std::u32string(U"a\u00B0\uFFFD\U0001F4E1"))
+    EXPECT_EQ(platform::Utf8CodePoints("a\xC2\xB0\xEF\xBF\xBD\xF0\x9F\x93\xA1"),
+              std::u32string(U"a\u00B0\uFFFD\U0001F4E1"))
         << "U+FFFD itself is a code point like any other";
     EXPECT_EQ(platform::Utf8CodePoints(""), std::u32string());
     for (const char* malformed : {"\xB0", "a\xC2", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"})

@@ -36,9 +36,16 @@ TEST(SvgCanvas, WritesEachDrawingAsAnElementToTheByte)
 TEST(SvgCanvas, EscapesMarkupAndControlCharactersInText)
 {
     platform::SvgCanvas canvas(10, 10);
-    canvas.text({0, 0}, "a<b & \"c\" > d\x01" "e \xC2\xB0" "C", {});
+    canvas.text({0, 0},
+                "a<b & \"c\" > d\x01"
+                "e \xC2\xB0"
+                "C",
+                {});
     const std::string svg = canvas.encode();
-    EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot; &gt; d\xEF\xBF\xBD" "e \xC2\xB0" "C</text>"), std::string::npos)
+    EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot; &gt; d\xEF\xBF\xBD"
+                       "e \xC2\xB0"
+                       "C</text>"),
+              std::string::npos)
         << svg;
 }
 

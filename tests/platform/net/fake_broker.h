@@ -28,8 +28,7 @@ public:
     bool holdingAcknowledgements = false;
     bool hanging = false; // an attempt to connect gets no answer: it fails at its limit, or when stopped
 
-    template <typename Change>
-    void change(Change change)
+    template <typename Change> void change(Change change)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -44,7 +43,8 @@ public:
         change([](FakeBroker& broker) { broker.losing_ = broker.connections_; });
     }
 
-    bool waitUntil(const std::function<bool(const FakeBroker&)>& condition, std::chrono::seconds limit = std::chrono::seconds(20))
+    bool waitUntil(const std::function<bool(const FakeBroker&)>& condition,
+                   std::chrono::seconds limit = std::chrono::seconds(20))
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return condition(*this); });
@@ -55,12 +55,13 @@ public:
     int attempts() const { return attempts_; }
     int connections() const { return connections_; }
     int goodbyes() const { return goodbyes_; }
-    int services() const { return services_; } // calls of service() on any connection
+    int services() const { return services_; }   // calls of service() on any connection
     int abandoned() const { return abandoned_; } // connections dropped without a goodbye
     std::size_t unacknowledged() const { return pending_.size(); }
     std::size_t mostUnacknowledged() const { return mostPending_; }
 
-    platform::ConnectResult connect(const platform::BrokerSession&, std::chrono::milliseconds limit, std::stop_token stop) override
+    platform::ConnectResult connect(const platform::BrokerSession&, std::chrono::milliseconds limit,
+                                    std::stop_token stop) override
     {
         std::unique_lock lock(mutex_);
         ++attempts_;

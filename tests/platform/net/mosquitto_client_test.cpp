@@ -200,8 +200,9 @@ TEST_P(FailedTls, IsNotConnectedToAndToldAsWhatItIs)
 INSTANTIATE_TEST_SUITE_P(
     Certificates, FailedTls,
     ::testing::Values(
-        TlsFailure{"SignedByACaTheSystemDoesNotTrust", "localhost", false, false, false,
-                   "TLS: the broker's certificate does not verify against the system's CA store (certificate verify failed)"},
+        TlsFailure{
+            "SignedByACaTheSystemDoesNotTrust", "localhost", false, false, false,
+            "TLS: the broker's certificate does not verify against the system's CA store (certificate verify failed)"},
         TlsFailure{"IssuedForAnotherName", "127.0.0.1", true, false, false,
                    "TLS: the broker's certificate is not for the host name 127.0.0.1"},
         TlsFailure{"APlainTextServerOnTheTlsPort", "localhost", true, true, false,

@@ -48,7 +48,8 @@ protected:
     // Until the client has reached what hangs.
     bool hangReached()
     {
-        return GetParam().hang == Hang::NameLookup ? WaitForHangingLookups(lookupsBefore_ + 1) : listener_.waitForClient();
+        return GetParam().hang == Hang::NameLookup ? WaitForHangingLookups(lookupsBefore_ + 1)
+                                                   : listener_.waitForClient();
     }
 
     SilentListener listener_;
@@ -82,16 +83,18 @@ TEST_P(HangingNetwork, ConnectingGivesUpWithWhatItWaitedFor)
 
 constexpr const char* LookupSilence = "the name lookup of lookup-never-answers.test did not answer";
 constexpr const char* BrokerSilence = "the broker accepted the connection but did not answer the MQTT handshake";
-constexpr const char* TlsBrokerSilence = "the broker accepted the connection but did not answer the TLS and MQTT handshakes";
+constexpr const char* TlsBrokerSilence =
+    "the broker accepted the connection but did not answer the TLS and MQTT handshakes";
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, HangingNetwork,
-    ::testing::Values(HangCase{"NameLookupAtTheLimit", Hang::NameLookup, GivingUp::AtTheLimit, LookupSilence},
-                      HangCase{"NameLookupWhenStopped", Hang::NameLookup, GivingUp::WhenStopped, LookupSilence},
-                      HangCase{"SilentBrokerAtTheLimit", Hang::SilentBroker, GivingUp::AtTheLimit, BrokerSilence},
-                      HangCase{"SilentBrokerWhenStopped", Hang::SilentBroker, GivingUp::WhenStopped, BrokerSilence},
-                      HangCase{"SilentTlsBrokerAtTheLimit", Hang::SilentTlsBroker, GivingUp::AtTheLimit, TlsBrokerSilence},
-                      HangCase{"SilentTlsBrokerWhenStopped", Hang::SilentTlsBroker, GivingUp::WhenStopped, TlsBrokerSilence}),
+    ::testing::Values(
+        HangCase{"NameLookupAtTheLimit", Hang::NameLookup, GivingUp::AtTheLimit, LookupSilence},
+        HangCase{"NameLookupWhenStopped", Hang::NameLookup, GivingUp::WhenStopped, LookupSilence},
+        HangCase{"SilentBrokerAtTheLimit", Hang::SilentBroker, GivingUp::AtTheLimit, BrokerSilence},
+        HangCase{"SilentBrokerWhenStopped", Hang::SilentBroker, GivingUp::WhenStopped, BrokerSilence},
+        HangCase{"SilentTlsBrokerAtTheLimit", Hang::SilentTlsBroker, GivingUp::AtTheLimit, TlsBrokerSilence},
+        HangCase{"SilentTlsBrokerWhenStopped", Hang::SilentTlsBroker, GivingUp::WhenStopped, TlsBrokerSilence}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // At most one lookup at a time: the next attempt waits for the one that has not answered.

@@ -25,8 +25,7 @@ std::vector<std::string> SendAll(PublishQueue& queue, int& nextId)
     while (queue.sendNext([&](const BrokerMessage& message) -> std::optional<int> {
         sent.push_back(message.topic);
         return nextId++;
-    })) {
-    }
+    })) {}
     return sent;
 }
 

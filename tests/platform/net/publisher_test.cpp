@@ -33,7 +33,10 @@ platform::PublisherSettings Settings(std::size_t queueBatches = 100)
     return settings;
 }
 
-std::vector<BrokerMessage> Frame(int number) { return {{"frame", std::to_string(number), false}, {"value", std::to_string(number), true}}; }
+std::vector<BrokerMessage> Frame(int number)
+{
+    return {{"frame", std::to_string(number), false}, {"value", std::to_string(number), true}};
+}
 
 class Events {
 public:
@@ -187,16 +190,17 @@ TEST(Publisher, AListenerMayCallBackAndASlowOneHoldsUpNoPublish)
     Publisher publisher(broker, Settings(), [&](const PublisherEvent& event) {
         if (event.kind != Kind::Unreachable)
             return;
-        while (self.load() == nullptr) {
-        }
+        while (self.load() == nullptr) {}
         self.load()->publish(Frame(99)); // a listener that publishes
         calledBack = true;
         released.wait(); // and then takes its time
     });
     self = &publisher;
-    ASSERT_TRUE(broker.waitUntil([&](const FakeBroker&) { return calledBack.load(); })) << "the listener's call came back";
+    ASSERT_TRUE(broker.waitUntil([&](const FakeBroker&) { return calledBack.load(); }))
+        << "the listener's call came back";
     std::future<void> published = std::async(std::launch::async, [&] { publisher.publish(Frame(1)); });
-    EXPECT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "publish() waited for the listener";
+    EXPECT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "publish() waited for the listener";
     release.set_value();
     published.wait();
     broker.change([](FakeBroker& b) { b.reachable = true; });
@@ -247,9 +251,11 @@ TEST(Publisher, AFullQueueDropsOnlyFramesThatWaitAndCountsEachDropOnce)
     Events events;
     Publisher publisher(broker, Settings(3), events.listener());
     publisher.publish(Frame(1));
-    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 3; })) << "the greeting and frame 1";
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 3; }))
+        << "the greeting and frame 1";
     publisher.publish(Frame(2));
-    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 4; })) << "frame 2, as far as the window goes";
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.published().size() >= 4; }))
+        << "frame 2, as far as the window goes";
     int services = 0;
     broker.waitUntil([&](const FakeBroker& b) { return (services = b.services()) >= 0; });
     for (int i = 3; i <= 12; ++i)
@@ -270,7 +276,7 @@ TEST(Publisher, AFullQueueDropsOnlyFramesThatWaitAndCountsEachDropOnce)
 struct HangingEnd {
     const char* name;
     std::chrono::milliseconds limit;
-    bool hurried;                // hurried from the start, as after a stop signal
+    bool hurried;                    // hurried from the start, as after a stop signal
     std::chrono::milliseconds bound; // from finish() to its return
 };
 
@@ -306,7 +312,8 @@ TEST_P(FinishingWhileAnAttemptHangs, EndsByItsBound)
 using namespace std::chrono_literals;
 
 INSTANTIATE_TEST_SUITE_P(Ends, FinishingWhileAnAttemptHangs,
-                         ::testing::Values(HangingEnd{"WithNoWait", 0ms, false, 2s}, HangingEnd{"Hurried", 1min, true, 500ms + 2s}),
+                         ::testing::Values(HangingEnd{"WithNoWait", 0ms, false, 2s},
+                                           HangingEnd{"Hurried", 1min, true, 500ms + 2s}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Publisher, FinishingWhileTheBrokerCannotBeReachedEndsAtTheLimit)

@@ -30,7 +30,10 @@ std::string ReadFile(const fs::path& file)
 
 class FileRegistryTest : public testing::Test {
 protected:
-    fs::path keyDirectory() const { return scratch.path() / "HKEY_LOCAL_MACHINE" / "Software" / "Brellmoor" / "KORVALE"; }
+    fs::path keyDirectory() const
+    {
+        return scratch.path() / "HKEY_LOCAL_MACHINE" / "Software" / "Brellmoor" / "KORVALE";
+    }
     RegistryKeyHandle open(std::uint32_t access = ReadWrite)
     {
         RegistryKeyHandle key = nullptr;
@@ -61,7 +64,7 @@ TEST_F(FileRegistryTest, AFileEditedByHandIsReadAsItsBytesAndOnlyRegularFilesCan
 {
     RegistryKeyHandle key = open();
     std::ofstream(keyDirectory() / "NumParameters", std::ios::binary) << "5\n";
-    fs::create_directory(keyDirectory() / "ParameterName1"); // not a value
+    fs::create_directory(keyDirectory() / "ParameterName1");                  // not a value
     ASSERT_EQ(mkfifo((keyDirectory() / "ParameterUnits1").c_str(), 0644), 0); // nor is this, and it must not stall
     char buffer[30];
     ASSERT_EQ(store.queryValue(key, "NumParameters", buffer, sizeof buffer), ERROR_SUCCESS);
@@ -89,8 +92,9 @@ TEST_F(FileRegistryTest, AKeyDirectoryTheUserMayNotWriteOpensOnlyForQuerying)
     RegistryKeyHandle key = open();
     ASSERT_EQ(store.setStringValue(key, "NumParameters", "4"), ERROR_SUCCESS);
     store.closeKey(key);
-    fs::permissions(keyDirectory(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-                                        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(keyDirectory(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
+                        | fs::perms::others_read | fs::perms::others_exec);
 
     const ChildResult child = RunInChild([&] {
         if (!BecomeUnprivileged())
@@ -108,7 +112,8 @@ TEST_F(FileRegistryTest, AKeyDirectoryTheUserMayNotWriteOpensOnlyForQuerying)
         userStore.closeKey(userKey);
         // A key below the read-only one cannot be created either.
         if (userStore.createKey(PredefinedKey::LocalMachine, "Software\\Brellmoor\\KORVALE\\Sub", KEY_QUERY_VALUE,
-                                &userKey) != ERROR_ACCESS_DENIED)
+                                &userKey)
+            != ERROR_ACCESS_DENIED)
             return 14;
         return 0;
     });

@@ -99,10 +99,15 @@ TEST_P(RegistryBackends, SettingReplacesTheValueAndKeepsEightBitBytes)
 {
     RegistryKeyHandle key = open();
     ASSERT_EQ(registry().setStringValue(key, "ParameterUnits1", "long old text"), ERROR_SUCCESS);
-    ASSERT_EQ(registry().setStringValue(key, "ParameterUnits1", "\xB0" "C"), ERROR_SUCCESS);
+    ASSERT_EQ(registry().setStringValue(key, "ParameterUnits1",
+                                        "\xB0"
+                                        "C"),
+              ERROR_SUCCESS);
     char buffer[30];
     ASSERT_EQ(registry().queryValue(key, "ParameterUnits1", buffer, sizeof buffer), ERROR_SUCCESS);
-    EXPECT_STREQ(buffer, "\xB0" "C");
+    EXPECT_STREQ(buffer,
+                 "\xB0"
+                 "C");
     registry().closeKey(key);
 }
 

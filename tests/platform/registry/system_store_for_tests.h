@@ -11,13 +11,15 @@
 #ifdef _WIN32
 #include "platform/registry/win32/windows_registry.h"
 
+#include <windows.h>
 #include <random>
 #include <string>
-#include <windows.h>
 
 class SystemStoreForTests {
 public:
-    SystemStoreForTests() : under_("Software\\KorvaleTests\\" + std::to_string(std::random_device()())), store_(under_) {}
+    SystemStoreForTests() : under_("Software\\KorvaleTests\\" + std::to_string(std::random_device()())), store_(under_)
+    {
+    }
     ~SystemStoreForTests() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, under_.c_str()); }
     SystemStoreForTests(const SystemStoreForTests&) = delete;
     SystemStoreForTests& operator=(const SystemStoreForTests&) = delete;

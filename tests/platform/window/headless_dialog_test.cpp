@@ -28,14 +28,15 @@ constexpr ControlTemplate OwnerControls[] = {
 constexpr MenuItemTemplate HelpItems[] = {{40001, "关于(&A)"}};
 constexpr MenuPopupTemplate Popups[] = {{"帮助(&H)", HelpItems}};
 constexpr MenuTemplate Menu = {102, Popups};
-constexpr DialogTemplate OwnerDialog = {103, true, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 383, 169},
-                                        "MS Sans Serif", 8, 102, "Owner", OwnerControls};
+constexpr DialogTemplate OwnerDialog = {
+    103,     true,         WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 383, 169}, "MS Sans Serif", 8, 102,
+    "Owner", OwnerControls};
 
 constexpr ControlTemplate BoxControls[] = {
     {IDOK, ControlClass::Button, {129, 109, 50, 14}, Child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "OK"},
 };
-constexpr DialogTemplate BoxDialog = {104, false, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 186, 130},
-                                      "MS Sans Serif", 8, 0, "Box", BoxControls};
+constexpr DialogTemplate BoxDialog = {
+    104, false, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, {0, 0, 186, 130}, "MS Sans Serif", 8, 0, "Box", BoxControls};
 
 const DialogTemplate* const Dialogs[] = {&OwnerDialog, &BoxDialog};
 const MenuTemplate* const Menus[] = {&Menu};
@@ -98,8 +99,8 @@ TEST_F(HeadlessDialogs, InputToHiddenOrDisabledControlsSendsNothing)
     HeadlessDialog window(OwnerDialog, &Menu, nullptr);
     window.enableItem(1003, false);
     window.clickButton(1003);
-    window.clickButton(1020); // hidden
-    window.chooseMenuItem(40999); // not in the menu
+    window.clickButton(1020);                       // hidden
+    window.chooseMenuItem(40999);                   // not in the menu
     EXPECT_FALSE(window.takeMessage().has_value()); // nothing was posted
     window.enableItem(1003, true);
     window.clickButton(1003);
@@ -123,7 +124,9 @@ TEST_F(HeadlessDialogs, TheOwnerTakesNoInputWhileItsDialogIsOpen)
     owner.run(OwnerProc, 0);
     EXPECT_TRUE(owner.takesInput());
     EXPECT_EQ(system.runs()[0].result, 22);
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.message == WM_COMMAND && s.window == "owner"; }), 2);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const Seen& s) { return s.message == WM_COMMAND && s.window == "owner"; }),
+              2);
 }
 
 TEST_F(HeadlessDialogs, RecordingCanvasKeepsCallsAndClippedPixels)
@@ -137,9 +140,10 @@ TEST_F(HeadlessDialogs, RecordingCanvasKeepsCallsAndClippedPixels)
     context->lineTo(3, -5);
     window.releaseItemDC(1001, context);
     const RecordingCanvas& canvas = *window.canvas(1001);
-    EXPECT_EQ(canvas.commands(), (std::vector<DrawCommand>{{DrawCommand::Kind::FillRect, {-1, -1, 2, 2}, 0, 0},
-                                                           {DrawCommand::Kind::MoveTo, {}, 3, 3},
-                                                           {DrawCommand::Kind::LineTo, {}, 3, -5}}));
+    EXPECT_EQ(canvas.commands(),
+              (std::vector<DrawCommand>{{DrawCommand::Kind::FillRect, {-1, -1, 2, 2}, 0, 0},
+                                        {DrawCommand::Kind::MoveTo, {}, 3, 3},
+                                        {DrawCommand::Kind::LineTo, {}, 3, -5}}));
     EXPECT_EQ(canvas.pixel(0, 0), Pixel::Background);
     EXPECT_EQ(canvas.pixel(1, 1), Pixel::Background);
     EXPECT_EQ(canvas.pixel(2, 2), Pixel::Untouched);

@@ -43,9 +43,9 @@
 
 namespace windowconformance {
 
+using platform::LParam;
 using platform::WindowHandle;
 using platform::WParam;
-using platform::LParam;
 
 struct Seen {
     int dialog; // template ID
@@ -131,8 +131,7 @@ public:
     ScratchDirectory logs;
 };
 
-template <typename Backend>
-class WindowConformance : public ::testing::Test {
+template <typename Backend> class WindowConformance : public ::testing::Test {
 protected:
     static constexpr const platform::WindowCapabilities& Can = Backend::Capabilities;
 
@@ -213,14 +212,16 @@ TYPED_TEST_P(WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUn
                         NotAsked(this->Can.closedComboBoxes);
                     EXPECT_EQ(shown.rect, expected);
                 }
-                const bool captioned = control.controlClass == ControlClass::Static || control.controlClass == ControlClass::Button;
+                const bool captioned =
+                    control.controlClass == ControlClass::Static || control.controlClass == ControlClass::Button;
                 EXPECT_EQ(shown.text, captioned ? this->ShownTemplateText(control.text) : u"");
-                const bool firstOfItsId = std::find_if(source.controls.begin(), source.controls.end(), [&](const ControlTemplate& c) {
-                                              return c.id == control.id;
-                                          }) == source.controls.begin() + static_cast<std::ptrdiff_t>(i);
+                const bool firstOfItsId = std::find_if(source.controls.begin(), source.controls.end(),
+                                                       [&](const ControlTemplate& c) { return c.id == control.id; })
+                    == source.controls.begin() + static_cast<std::ptrdiff_t>(i);
                 if (firstOfItsId) {
                     // Addressed by its ID, as the program addresses it.
-                    EXPECT_EQ(dialog->itemSize(control.id), (Size{shown.rect.right - shown.rect.left, shown.rect.bottom - shown.rect.top}));
+                    EXPECT_EQ(dialog->itemSize(control.id),
+                              (Size{shown.rect.right - shown.rect.left, shown.rect.bottom - shown.rect.top}));
                     EXPECT_EQ(d.isEnabled(dialog, control.id), (control.style & WS_DISABLED) == 0);
                     EXPECT_EQ(d.isShown(dialog, control.id), (control.style & WS_VISIBLE) != 0);
                     if (captioned) {
@@ -257,9 +258,13 @@ TYPED_TEST_P(WindowConformance, TextsAreWindows1252AtTheProgramsSide)
     this->Run(resources::MainDialog, [&](WindowHandle dialog) {
         const int units = resources::MainWindowParameterRows[0].unitsLabelId;
         EXPECT_EQ(dialog->itemText(units, 30), "?? 1"); // the template's caption "单位 1" as the program reads it
-        dialog->setItemText(units, "\xB0" "C");
+        dialog->setItemText(units,
+                            "\xB0"
+                            "C");
         EXPECT_EQ(d.shownText(dialog, units), u"°C");
-        EXPECT_EQ(dialog->itemText(units, 30), "\xB0" "C");
+        EXPECT_EQ(dialog->itemText(units, 30),
+                  "\xB0"
+                  "C");
         if (this->Can.unicodeWidgets.shown) {
             d.changeShownText(dialog, units, u"€ 单");
             EXPECT_EQ(dialog->itemText(units, 30), "\x80 ?");
@@ -294,7 +299,8 @@ TYPED_TEST_P(WindowConformance, EditsListsAndControlsStatesKeepWhatTheProgramGiv
         dialog->listSetSelection(resources::HistoryList, 1);
         EXPECT_EQ(d.listSelection(dialog, resources::HistoryList), 1);
         EXPECT_EQ(dialog->listCount(resources::HistoryList), 3);
-        EXPECT_EQ(d.listEntries(dialog, resources::HistoryList), (std::vector<std::u16string>{u"AB 01", u"CD 02", u"AA 00"}));
+        EXPECT_EQ(d.listEntries(dialog, resources::HistoryList),
+                  (std::vector<std::u16string>{u"AB 01", u"CD 02", u"AA 00"}));
         dialog->listSetSelection(resources::HistoryList, 3);
         EXPECT_EQ(d.listSelection(dialog, resources::HistoryList), -1);
 
@@ -318,7 +324,7 @@ TYPED_TEST_P(WindowConformance, CombosKeepTheirEntriesInTheProgramsOrderWithThei
     auto& d = this->backend;
     struct Case {
         std::vector<const char*> added;
-        std::vector<std::u16string> shown;  // in order
+        std::vector<std::u16string> shown;               // in order
         std::vector<std::pair<int, std::intptr_t>> data; // index, data (the name's first byte)
     };
     // ASCII letters fold to one case, equal names keep their order, other bytes sort by value.
@@ -332,7 +338,8 @@ TYPED_TEST_P(WindowConformance, CombosKeepTheirEntriesInTheProgramsOrderWithThei
         this->Run(resources::MainDialog, [&](WindowHandle dialog) {
             EXPECT_EQ(dialog->comboSelection(resources::DeviceList), CB_ERR);
             for (const char* name : c.added)
-                dialog->comboSetItemData(resources::DeviceList, dialog->comboAddString(resources::DeviceList, name), name[0]);
+                dialog->comboSetItemData(resources::DeviceList, dialog->comboAddString(resources::DeviceList, name),
+                                         name[0]);
             EXPECT_EQ(dialog->comboSelection(resources::DeviceList), CB_ERR); // adding selects nothing
             EXPECT_EQ(d.comboEntries(dialog, resources::DeviceList), c.shown);
             for (const auto& [index, data] : c.data)
@@ -447,14 +454,17 @@ TYPED_TEST_P(WindowConformance, EnterEscapeAndTheCloseBoxBecomeCommands)
         d.pressKey(dialog, Key::Enter); // no push button has the focus
         d.pressKey(dialog, Key::Escape);
         d.clickCloseBox(dialog);
-        d.whenTrue(dialog, [] { return Commands().size() == 3; }, [&, dialog] {
-            if (focus) {
-                d.giveFocus(dialog, resources::StartStopButton);
-                d.pressKey(dialog, Key::Enter); // the focused push button's own command
-            }
-            d.click(dialog, resources::StartStopButton);
-            this->FinishWhen(dialog, [&] { return Commands().size() == expected.size(); }, 5);
-        });
+        d.whenTrue(
+            dialog, [] { return Commands().size() == 3; },
+            [&, dialog] {
+                if (focus) {
+                    d.giveFocus(dialog, resources::StartStopButton);
+                    d.pressKey(dialog, Key::Enter); // the focused push button's own command
+                }
+                d.click(dialog, resources::StartStopButton);
+                this->FinishWhen(
+                    dialog, [&] { return Commands().size() == expected.size(); }, 5);
+            });
     });
     EXPECT_EQ(Commands(), expected);
     EXPECT_EQ(SeenOf(WM_CLOSE).size(), this->Can.closeBoxSendsClose ? 1u : 0u);
@@ -484,7 +494,8 @@ TYPED_TEST_P(WindowConformance, EveryWayOutOfTheAboutBoxIsItsDefaultButtonOrCanc
     for (const Exit& exit : exits) {
         seen.clear();
         d.onShown = [&exit](WindowHandle box, int) { exit.act(box); };
-        EXPECT_EQ(DialogBoxParam(&this->instance, resources::AboutDialog, nullptr, RecordingProc, 0), IDOK) << exit.name;
+        EXPECT_EQ(DialogBoxParam(&this->instance, resources::AboutDialog, nullptr, RecordingProc, 0), IDOK)
+            << exit.name;
         EXPECT_EQ(Commands(), std::vector<WParam>{exit.command}) << exit.name;
     }
 }
@@ -494,7 +505,9 @@ TYPED_TEST_P(WindowConformance, EnterInAFocusedEditIsTheDefaultButtonOfTheParame
     auto& d = this->backend;
     const int units = resources::FirstParameterEdit + 3;
     this->Run(resources::ParametersDialog, [&](WindowHandle dialog) {
-        dialog->setItemText(units, "\xB0" "C");
+        dialog->setItemText(units,
+                            "\xB0"
+                            "C");
         EXPECT_EQ(d.shownText(dialog, units), u"°C");
         EXPECT_TRUE(d.isEnabled(dialog, units));
         if (this->Can.keyboardFocus.shown)
@@ -504,11 +517,19 @@ TYPED_TEST_P(WindowConformance, EnterInAFocusedEditIsTheDefaultButtonOfTheParame
         const auto pressEnterAndEscape = [&, dialog] {
             d.pressKey(dialog, Key::Enter);
             d.pressKey(dialog, Key::Escape);
-            this->FinishWhen(dialog, [] { return Commands().size() == 2; }, 0);
+            this->FinishWhen(
+                dialog, [] { return Commands().size() == 2; }, 0);
         };
         if (this->Can.typing.shown) {
             d.type(dialog, units, u"µ");
-            d.whenTrue(dialog, [dialog, units] { return dialog->itemText(units, 30) == "\xB0" "C\xB5"; }, pressEnterAndEscape);
+            d.whenTrue(
+                dialog,
+                [dialog, units] {
+                    return dialog->itemText(units, 30)
+                        == "\xB0"
+                           "C\xB5";
+                },
+                pressEnterAndEscape);
         } else {
             NotAsked(this->Can.typing);
             pressEnterAndEscape();
@@ -524,18 +545,23 @@ TYPED_TEST_P(WindowConformance, UserChoicesInListsAndCombosNotify)
         dialog->listAddString(resources::HistoryList, "AB 01");
         dialog->listAddString(resources::HistoryList, "CD 02");
         d.chooseListEntry(dialog, resources::HistoryList, 1);
-        d.whenTrue(dialog, [] { return Commands().size() == 1; }, [&, dialog] {
-            EXPECT_EQ(d.listSelection(dialog, resources::HistoryList), 1);
-            dialog->comboAddString(resources::DeviceList, "one");
-            d.chooseComboEntry(dialog, resources::DeviceList, 0);
-            d.whenTrue(dialog, [] { return Commands().size() == 2; }, [dialog] {
-                EXPECT_EQ(dialog->comboSelection(resources::DeviceList), 0);
-                dialog->post(FinishMessage, IDOK, 0);
+        d.whenTrue(
+            dialog, [] { return Commands().size() == 1; },
+            [&, dialog] {
+                EXPECT_EQ(d.listSelection(dialog, resources::HistoryList), 1);
+                dialog->comboAddString(resources::DeviceList, "one");
+                d.chooseComboEntry(dialog, resources::DeviceList, 0);
+                d.whenTrue(
+                    dialog, [] { return Commands().size() == 2; },
+                    [dialog] {
+                        EXPECT_EQ(dialog->comboSelection(resources::DeviceList), 0);
+                        dialog->post(FinishMessage, IDOK, 0);
+                    });
             });
-        });
     });
-    EXPECT_EQ(Commands(), (std::vector<WParam>{MakeWParam(resources::HistoryList, LBN_SELCHANGE),
-                                               MakeWParam(resources::DeviceList, CBN_SELCHANGE)}));
+    EXPECT_EQ(Commands(),
+              (std::vector<WParam>{MakeWParam(resources::HistoryList, LBN_SELCHANGE),
+                                   MakeWParam(resources::DeviceList, CBN_SELCHANGE)}));
 }
 
 TYPED_TEST_P(WindowConformance, PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen)
@@ -568,7 +594,8 @@ TYPED_TEST_P(WindowConformance, PostsFromAnotherThreadReachTheOwnerWhileItsDialo
             return;
         }
         if (message == WM_COMMAND && LoWord(wParam) == resources::AboutCommand) {
-            const std::intptr_t result = DialogBoxParam(&this->instance, resources::AboutDialog, window, RecordingProc, 5);
+            const std::intptr_t result =
+                DialogBoxParam(&this->instance, resources::AboutDialog, window, RecordingProc, 5);
             seen.push_back({0, 0, 0, result}); // the box's result, once it has closed
             ownerBackAfterwards = d.takesInput(window);
             window->endDialog(IDOK);
@@ -584,16 +611,11 @@ TYPED_TEST_P(WindowConformance, PostsFromAnotherThreadReachTheOwnerWhileItsDialo
     EXPECT_TRUE(ownerBackAfterwards);
     EXPECT_EQ(aboutOpenAtKey, (std::vector<bool>{true, true, true}));
     const std::vector<Seen> expected = {
-        {resources::MainDialog, WM_INITDIALOG, 0, 0},
-        {resources::MainDialog, WM_COMMAND, resources::AboutCommand, 0},
-        {resources::AboutDialog, WM_INITDIALOG, 0, 5},
-        {resources::MainDialog, WM_USER, 0, 0},
-        {resources::MainDialog, WM_USER + 1, '1', 0},
-        {resources::MainDialog, WM_USER + 1, '2', 1},
-        {resources::MainDialog, WM_USER + 1, '3', 2},
-        {resources::AboutDialog, WM_COMMAND, IDCANCEL, 0},
-        {resources::AboutDialog, WM_DESTROY, 0, 0},
-        {0, 0, 0, 11},
+        {resources::MainDialog, WM_INITDIALOG, 0, 0},  {resources::MainDialog, WM_COMMAND, resources::AboutCommand, 0},
+        {resources::AboutDialog, WM_INITDIALOG, 0, 5}, {resources::MainDialog, WM_USER, 0, 0},
+        {resources::MainDialog, WM_USER + 1, '1', 0},  {resources::MainDialog, WM_USER + 1, '2', 1},
+        {resources::MainDialog, WM_USER + 1, '3', 2},  {resources::AboutDialog, WM_COMMAND, IDCANCEL, 0},
+        {resources::AboutDialog, WM_DESTROY, 0, 0},    {0, 0, 0, 11},
         {resources::MainDialog, WM_DESTROY, 0, 0},
     };
     EXPECT_EQ(Significant(), expected);
@@ -610,8 +632,9 @@ TYPED_TEST_P(WindowConformance, EndingDuringInitDialogSkipsTheLoop)
     };
     this->backend.onShown = [](WindowHandle, int) { ADD_FAILURE() << "a dialog ended in WM_INITDIALOG showed"; };
     EXPECT_EQ(DialogBoxParam(&this->instance, resources::AboutDialog, nullptr, RecordingProc, 0), -7);
-    EXPECT_EQ(Significant(), (std::vector<Seen>{{resources::AboutDialog, WM_INITDIALOG, 0, 0},
-                                                {resources::AboutDialog, WM_DESTROY, 0, 0}}));
+    EXPECT_EQ(
+        Significant(),
+        (std::vector<Seen>{{resources::AboutDialog, WM_INITDIALOG, 0, 0}, {resources::AboutDialog, WM_DESTROY, 0, 0}}));
 }
 
 TYPED_TEST_P(WindowConformance, MissingTemplatesOrMenusGiveMinusOne)
@@ -640,7 +663,8 @@ TYPED_TEST_P(WindowConformance, MessageBoxesAreOwnedAndModalAndKeepDispatching)
                 box = shown;
                 ownerTakesInput = d.takesInput(dialog);
                 dialog->post(WM_USER, 0, 0); // dispatched while the box is open
-                d.whenTrue(dialog, [] { return SeenOf(WM_USER).size() == 1; }, [&d, dialog] { d.answerMessageBox(dialog); });
+                d.whenTrue(
+                    dialog, [] { return SeenOf(WM_USER).size() == 1; }, [&d, dialog] { d.answerMessageBox(dialog); });
             });
         } else {
             NotAsked(this->Can.modalMessageBoxes);
@@ -732,7 +756,8 @@ TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsPixelForPixel)
                 for (int x = 0; x < size.width; ++x) {
                     const Shade expected = ink[at(x, y)] ? Shade::Ink : Shade::Background;
                     if (shown.at(x, y) != expected && ++wrong <= 5)
-                        ADD_FAILURE() << "pixel " << x << ", " << y << " is not " << (ink[at(x, y)] ? "ink" : "background");
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " is not "
+                                      << (ink[at(x, y)] ? "ink" : "background");
                 }
             }
             EXPECT_EQ(wrong, 0);
@@ -764,12 +789,15 @@ TYPED_TEST_P(WindowConformance, KeysReachTheMainWindowWhileItsDialogsAreOpen)
             ASSERT_EQ(templateId, dialogId);
             std::thread worker([&] { PostMessage(mainWindow, analysis::KeyMessage, '7', 1234); });
             worker.join();
-            d.whenTrue(dialog, [&] { return d.shownText(mainWindow, resources::ActualEdit) == u"7"; }, [&, dialog] {
-                sawKeyWhileOpen = d.isOpen(dialog) && !d.takesInput(mainWindow);
-                d.pressKey(dialog, Key::Escape);
-                d.whenTrue(mainWindow, [&] { return d.takesInput(mainWindow); },
-                           [&] { d.pressKey(mainWindow, Key::Escape); });
-            });
+            d.whenTrue(
+                dialog, [&] { return d.shownText(mainWindow, resources::ActualEdit) == u"7"; },
+                [&, dialog] {
+                    sawKeyWhileOpen = d.isOpen(dialog) && !d.takesInput(mainWindow);
+                    d.pressKey(dialog, Key::Escape);
+                    d.whenTrue(
+                        mainWindow, [&] { return d.takesInput(mainWindow); },
+                        [&] { d.pressKey(mainWindow, Key::Escape); });
+                });
         };
         EXPECT_EQ(WinMain(&this->instance), IDOK);
         EXPECT_TRUE(sawKeyWhileOpen);
@@ -784,15 +812,19 @@ TYPED_TEST_P(WindowConformance, TheMainWindowsArrowsStepTheThresholdFactor)
     d.onShown = [&](WindowHandle dialog, int) {
         shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
         d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEUP);
-        d.whenTrue(dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"9"; }, [&, dialog] {
-            shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
-            d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
-            d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
-            d.whenTrue(dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"7"; }, [&, dialog] {
+        d.whenTrue(
+            dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"9"; },
+            [&, dialog] {
                 shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
-                d.pressKey(dialog, Key::Escape);
+                d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
+                d.clickScrollArrow(dialog, resources::ThresholdScroll, SB_LINEDOWN);
+                d.whenTrue(
+                    dialog, [&, dialog] { return d.shownText(dialog, resources::ThresholdEdit) == u"7"; },
+                    [&, dialog] {
+                        shown.push_back(d.shownText(dialog, resources::ThresholdEdit));
+                        d.pressKey(dialog, Key::Escape);
+                    });
             });
-        });
     };
     EXPECT_EQ(WinMain(&this->instance), IDOK);
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"8", u"9", u"7"}));
@@ -810,11 +842,13 @@ TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMain
     d.onShown = [&](WindowHandle dialog, int) {
         EXPECT_TRUE(d.comboEntries(dialog, resources::DeviceList).empty());
         const auto whenIdle = [&, dialog] {
-            d.whenTrue(dialog, [&, dialog] { return d.takesInput(dialog); }, [&, dialog] {
-                EXPECT_EQ(d.shownText(dialog, resources::StartStopButton), u"&Start");
-                EXPECT_TRUE(d.isEnabled(dialog, resources::DeviceList));
-                d.pressKey(dialog, Key::Escape);
-            });
+            d.whenTrue(
+                dialog, [&, dialog] { return d.takesInput(dialog); },
+                [&, dialog] {
+                    EXPECT_EQ(d.shownText(dialog, resources::StartStopButton), u"&Start");
+                    EXPECT_TRUE(d.isEnabled(dialog, resources::DeviceList));
+                    d.pressKey(dialog, Key::Escape);
+                });
         };
         if (modal) {
             d.whenMessageBoxShown(dialog, [&, dialog, whenIdle](const ShownMessageBox& box) {
@@ -823,10 +857,12 @@ TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMain
                 whenIdle();
             });
         } else {
-            d.whenTrue(dialog, [&, dialog] { return !d.lastMessageBox(dialog).text.empty(); }, [&, dialog, whenIdle] {
-                text = d.lastMessageBox(dialog).text;
-                whenIdle();
-            });
+            d.whenTrue(
+                dialog, [&, dialog] { return !d.lastMessageBox(dialog).text.empty(); },
+                [&, dialog, whenIdle] {
+                    text = d.lastMessageBox(dialog).text;
+                    whenIdle();
+                });
         }
         // Last: where a click is handled at once, the box is up until it is answered.
         d.click(dialog, resources::StartStopButton);
@@ -835,18 +871,17 @@ TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMain
     EXPECT_EQ(text, u"Could not open wave device");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions,
-                            IdsTheDialogLacksAreIgnored, TextsAreWindows1252AtTheProgramsSide,
-                            EditsListsAndControlsStatesKeepWhatTheProgramGives,
-                            CombosKeepTheirEntriesInTheProgramsOrderWithTheirData, TheFixedPitchFontOutlivesTheProgramsHandle,
-                            TheMenuIsTheTemplatesAndItsItemsSendTheirCommands,
-                            InputReachesTheProcedureInOrderBetweenInitDialogAndDestroy,
-                            EnterEscapeAndTheCloseBoxBecomeCommands, EveryWayOutOfTheAboutBoxIsItsDefaultButtonOrCancel,
-                            EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, UserChoicesInListsAndCombosNotify,
-                            PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
-                            MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
-                            DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
-                            KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
-                            StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
+REGISTER_TYPED_TEST_SUITE_P(
+    WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
+    TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
+    CombosKeepTheirEntriesInTheProgramsOrderWithTheirData, TheFixedPitchFontOutlivesTheProgramsHandle,
+    TheMenuIsTheTemplatesAndItsItemsSendTheirCommands, InputReachesTheProcedureInOrderBetweenInitDialogAndDestroy,
+    EnterEscapeAndTheCloseBoxBecomeCommands, EveryWayOutOfTheAboutBoxIsItsDefaultButtonOrCancel,
+    EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, UserChoicesInListsAndCombosNotify,
+    PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
+    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
+    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
+    KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
+    StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
 
 } // namespace windowconformance

@@ -6,10 +6,7 @@
 
 using namespace std::chrono_literals;
 
-TEST(PostMessage, ToNoWindowFails)
-{
-    EXPECT_FALSE(platform::PostMessage(nullptr, platform::WM_USER, 0, 0));
-}
+TEST(PostMessage, ToNoWindowFails) { EXPECT_FALSE(platform::PostMessage(nullptr, platform::WM_USER, 0, 0)); }
 
 TEST(HeadlessWindow, DeliversPostedMessagesInPostingOrder)
 {

@@ -65,7 +65,8 @@ TEST(KorvaleProgram, UsageErrorsExitWithTwoAndSayWhat)
         {"--language fr", "the language must be \"zh\" or \"en\", not \"fr\""},
         {"--input /nonexistent/none.wav", "cannot use /nonexistent/none.wav as an input"},
         {"--mqtt mqtt://user:pw@broker", "the MQTT URL must not hold a user or password"},
-        {"--mqtt mqtt://broker --mqtt-user u --mqtt-password-file /nonexistent/pw", "cannot read the MQTT password file /nonexistent/pw"},
+        {"--mqtt mqtt://broker --mqtt-user u --mqtt-password-file /nonexistent/pw",
+         "cannot read the MQTT password file /nonexistent/pw"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = RunKorvale(c.arguments);

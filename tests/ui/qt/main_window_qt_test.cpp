@@ -65,9 +65,9 @@ std::vector<std::unique_ptr<WaveInSource>> RecordingDevice(const ScratchDirector
 // Runs the main window: selects the device whose name ends with `device` (the one the list
 // starts on), Start, `afterStart`,
 // waits for `frames` history entries, then `atEnd` (still capturing), Stop and Exit.
-void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std::function<void(QtDialog&)>& atEnd,
-                    const QString& device = QStringLiteral("telemetry.wav"),
-                    const std::function<void()>& afterStart = [] {})
+void DecodeInWindow(
+    QtMainWindowSession& session, std::size_t frames, const std::function<void(QtDialog&)>& atEnd,
+    const QString& device = QStringLiteral("telemetry.wav"), const std::function<void()>& afterStart = [] {})
 {
     const int result = session.run([&](QtDialog& dialog, int templateId) {
         ASSERT_EQ(templateId, resources::MainDialog);
@@ -81,7 +81,8 @@ void DecodeInWindow(QtMainWindowSession& session, std::size_t frames, const std:
         devices->setCurrentIndex(index);
         QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
         afterStart();
-        EXPECT_EQ(static_cast<QPushButton*>(dialog.itemWidget(resources::StartStopButton))->text(), QStringLiteral("&Stop"));
+        EXPECT_EQ(static_cast<QPushButton*>(dialog.itemWidget(resources::StartStopButton))->text(),
+                  QStringLiteral("&Stop"));
         EXPECT_FALSE(devices->isEnabled());
         WhenTrue(
             &dialog.widget(), [&] { return HistoryEntries(dialog).size() >= frames; },
@@ -164,7 +165,9 @@ TEST(MainWindowQt, LiveCaptureThroughASoundServerWithTheDefaultDevice)
     std::thread player;
     DecodeInWindow(
         session, 2,
-        [](QtDialog& dialog) { EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "112233"})); },
+        [](QtDialog& dialog) {
+            EXPECT_EQ(HistoryEntries(dialog), (std::vector<std::string>{"0A2D96", "112233"}));
+        },
         QStringLiteral("(default)"),
         [&] {
             player = std::thread([&] {

@@ -182,27 +182,30 @@ TEST_F(Win32MainWindowTest, AWholeRunDecodesCapturedSound)
         // The frame is in, and the spectrum of the last block shows its tones.
         const auto finished = [&] {
             const InkCounts counts = CountInk(dialog.itemHandle(resources::SpectrumFrame));
-            return feeder != nullptr && feeder->done() && ListEntries(dialog.itemHandle(resources::HistoryList)).size() == 1
-                   && counts.tallestColumn > counts.height / 2;
+            return feeder != nullptr && feeder->done()
+                && ListEntries(dialog.itemHandle(resources::HistoryList)).size() == 1
+                && counts.tallestColumn > counts.height / 2;
         };
-        WhenTrue(finished,
-                 [&] {
-                     EXPECT_EQ(ListEntries(dialog.itemHandle(resources::HistoryList)), std::vector<std::u16string>{u"0A2D96"});
-                     EXPECT_EQ(Text(dialog, resources::ActualEdit), u"0A2D96");
-                     EXPECT_EQ(Text(dialog, resources::DecodedEdit), u"0A2D96");
-                     EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[0].valueEditId), u"23.04");
-                     EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[1].valueEditId), u"5.091");
-                     EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[2].valueEditId), u"-102.5");
-                     ClickButton(dialog.itemHandle(resources::StartStopButton));
-                     WhenTrue([&dialog] { return Text(dialog, resources::StartStopButton) == u"&Start"; },
-                              [&] {
-                                  ink = CountInk(dialog.itemHandle(resources::SpectrumFrame));
-                                  EXPECT_TRUE(IsEnabled(dialog.itemHandle(resources::DeviceList)));
-                                  dialog.post(WM_COMMAND, resources::ExitCommand, 0);
-                              },
-                              [&dialog] { GiveUp(dialog, "Stop"); });
-                 },
-                 [&dialog] { GiveUp(dialog, "the frame"); });
+        WhenTrue(
+            finished,
+            [&] {
+                EXPECT_EQ(ListEntries(dialog.itemHandle(resources::HistoryList)),
+                          std::vector<std::u16string>{u"0A2D96"});
+                EXPECT_EQ(Text(dialog, resources::ActualEdit), u"0A2D96");
+                EXPECT_EQ(Text(dialog, resources::DecodedEdit), u"0A2D96");
+                EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[0].valueEditId), u"23.04");
+                EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[1].valueEditId), u"5.091");
+                EXPECT_EQ(Text(dialog, resources::MainWindowParameterRows[2].valueEditId), u"-102.5");
+                ClickButton(dialog.itemHandle(resources::StartStopButton));
+                WhenTrue([&dialog] { return Text(dialog, resources::StartStopButton) == u"&Start"; },
+                         [&] {
+                             ink = CountInk(dialog.itemHandle(resources::SpectrumFrame));
+                             EXPECT_TRUE(IsEnabled(dialog.itemHandle(resources::DeviceList)));
+                             dialog.post(WM_COMMAND, resources::ExitCommand, 0);
+                         },
+                         [&dialog] { GiveUp(dialog, "Stop"); });
+            },
+            [&dialog] { GiveUp(dialog, "the frame"); });
     });
     feeder.reset();
     EXPECT_EQ(result, IDOK);

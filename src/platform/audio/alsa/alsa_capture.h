@@ -34,10 +34,10 @@ using AlsaConfig = std::shared_ptr<snd_config_t>;
 AlsaConfig LoadAlsaConfig(const std::string& text, std::string& error);
 
 struct AlsaPcm {
-    std::string deviceName;     // what the device list shows
-    std::string pcmName;        // as snd_pcm_open takes it
-    AlsaConfig config;          // nullptr: the system's configuration
-    std::uint64_t frameLimit = 0; // 0: endless; else the input ends after this many frames
+    std::string deviceName;                  // what the device list shows
+    std::string pcmName;                     // as snd_pcm_open takes it
+    AlsaConfig config;                       // nullptr: the system's configuration
+    std::uint64_t frameLimit = 0;            // 0: endless; else the input ends after this many frames
     InputEndListener* endListener = nullptr; // told of the end (frame limit, device gone)
     // Opens the PCM some other way than by name (an ALSA plugin made in-process), with the
     // snd_pcm_open mode; a negative error code on failure.
@@ -79,8 +79,8 @@ class AlsaSource final : public WaveInSource {
 public:
     explicit AlsaSource(AlsaPcm pcm);
     WaveInCaps caps() override;
-    int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format,
-             WaveInCallbackFunction callback, std::uintptr_t instance) override;
+    int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format, WaveInCallbackFunction callback,
+             std::uintptr_t instance) override;
     int openCapture(std::unique_ptr<AlsaCaptureDevice>& device, const WaveFormat& format,
                     WaveInCallbackFunction callback, std::uintptr_t instance);
     std::string error();

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-const char DecoderInputHelp[] = R"(  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
+const char DecoderInputHelp[] =
+    R"(  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
                       recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
                       header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
                       a live ALSA device ("alsa:default"); wavein:N or wavein:NAME for a

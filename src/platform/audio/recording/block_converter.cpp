@@ -33,8 +33,7 @@ bool HalvedOnceMore(std::uint32_t rate) { return rate % 2 == 0 && rate / 2 >= Ca
 // The rate the halvings leave.
 std::uint32_t HalvedRate(std::uint32_t rate)
 {
-    for (; HalvedOnceMore(rate); rate /= 2) {
-    }
+    for (; HalvedOnceMore(rate); rate /= 2) {}
     return rate;
 }
 
@@ -49,7 +48,8 @@ std::uint32_t HalvedRate(std::uint32_t rate)
 static_assert(FLT_EVAL_METHOD == 0, "the rounding below needs float sums in single precision");
 KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std::int16_t* samples)
 {
-    constexpr std::uint32_t Top = std::bit_cast<std::uint32_t>(32767.0f), Bottom = std::bit_cast<std::uint32_t>(32768.0f);
+    constexpr std::uint32_t Top = std::bit_cast<std::uint32_t>(32767.0f),
+                            Bottom = std::bit_cast<std::uint32_t>(32768.0f);
     constexpr std::uint32_t Infinity = 0x7F800000u, Magnitude = 0x7FFFFFFFu, Sign = 0x80000000u;
     constexpr float JustBelowHalf = 0.49999997f; // 0.5 - 2^-25
     for (std::size_t i = 0; i < count; ++i) {
@@ -80,8 +80,7 @@ void MixFrames(const Sample* frames, std::size_t count, std::uint32_t channels, 
 }
 
 // The usual layouts get loops of their own width.
-template <typename Sample>
-void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+template <typename Sample> void Mix(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
 {
     if (channels == 1)
         MixFrames<1>(frames, count, channels, mono);
@@ -187,7 +186,8 @@ BlockConverter::Status BlockConverter::readAndConvert()
     const std::uint32_t channels = source_->channels();
     const auto wanted = static_cast<std::int64_t>(readFrames_);
     const bool shorts = source_->holdsShorts();
-    const std::int64_t got = shorts ? source_->readShorts(shortFrames_.data(), wanted) : source_->read(frames_.data(), wanted);
+    const std::int64_t got =
+        shorts ? source_->readShorts(shortFrames_.data(), wanted) : source_->read(frames_.data(), wanted);
     if (const Status status = took(got); status != Status::Block)
         return status;
     std::size_t count = static_cast<std::size_t>(got);

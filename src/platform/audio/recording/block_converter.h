@@ -56,19 +56,19 @@ private:
     std::int16_t* room(std::size_t count);
 
     std::unique_ptr<FrameSource> source_;
-    bool asItIs_ = false;                // 16-bit mono at the capture rate
-    std::size_t readFrames_ = 0;         // frames asked for in one read
-    std::vector<HalvingFilter> halvings_; // in the order they run
-    std::unique_ptr<Resampler> resampler_; // for the rate the halvings leave, unless it is the capture rate
-    std::vector<float> frames_;          // interleaved, one read…
+    bool asItIs_ = false;                   // 16-bit mono at the capture rate
+    std::size_t readFrames_ = 0;            // frames asked for in one read
+    std::vector<HalvingFilter> halvings_;   // in the order they run
+    std::unique_ptr<Resampler> resampler_;  // for the rate the halvings leave, unless it is the capture rate
+    std::vector<float> frames_;             // interleaved, one read…
     std::vector<std::int16_t> shortFrames_; // …or so, from a 16-bit source
     std::vector<float> mono_;
     std::vector<float> resampled_;
-    std::vector<std::int16_t> pending_;  // converted: handed out from pendingStart_ to pendingEnd_
+    std::vector<std::int16_t> pending_; // converted: handed out from pendingStart_ to pendingEnd_
     std::size_t pendingStart_ = 0;
     std::size_t pendingEnd_ = 0;
     std::uint64_t framesRead_ = 0;
-    std::uint64_t samplesMade_ = 0;      // converted, of all the input so far
+    std::uint64_t samplesMade_ = 0; // converted, of all the input so far
     bool inputDone_ = false;
     std::string error_;
 };

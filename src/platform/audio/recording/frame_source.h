@@ -7,7 +7,7 @@
 
 namespace platform {
 
-inline constexpr std::uint32_t MinSourceRate = 4000;   // below this no DTMF tone survives
+inline constexpr std::uint32_t MinSourceRate = 4000; // below this no DTMF tone survives
 inline constexpr std::uint32_t MaxSourceRate = 768000;
 
 class FrameSource {

@@ -34,7 +34,9 @@ float* Extend(std::vector<float>& row, std::size_t used, std::size_t more)
 KORVALE_VECTOR_CLONES void FilterOutputs(const float* taps, std::size_t side, const float* centre, const float* odds,
                                          std::size_t made, float* out)
 {
-    const auto share = [&](std::size_t i, std::size_t j) { return taps[i] * (odds[side - 1 - i + j] + odds[side + i + j]); };
+    const auto share = [&](std::size_t i, std::size_t j) {
+        return taps[i] * (odds[side - 1 - i + j] + odds[side + i + j]);
+    };
     for (std::size_t j = 0; j < made; ++j)
         out[j] = 0.5f * centre[j];
     std::size_t i = 0;
@@ -95,8 +97,10 @@ std::span<const float> HalvingFilter::halve(const float* in, std::size_t count, 
         made = static_cast<std::size_t>(std::min<std::uint64_t>(made, (inputs_ + 1) / 2 - outputs_));
     float* out = Extend(out_, 0, made);
     FilterOutputs(taps_.data(), side, evens_.data() + side, odds_.data(), made, out);
-    std::copy(evens_.begin() + static_cast<std::ptrdiff_t>(made), evens_.begin() + static_cast<std::ptrdiff_t>(evensHeld_), evens_.begin());
-    std::copy(odds_.begin() + static_cast<std::ptrdiff_t>(made), odds_.begin() + static_cast<std::ptrdiff_t>(oddsHeld_), odds_.begin());
+    std::copy(evens_.begin() + static_cast<std::ptrdiff_t>(made),
+              evens_.begin() + static_cast<std::ptrdiff_t>(evensHeld_), evens_.begin());
+    std::copy(odds_.begin() + static_cast<std::ptrdiff_t>(made), odds_.begin() + static_cast<std::ptrdiff_t>(oddsHeld_),
+              odds_.begin());
     evensHeld_ -= made;
     oddsHeld_ -= made;
     outputs_ += made;

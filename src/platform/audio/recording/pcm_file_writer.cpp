@@ -62,9 +62,9 @@ std::uint64_t DataBytes(std::uint32_t channels, std::int64_t samples)
 
 } // namespace
 
-std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, PcmContainer container,
-                                                     std::int32_t rate, std::uint32_t channels, std::int64_t samples,
-                                                     std::string& error, std::uint64_t dataLimit)
+std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, PcmContainer container, std::int32_t rate,
+                                                     std::uint32_t channels, std::int64_t samples, std::string& error,
+                                                     std::uint64_t dataLimit)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -123,9 +123,10 @@ bool PcmFileWriter::writeHeader(std::uint64_t dataBytes)
 bool PcmFileWriter::write(const std::int16_t* samples, std::int64_t count)
 {
     const std::size_t frameBytes = 2 * std::size_t{channels_};
-    if (container_ == PcmContainer::Wav && !rf64_ && dataBytes_ + frameBytes * static_cast<std::uint64_t>(count) > dataLimit_) {
+    if (container_ == PcmContainer::Wav && !rf64_
+        && dataBytes_ + frameBytes * static_cast<std::uint64_t>(count) > dataLimit_) {
         error_ = "cannot write " + shownName_ + ": more samples than the " + std::to_string(announced_)
-                 + " announced, past what a RIFF WAV header counts";
+            + " announced, past what a RIFF WAV header counts";
         return false;
     }
     std::vector<unsigned char> bytes(frameBytes * ChunkSamples);
@@ -153,7 +154,7 @@ bool PcmFileWriter::finishStream()
     if (container_ == PcmContainer::Raw || written == announced_)
         return true;
     error_ = "cannot complete " + shownName_ + ": " + std::to_string(written) + " samples written, "
-             + std::to_string(announced_) + " announced in the WAV header";
+        + std::to_string(announced_) + " announced in the WAV header";
     return false;
 }
 
@@ -166,7 +167,7 @@ bool PcmFileWriter::finish()
     }
     errno = 0;
     const bool sized = container_ == PcmContainer::Raw
-                    || ((std::fseek(file_, 0, SEEK_SET) == 0 || fail("cannot complete")) && writeHeader(dataBytes_));
+        || ((std::fseek(file_, 0, SEEK_SET) == 0 || fail("cannot complete")) && writeHeader(dataBytes_));
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     return sized && (closed || fail("cannot complete"));

@@ -9,7 +9,8 @@
 namespace platform {
 
 const char SoundFileExtensions[] = "wav, raw";
-const char SoundFileOutputHelp[] = R"(  OUTPUT              the recording; its extension picks the format: wav (16-bit PCM) or raw
+const char SoundFileOutputHelp[] =
+    R"(  OUTPUT              the recording; its extension picks the format: wav (16-bit PCM) or raw
                       (16-bit PCM, raw little-endian). This build writes no other formats.
                       "-" writes to standard output, raw unless --format says otherwise
                       (korvale-tone - 0A2D96 | korvale-decode -)
@@ -21,7 +22,7 @@ std::string SoundFileFormatError(const std::string& path, const std::string& for
     if (name == "wav" || name == "raw")
         return {};
     return UnknownFormatError(path, format)
-           + " (the Windows build writes no other formats: FLAC, Ogg, AIFF and AU need libsndfile)";
+        + " (the Windows build writes no other formats: FLAC, Ogg, AIFF and AU need libsndfile)";
 }
 
 std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, std::string& error)

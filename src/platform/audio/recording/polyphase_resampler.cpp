@@ -41,7 +41,8 @@ bool PolyphaseResampler::converts(std::uint32_t fromRate, std::uint32_t toRate)
     return fromRate > 0 && toRate > 0 && toRate / std::gcd(fromRate, toRate) <= MostPhases;
 }
 
-std::unique_ptr<PolyphaseResampler> PolyphaseResampler::create(std::uint32_t fromRate, std::uint32_t toRate, double keptHz)
+std::unique_ptr<PolyphaseResampler> PolyphaseResampler::create(std::uint32_t fromRate, std::uint32_t toRate,
+                                                               double keptHz)
 {
     if (!converts(fromRate, toRate))
         return nullptr;
@@ -70,7 +71,8 @@ void PolyphaseResampler::design(double cutoff, double transition)
         float* taps = phases_.data() + static_cast<std::size_t>(p) * taps_;
         std::vector<double> weights(2 * reach_);
         for (std::size_t k = 0; k < weights.size(); ++k) {
-            const double offset = static_cast<double>(k) - static_cast<double>(reach_ - 1) - static_cast<double>(p) / up_;
+            const double offset =
+                static_cast<double>(k) - static_cast<double>(reach_ - 1) - static_cast<double>(p) / up_;
             weights[k] = Sinc(2.0 * cutoff * offset) * KaiserWindow(offset, edge);
         }
         const double sum = std::accumulate(weights.begin(), weights.end(), 0.0); // unit gain at 0 Hz
@@ -102,14 +104,16 @@ void PolyphaseResampler::append(const float* in, std::size_t count)
 KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
 {
     // The last output the held inputs allow reads from taps_ before their end.
-    const std::int64_t lastFirst = heldStart_ + static_cast<std::int64_t>(held_.size()) - static_cast<std::int64_t>(taps_);
+    const std::int64_t lastFirst =
+        heldStart_ + static_cast<std::int64_t>(held_.size()) - static_cast<std::int64_t>(taps_);
     const std::int64_t lastBase = lastFirst + static_cast<std::int64_t>(reach_ - 1);
     if (lastBase < 0)
         return 0;
     std::uint64_t possible = (static_cast<std::uint64_t>(lastBase + 1) * up_ - 1) / down_ + 1;
     if (ended_)
         possible = std::min(possible, (inputs_ * up_ + down_ - 1) / down_);
-    const std::size_t count = possible > outputs_ ? static_cast<std::size_t>(std::min<std::uint64_t>(possible - outputs_, room)) : 0;
+    const std::size_t count =
+        possible > outputs_ ? static_cast<std::size_t>(std::min<std::uint64_t>(possible - outputs_, room)) : 0;
     const float* inputs = held_.data();
     const float* phases = phases_.data();
     const std::size_t taps = taps_;

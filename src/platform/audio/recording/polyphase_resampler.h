@@ -23,8 +23,8 @@ public:
     // nullptr when they are not.
     static std::unique_ptr<PolyphaseResampler> create(std::uint32_t fromRate, std::uint32_t toRate, double keptHz);
 
-    bool process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room,
-                 std::size_t& made, std::string& error) override;
+    bool process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room, std::size_t& made,
+                 std::string& error) override;
 
 private:
     PolyphaseResampler(std::uint32_t up, std::uint32_t down);
@@ -33,12 +33,12 @@ private:
     void append(const float* in, std::size_t count);
     std::int64_t firstInputOf(std::uint64_t output) const;
 
-    std::uint32_t up_;   // the output rate is the input's times up_ / down_, in lowest terms
+    std::uint32_t up_; // the output rate is the input's times up_ / down_, in lowest terms
     std::uint32_t down_;
-    std::uint32_t stepInputs_; // from one output's moment to the next: down_ / up_ inputs…
-    std::uint32_t stepPhases_; // …and down_ % up_ phases
-    std::size_t reach_ = 0; // taps up to and including the output's moment
-    std::size_t taps_ = 0;  // per phase: a multiple of 8, the last ones zero
+    std::uint32_t stepInputs_;  // from one output's moment to the next: down_ / up_ inputs…
+    std::uint32_t stepPhases_;  // …and down_ % up_ phases
+    std::size_t reach_ = 0;     // taps up to and including the output's moment
+    std::size_t taps_ = 0;      // per phase: a multiple of 8, the last ones zero
     std::vector<float> phases_; // phase p's taps at p * taps_
     std::vector<float> held_;   // inputs from heldStart_ on
     std::int64_t heldStart_ = 0;

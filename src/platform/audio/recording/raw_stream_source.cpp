@@ -35,13 +35,13 @@ private:
     std::size_t takeFromTaken(std::size_t wanted)
     {
         const std::size_t n = std::min(wanted, taken_.size() - takenUsed_);
-        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n, bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
+        std::copy_n(taken_.begin() + static_cast<std::ptrdiff_t>(takenUsed_), n,
+                    bytes_.begin() + static_cast<std::ptrdiff_t>(carried_));
         takenUsed_ += n;
         return n;
     }
 
-    template <typename Frame>
-    std::int64_t readAs(Frame* frames, std::int64_t maxFrames)
+    template <typename Frame> std::int64_t readAs(Frame* frames, std::int64_t maxFrames)
     {
         if (maxFrames < 1)
             return NotYet; // no room: nothing is taken from the stream
@@ -65,8 +65,7 @@ private:
     static void Store(std::int16_t value, float& frame) { frame = static_cast<float>(value) / 32768.0f; }
 
     // The samples in the carried bytes and the `got` after them; an odd last byte is carried.
-    template <typename Frame>
-    std::int64_t convert(Frame* frames, std::size_t got)
+    template <typename Frame> std::int64_t convert(Frame* frames, std::size_t got)
     {
         const std::size_t total = carried_ + got;
         const std::size_t count = total / 2;

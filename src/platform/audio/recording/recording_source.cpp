@@ -103,8 +103,9 @@ private:
             endOn(status);
             return;
         }
-        const auto due = pacedFrom_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          AudioDuration(pacedSamples_ + left_, CaptureRate));
+        const auto due = pacedFrom_
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             AudioDuration(pacedSamples_ + left_, CaptureRate));
         if (waitUntil(due) != Wait::Ready)
             return;
         pacedSamples_ += left_;
@@ -120,8 +121,7 @@ private:
         padPartialBuffer();
         Wait wait = Wait::TimedOut;
         if (fast)
-            while ((wait = waitUntilHandedBack(HandBackSlice)) == Wait::TimedOut) {
-            }
+            while ((wait = waitUntilHandedBack(HandBackSlice)) == Wait::TimedOut) {}
         else
             wait = waitUntilHandedBack(RealTimeEndGrace);
         if (wait == Wait::Closing)

@@ -33,10 +33,10 @@ enum class RecordingPace { RealTime, Fast };
 
 struct RecordingOptions {
     RecordingPace pace = RecordingPace::RealTime;
-    VirtualClock* clock = nullptr;         // owned by the program, outlives the device
-    std::uint32_t maxOutstanding = 42;     // Fast only: what the capture ring can queue
+    VirtualClock* clock = nullptr;           // owned by the program, outlives the device
+    std::uint32_t maxOutstanding = 42;       // Fast only: what the capture ring can queue
     InputEndListener* endListener = nullptr; // outlives the device
-    std::string deviceName = {};           // in the device list; empty: the input's path or name
+    std::string deviceName = {};             // in the device list; empty: the input's path or name
 };
 
 class RecordingSource final : public WaveInSource {
@@ -46,8 +46,8 @@ public:
     RecordingSource(std::string deviceName, Opener opener, RecordingOptions options);
 
     WaveInCaps caps() override;
-    int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format,
-             WaveInCallbackFunction callback, std::uintptr_t instance) override;
+    int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format, WaveInCallbackFunction callback,
+             std::uintptr_t instance) override;
     // Why the latest open failed.
     std::string error();
 

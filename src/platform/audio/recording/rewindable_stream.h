@@ -64,7 +64,7 @@ private:
     std::int64_t position_ = 0;
     bool keeping_ = true;
     bool audioPassedOver_ = false; // the header looks past the audio: the stream is not read
-    bool ended_ = false; // the stream itself said it had no more
+    bool ended_ = false;           // the stream itself said it had no more
     std::atomic<bool> interrupted_{false};
     std::string failure_;
 };

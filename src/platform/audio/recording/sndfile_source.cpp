@@ -57,8 +57,8 @@ private:
             return got;
         // libsndfile takes a stream that failed for one that ended.
         const std::string why = stream_ && !stream_->failure().empty() ? stream_->failure()
-                              : sf_error(file_.get()) != SF_ERR_NO_ERROR ? sf_strerror(file_.get())
-                                                                           : "";
+            : sf_error(file_.get()) != SF_ERR_NO_ERROR                 ? sf_strerror(file_.get())
+                                                                       : "";
         if (why.empty())
             return 0;
         error_ = InputMessage("Cannot read recording", name_, ": " + why);
@@ -119,8 +119,8 @@ std::string UnusableOnAStreamBecause(const std::string& name, const SF_INFO& inf
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_SUBMASK;
     const std::string encoding = sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name
-                                   ? format.name
-                                   : "compressed";
+        ? format.name
+        : "compressed";
     return InputMessage("Cannot read recording", name,
                         ": its audio is " + encoding
                             + ", whose length libsndfile takes from the header alone, which a stream cannot "
@@ -140,7 +140,7 @@ bool JustReadTheAudiosChunkHeader(const RewindableStream& stream)
         std::string_view container; // the first bytes of the stream
         std::string_view id;
         std::size_t headerBytes;
-    } AudioChunks[] = {{"RIFF", "data", 8}, {"RIFX", "data", 8}, {"RF64", "data", 8}, {"BW64", "data", 8},
+    } AudioChunks[] = {{"RIFF", "data", 8},  {"RIFX", "data", 8},  {"RF64", "data", 8}, {"BW64", "data", 8},
                        {"riff", "data", 24}, {"caff", "data", 16}, {"FORM", "SSND", 16}};
     const std::int64_t position = stream.tell();
     for (const auto& chunk : AudioChunks) {
@@ -207,7 +207,8 @@ std::unique_ptr<FrameSource> OpenRecordingStream(std::unique_ptr<InputStream> st
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
                                                    std::string& error)
 {
-    return OpenCheckedSource(path, [path](std::string& e) { return OpenSndfileSource(path, e); }, options, error);
+    return OpenCheckedSource(
+        path, [path](std::string& e) { return OpenSndfileSource(path, e); }, options, error);
 }
 
 } // namespace platform

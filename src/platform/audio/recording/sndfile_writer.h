@@ -16,13 +16,12 @@ namespace platform {
 
 // Opens libsndfile for writing with the format, rate and channels `info` holds;
 // nullptr when it cannot.
-using SndfileOpener = std::function<SNDFILE *(SF_INFO &info)>;
+using SndfileOpener = std::function<SNDFILE*(SF_INFO& info)>;
 
 // The writer of `target`'s format, rate and channels on what `open` opens;
 // `target.path` names it in messages. nullptr with `error` set when the format
 // is unknown, libsndfile cannot write it at that rate, or the open fails.
-std::unique_ptr<SoundFileWriter>
-CreateSndfileWriter(const SoundFileTarget &target, const SndfileOpener &open,
-                    std::string &error);
+std::unique_ptr<SoundFileWriter> CreateSndfileWriter(const SoundFileTarget& target, const SndfileOpener& open,
+                                                     std::string& error);
 
 } // namespace platform

@@ -35,16 +35,20 @@ std::string OutputFormatName(const std::string& path, const std::string& format)
     return IsStandardOutput(path) ? "raw" : LowerExtension(path);
 }
 
-std::string OutputName(const std::string& path) { return IsStandardOutput(path) ? "standard output" : "\"" + path + "\""; }
+std::string OutputName(const std::string& path)
+{
+    return IsStandardOutput(path) ? "standard output" : "\"" + path + "\"";
+}
 
 std::string UnknownFormatError(const std::string& path, const std::string& format)
 {
     if (!format.empty())
         return "the format \"" + format + "\" is not one of: " + SoundFileExtensions;
     const std::string extension = LowerExtension(path);
-    const std::string what = extension.empty() ? "has no extension" : "has the unknown extension \"." + extension + "\"";
-    return "the output \"" + path + "\" " + what + "; the extension or --format names the format, one of: "
-           + SoundFileExtensions;
+    const std::string what =
+        extension.empty() ? "has no extension" : "has the unknown extension \"." + extension + "\"";
+    return "the output \"" + path + "\" " + what
+        + "; the extension or --format names the format, one of: " + SoundFileExtensions;
 }
 
 } // namespace platform

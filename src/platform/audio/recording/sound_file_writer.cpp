@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 const char SoundFileExtensions[] = "wav, flac, ogg, aiff, aif, au, raw";
-const char SoundFileOutputHelp[] = R"(  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
+const char SoundFileOutputHelp[] =
+    R"(  OUTPUT              the recording; its extension picks the format: wav, flac, aiff or aif,
                       au, raw (16-bit PCM, raw little-endian) or ogg (Vorbis). "-" writes
                       to standard output, raw unless --format says otherwise; a pipe takes
                       all but aiff (korvale-tone - 0A2D96 | korvale-decode -)
@@ -44,7 +45,8 @@ constexpr std::array<NamedFormat, 7> Formats = {{
 const NamedFormat* FormatFor(const std::string& path, const std::string& format)
 {
     const std::string name = OutputFormatName(path, format);
-    const auto found = std::find_if(Formats.begin(), Formats.end(), [&](const NamedFormat& f) { return f.name == name; });
+    const auto found =
+        std::find_if(Formats.begin(), Formats.end(), [&](const NamedFormat& f) { return f.name == name; });
     return found == Formats.end() ? nullptr : &*found;
 }
 
@@ -87,7 +89,7 @@ public:
     {
         if (dataLimit_ > 0 && DataBytes(target_, written_ + count) > dataLimit_) {
             error_ = "cannot write " + OutputName(target_.path) + ": more samples than the "
-                     + std::to_string(target_.samples) + " announced, past what its header counts";
+                + std::to_string(target_.samples) + " announced, past what its header counts";
             return false;
         }
         const std::uint32_t channels = target_.channels;
@@ -163,13 +165,13 @@ std::unique_ptr<SoundFileWriter> CreateSndfileWriter(const SoundFileTarget& targ
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     else if (tooLong) {
         error = "cannot write " + OutputName(target.path) + ": " + std::to_string(target.samples)
-                + " samples are more than the 4 GiB an " + std::string(format->name)
-                + " header counts (wav, flac and raw hold more)";
+            + " samples are more than the 4 GiB an " + std::string(format->name)
+            + " header counts (wav, flac and raw hold more)";
         return nullptr;
     }
     if (!sf_format_check(&info)) {
-        error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write " + std::string(format->name)
-                + " at " + FormatInt(target.rate) + " Hz";
+        error = "cannot write " + OutputName(target.path) + ": this libsndfile cannot write "
+            + std::string(format->name) + " at " + FormatInt(target.rate) + " Hz";
         return nullptr;
     }
     SNDFILE* file = open(info);
@@ -199,7 +201,8 @@ std::unique_ptr<SoundFileWriter> CreateSoundFile(const SoundFileTarget& target, 
                 "pipe cannot go back to it; a pipe takes wav, flac, ogg, au or raw";
         return nullptr;
     }
-    return CreateSndfileWriter(target, [&](SF_INFO& info) { return OpenSndfile(target.path, info); }, error);
+    return CreateSndfileWriter(
+        target, [&](SF_INFO& info) { return OpenSndfile(target.path, info); }, error);
 }
 
 } // namespace platform

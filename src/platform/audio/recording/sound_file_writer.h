@@ -20,12 +20,12 @@ extern const char SoundFileOutputHelp[];
 inline constexpr char StandardOutputName[] = "-";
 
 struct SoundFileTarget {
-    std::string path;         // StandardOutputName: standard output
-    std::string format;       // one of SoundFileExtensions (any case); empty: the path's extension, raw for standard output
+    std::string path;   // StandardOutputName: standard output
+    std::string format; // one of SoundFileExtensions (any case); empty: the path's extension, raw for standard output
     std::int32_t rate = 11025;
     std::uint32_t channels = 1; // each sample written goes to every channel
-    std::int64_t samples = 0; // how many will be written: a WAV header on standard output holds it first, and
-                              // past the 4 GiB a RIFF header counts a WAV is written as RF64
+    std::int64_t samples = 0;   // how many will be written: a WAV header on standard output holds it first, and
+                                // past the 4 GiB a RIFF header counts a WAV is written as RF64
 };
 
 // Empty when `format`, or without one the path's extension, names a format; otherwise what is

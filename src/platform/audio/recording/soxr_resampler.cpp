@@ -14,8 +14,8 @@ public:
     SoxrResampler(const SoxrResampler&) = delete;
     SoxrResampler& operator=(const SoxrResampler&) = delete;
 
-    bool process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room,
-                 std::size_t& made, std::string& error) override
+    bool process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room, std::size_t& made,
+                 std::string& error) override
     {
         used = made = 0;
         if (const soxr_error_t failure = soxr_process(resampler_, in, count, &used, out, room, &made)) {

@@ -40,7 +40,8 @@ constexpr std::array<Container, 12> Containers = {{
 bool HasTag(const unsigned char* bytes, std::size_t count, const ContainerTag& tag)
 {
     return tag.bytes.empty()
-        || (tag.offset + tag.bytes.size() <= count && std::memcmp(bytes + tag.offset, tag.bytes.data(), tag.bytes.size()) == 0);
+        || (tag.offset + tag.bytes.size() <= count
+            && std::memcmp(bytes + tag.offset, tag.bytes.data(), tag.bytes.size()) == 0);
 }
 
 // Up to ContainerTagBytes from the start of `stream`, fewer only at its end or when it fails

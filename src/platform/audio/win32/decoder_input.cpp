@@ -11,7 +11,8 @@
 
 namespace platform {
 
-const char DecoderInputHelp[] = R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono);
+const char DecoderInputHelp[] =
+    R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono);
                       wavein:N or wavein:NAME for a live wave-input device by its number or
                       name in --list-devices ("wavein:0"). This build reads no recordings and
                       no ALSA devices
@@ -34,23 +35,26 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     switch (request.kind) {
     case InputKind::WaveIn: {
         WinmmWaveInSystem& system = SystemWinmmWaveInSystem();
-        return OpenWaveInDevice(system, request.name, [&system] { return system.error(); }, error);
+        return OpenWaveInDevice(
+            system, request.name, [&system] { return system.error(); }, error);
     }
     case InputKind::StandardInput:
         if (ConvertsWithOwnFilters(request.rate))
             return OpenStandardInput(request, error);
         error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
-                + " Hz: the Windows build has no general resampler; it reads only " + WhatThisBuildReads;
+            + " Hz: the Windows build has no general resampler; it reads only " + WhatThisBuildReads;
         return nullptr;
     case InputKind::Alsa:
         error = "cannot read alsa:" + request.name + ": ALSA devices exist only on Linux; the Windows build reads only "
-                + WhatThisBuildReads;
+            + WhatThisBuildReads;
         return nullptr;
     case InputKind::Recording:
         break;
     }
-    error = "cannot read \"" + request.name + "\" as a recording: the Windows build reads no recordings (WAV, FLAC, "
-            "...); it reads only " + std::string(WhatThisBuildReads);
+    error = "cannot read \"" + request.name
+        + "\" as a recording: the Windows build reads no recordings (WAV, FLAC, "
+          "...); it reads only "
+        + std::string(WhatThisBuildReads);
     return nullptr;
 }
 

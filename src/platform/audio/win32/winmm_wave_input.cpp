@@ -236,8 +236,8 @@ private:
     WaveInCallbackFunction callback_;
     std::uintptr_t instance_;
     HWAVEIN handle_ = nullptr;
-    HANDLE returned_; // auto-reset: a buffer has been passed back
-    HANDLE closed_;   // manual-reset: WIM_CLOSE has been passed on
+    HANDLE returned_;            // auto-reset: a buffer has been passed back
+    HANDLE closed_;              // manual-reset: WIM_CLOSE has been passed on
     std::atomic<int> queued_{0}; // added and not yet passed back
     std::mutex mutex_;           // prepared_
     MappedList prepared_;
@@ -272,8 +272,8 @@ int WinmmWaveInSystem::open(WaveInHandle* device, std::uint32_t deviceId, const 
     auto opened = std::make_unique<WinmmWaveInDevice>(callback, instance);
     if (const MMRESULT result = opened->open(deviceId, format); result != MMSYSERR_NOERROR) {
         const std::string number = deviceId == WAVE_MAPPER ? "-1" : FormatInt(static_cast<int>(deviceId));
-        error_ = "Cannot open wave-input device " + number + " (\"" + DeviceName(deviceId) + "\"): "
-                     + ErrorText(result);
+        error_ =
+            "Cannot open wave-input device " + number + " (\"" + DeviceName(deviceId) + "\"): " + ErrorText(result);
         return static_cast<int>(result);
     }
     *device = opened.get();

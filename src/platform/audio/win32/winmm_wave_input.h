@@ -33,8 +33,8 @@ public:
     std::uint32_t deviceCount() override;
     // The name converted to Windows-1252 bytes; supports11025Mono16 from WAVE_FORMAT_1M16.
     int deviceCaps(std::uint32_t deviceId, WaveInCaps& caps) override;
-    int open(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
-             WaveInCallbackFunction callback, std::uintptr_t instance) override;
+    int open(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
+             std::uintptr_t instance) override;
     int close(WaveInHandle device) override;
 
     // Why the latest open or close failed, in the system's words; empty after a success.

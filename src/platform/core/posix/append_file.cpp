@@ -24,8 +24,7 @@ std::string OpenErrorText(int error)
 // Back to the size the file had before a partly written record.
 void CutOff(int fd, off_t size)
 {
-    while (::ftruncate(fd, size) != 0 && errno == EINTR) {
-    }
+    while (::ftruncate(fd, size) != 0 && errno == EINTR) {}
 }
 
 // Why records written to the file go nowhere (it, or its directory, has been removed while

@@ -8,7 +8,10 @@ namespace platform {
 
 namespace {
 
-FileIdentity Of(const struct stat& status) { return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}; }
+FileIdentity Of(const struct stat& status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 } // namespace
 

@@ -84,9 +84,6 @@ ThreadStarter& SystemThreadStarter()
     return starter;
 }
 
-void SleepMs(std::uint32_t milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SleepMs(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 } // namespace platform

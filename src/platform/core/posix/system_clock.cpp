@@ -9,8 +9,7 @@ std::uint32_t SystemClock::tickCount()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u
-        + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms); // wraps at 2^32: every tick difference is taken modulo 2^32
 }
 

@@ -2,10 +2,10 @@
 // console window closing as requests to stop.
 #include "platform/core/console.h"
 
+#include <windows.h>
 #include <atomic>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 namespace platform {
 

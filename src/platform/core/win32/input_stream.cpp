@@ -21,9 +21,9 @@
 #include <vector>
 
 // The system's headers last: their macros would rename our code.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 namespace platform {
 
@@ -37,8 +37,8 @@ struct Shared {
     std::condition_variable changed;
     std::vector<unsigned char> bytes; // read, not yet taken
     bool ended = false;
-    DWORD failure = 0;                // set with ended when the stream could not be read
-    bool abandoned = false;           // the stream has gone: read no further
+    DWORD failure = 0;      // set with ended when the stream could not be read
+    bool abandoned = false; // the stream has gone: read no further
 };
 
 // The reading thread's body.
@@ -49,7 +49,7 @@ void ReadAhead(const std::shared_ptr<Shared>& shared, int descriptor, bool owned
     for (;;) {
         DWORD got = 0;
         const BOOL done = handle != INVALID_HANDLE_VALUE
-                          && ::ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+            && ::ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
         const DWORD failure = done ? 0 : handle == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : ::GetLastError();
         std::unique_lock guard(shared->mutex);
         if (failure == 0 && got > 0) {

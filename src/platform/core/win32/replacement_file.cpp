@@ -38,9 +38,9 @@ HANDLE CreateBeside(const std::string& target, std::string& temporary)
     static std::atomic<int> made{0};
     for (int tries = 0; tries < CreationTries; ++tries) {
         temporary = directory + "." + name + ".korvale-" + std::to_string(::GetCurrentProcessId()) + "-"
-                    + std::to_string(++made);
-        HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+            + std::to_string(++made);
+        HANDLE file =
+            ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -57,14 +57,16 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& targ
         return nullptr;
     }
     if (HANDLE device = OpenDevice(target); device != INVALID_HANDLE_VALUE)
-        return std::unique_ptr<ReplacementFile>(new ReplacementFile(reinterpret_cast<std::intptr_t>(device), {}, target));
+        return std::unique_ptr<ReplacementFile>(
+            new ReplacementFile(reinterpret_cast<std::intptr_t>(device), {}, target));
     std::string temporary;
     HANDLE file = CreateBeside(target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         error = WindowsErrorText(::GetLastError());
         return nullptr;
     }
-    return std::unique_ptr<ReplacementFile>(new ReplacementFile(reinterpret_cast<std::intptr_t>(file), temporary, target));
+    return std::unique_ptr<ReplacementFile>(
+        new ReplacementFile(reinterpret_cast<std::intptr_t>(file), temporary, target));
 }
 
 std::string ReplacementFile::writeOut(std::string_view bytes)

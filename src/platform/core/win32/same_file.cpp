@@ -12,7 +12,8 @@ std::optional<FileIdentity> Of(HANDLE file)
     BY_HANDLE_FILE_INFORMATION information{};
     if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &information))
         return std::nullopt;
-    const std::uint64_t index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return FileIdentity{information.dwVolumeSerialNumber, index};
 }
 

@@ -27,7 +27,10 @@ constexpr auto LoopStep = std::chrono::milliseconds(100); // how long a stop may
 constexpr int BadUserNameOrPassword = 4;
 constexpr int NotAuthorised = 5;
 
-int Milliseconds(std::chrono::milliseconds wait) { return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000)); }
+int Milliseconds(std::chrono::milliseconds wait)
+{
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
+}
 
 std::string ConfigureTls(mosquitto* client, const BrokerAddress& address)
 {
@@ -35,7 +38,9 @@ std::string ConfigureTls(mosquitto* client, const BrokerAddress& address)
     if (address.caFile.empty())
         return {};
     const int code = mosquitto_tls_set(client, address.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
-    return code == MOSQ_ERR_SUCCESS ? std::string() : "cannot use the CA certificate " + address.caFile + ": " + mosquitto_strerror(code);
+    return code == MOSQ_ERR_SUCCESS
+        ? std::string()
+        : "cannot use the CA certificate " + address.caFile + ": " + mosquitto_strerror(code);
 }
 
 // Protocol, window, credentials, will and TLS; an error text, empty when all is set.
@@ -50,8 +55,8 @@ std::string Configure(mosquitto* client, const BrokerSession& session)
             return std::string("the user name cannot be used: ") + mosquitto_strerror(code);
     }
     if (const BrokerMessage& will = session.will; !will.topic.empty()) {
-        const int code = mosquitto_will_set(client, will.topic.c_str(), static_cast<int>(will.payload.size()), will.payload.data(),
-                                            AtLeastOnce, will.retain);
+        const int code = mosquitto_will_set(client, will.topic.c_str(), static_cast<int>(will.payload.size()),
+                                            will.payload.data(), AtLeastOnce, will.retain);
         if (code != MOSQ_ERR_SUCCESS)
             return std::string("the last will cannot be set: ") + mosquitto_strerror(code);
     }
@@ -97,8 +102,9 @@ public:
     std::optional<int> publish(const BrokerMessage& message) override
     {
         int id = 0;
-        const int code = mosquitto_publish(client(), &id, message.topic.c_str(), static_cast<int>(message.payload.size()),
-                                           message.payload.data(), AtLeastOnce, message.retain);
+        const int code =
+            mosquitto_publish(client(), &id, message.topic.c_str(), static_cast<int>(message.payload.size()),
+                              message.payload.data(), AtLeastOnce, message.retain);
         if (code != MOSQ_ERR_SUCCESS)
             return std::nullopt;
         return id;
@@ -163,7 +169,8 @@ private:
     // session; otherwise a new one.
     std::shared_ptr<MosquittoDial> dialFor(const BrokerSession& session, std::string& error)
     {
-        if (std::shared_ptr<MosquittoDial> unanswered = std::exchange(unanswered_, nullptr); unanswered && unansweredSession_ == session)
+        if (std::shared_ptr<MosquittoDial> unanswered = std::exchange(unanswered_, nullptr);
+            unanswered && unansweredSession_ == session)
             return unanswered;
         auto link = std::make_shared<MosquittoLink>();
         if (link->client == nullptr) {

@@ -19,11 +19,13 @@ constexpr std::string_view OpenSslPrefix = "OpenSSL Error";
 
 // OpenSSL's reasons when what answered the handshake was no TLS server.
 constexpr std::array<std::string_view, 5> NotTlsReasons = {"unexpected eof while reading", "wrong version number",
-                                                           "packet length too long", "record layer failure", "http request"};
+                                                           "packet length too long", "record layer failure",
+                                                           "http request"};
 
 bool Logged(const std::vector<std::string>& errors, std::string_view part)
 {
-    return std::any_of(errors.begin(), errors.end(), [part](const std::string& error) { return error.find(part) != std::string::npos; });
+    return std::any_of(errors.begin(), errors.end(),
+                       [part](const std::string& error) { return error.find(part) != std::string::npos; });
 }
 
 std::string Joined(const std::vector<std::string>& errors)
@@ -48,16 +50,20 @@ std::string OpenSslReason(const std::vector<std::string>& errors)
     return first == errors.end() ? std::string() : first->substr(first->rfind(':') + 1);
 }
 
-std::string NotTls(const std::string& why) { return "TLS: the server does not answer in TLS, a plain-text port perhaps (" + why + ")"; }
+std::string NotTls(const std::string& why)
+{
+    return "TLS: the server does not answer in TLS, a plain-text port perhaps (" + why + ")";
+}
 
 std::string TlsFailure(const std::vector<std::string>& errors, const BrokerAddress& address)
 {
     const std::string reason = OpenSslReason(errors);
     if (Logged(errors, "host name verification failed"))
-        return "TLS: the broker's certificate is not for the host name " + address.host + " (host name verification failed)";
+        return "TLS: the broker's certificate is not for the host name " + address.host
+            + " (host name verification failed)";
     if (reason == "certificate verify failed")
         return "TLS: the broker's certificate does not verify against the system's CA store"
-             + (address.caFile.empty() ? "" : " or " + address.caFile) + " (" + reason + ")";
+            + (address.caFile.empty() ? "" : " or " + address.caFile) + " (" + reason + ")";
     if (std::find(NotTlsReasons.begin(), NotTlsReasons.end(), reason) != NotTlsReasons.end())
         return NotTls(reason);
     return "TLS: " + (reason.empty() ? Joined(errors) : reason);
@@ -113,7 +119,8 @@ std::string HandshakeFailure(int code, int number, const MosquittoLink& link, co
 
 std::string LinkFailure(int code, int number, const MosquittoLink& link)
 {
-    return code == MOSQ_ERR_SUCCESS ? "the broker closed the connection" : WithLoggedErrors(ResultText(code, number), link.errors);
+    return code == MOSQ_ERR_SUCCESS ? "the broker closed the connection"
+                                    : WithLoggedErrors(ResultText(code, number), link.errors);
 }
 
 std::string HandshakeSilence(const MosquittoLink& link, const BrokerAddress& address)
@@ -124,7 +131,7 @@ std::string HandshakeSilence(const MosquittoLink& link, const BrokerAddress& add
     if (socket < 0 || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
         return "no answer from the broker: the connection was neither accepted nor refused";
     return std::string("the broker accepted the connection but did not answer the ")
-         + (address.tls ? "TLS and MQTT handshakes" : "MQTT handshake");
+        + (address.tls ? "TLS and MQTT handshakes" : "MQTT handshake");
 }
 
 std::string FailedConnection(const MosquittoLink& link, int seen, const BrokerAddress& address)
@@ -140,12 +147,14 @@ std::string FailedConnection(const MosquittoLink& link, int seen, const BrokerAd
     size = sizeof state;
     if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &state, &size) != 0 || state.tcpi_state != TCP_CLOSE)
         return {};
-    return IsConnectionError(seen) ? ConnectionFailure(seen, address) : "the connection failed before the broker answered";
+    return IsConnectionError(seen) ? ConnectionFailure(seen, address)
+                                   : "the connection failed before the broker answered";
 }
 
 bool IsConnectionError(int number)
 {
-    return number == ECONNREFUSED || number == ECONNRESET || number == EHOSTUNREACH || number == ENETUNREACH || number == ETIMEDOUT;
+    return number == ECONNREFUSED || number == ECONNRESET || number == EHOSTUNREACH || number == ENETUNREACH
+        || number == ETIMEDOUT;
 }
 
 } // namespace platform

@@ -5,6 +5,9 @@ namespace platform {
 
 std::unique_ptr<BrokerClient> SystemBrokerClient() { return nullptr; }
 
-std::string_view MissingBrokerClient() { return "this build has no MQTT client (publishing to MQTT needs the Linux build)"; }
+std::string_view MissingBrokerClient()
+{
+    return "this build has no MQTT client (publishing to MQTT needs the Linux build)";
+}
 
 } // namespace platform

@@ -48,9 +48,9 @@ int WindowsRegistry::createKey(PredefinedKey, std::string_view subkey, std::uint
     auto opened = std::make_unique<Key>();
     const std::string path = under_.empty() ? std::string(subkey) : under_ + "\\" + std::string(subkey);
     // Our access rights have the numbers of the system's KEY_QUERY_VALUE and KEY_SET_VALUE.
-    const LONG result = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, WideFromWindows1252(path).c_str(), 0, nullptr,
-                                          REG_OPTION_NON_VOLATILE, static_cast<REGSAM>(access), nullptr,
-                                          &opened->handle, nullptr);
+    const LONG result =
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, WideFromWindows1252(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          static_cast<REGSAM>(access), nullptr, &opened->handle, nullptr);
     if (result != ERROR_SUCCESS) {
         opened->handle = nullptr;
         return static_cast<int>(result);

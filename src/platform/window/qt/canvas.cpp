@@ -50,7 +50,8 @@ Size Canvas::size() const { return {overlay_.image().width(), overlay_.image().h
 // for sharing every time, which at 43 redraws a second was most of the window's CPU time.
 QRgb* Canvas::row(int y)
 {
-    return reinterpret_cast<QRgb*>(overlay_.image().bits() + static_cast<qsizetype>(y) * overlay_.image().bytesPerLine());
+    return reinterpret_cast<QRgb*>(overlay_.image().bits()
+                                   + static_cast<qsizetype>(y) * overlay_.image().bytesPerLine());
 }
 
 void Canvas::fillRect(const Rect& rect, SystemColour)

@@ -39,8 +39,7 @@ protected:
 // Disabled edits only display values, and a value must stay legible: their text is grey 109 on
 // a face of grey 240, a contrast of 4.54:1, above the 4.5:1 that text needs. On Qt's own window
 // grey (239) the same text would be 4.499:1, just under it.
-template <typename Edit>
-Edit* LegibleWhenDisabled(Edit* edit)
+template <typename Edit> Edit* LegibleWhenDisabled(Edit* edit)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(109, 109, 109));
@@ -87,9 +86,11 @@ QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, Q
             auto* edit = new MultiLineEdit(LineBreaksToWidget(text), client);
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            edit->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            edit->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                              : Qt::ScrollBarAlwaysOff);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+            edit->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken
+                                                                : QFrame::NoFrame);
             if (right)
                 edit->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
             return LegibleWhenDisabled(edit);
@@ -101,7 +102,8 @@ QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, Q
     }
     case ControlClass::ListBox: {
         auto* list = new QListWidget(client);
-        list->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((source.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
         list->setFrameStyle((source.style & WS_BORDER) != 0 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
         if ((source.style & LBS_NOTIFY) != 0) {
             QObject::connect(list, &QListWidget::currentRowChanged, client,

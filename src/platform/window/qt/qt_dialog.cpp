@@ -40,7 +40,10 @@ QEvent::Type PostedMessageType()
 }
 
 struct PostedMessageEvent : QEvent {
-    PostedMessageEvent(std::uint32_t m, WParam w, LParam l) : QEvent(PostedMessageType()), message(m), wParam(w), lParam(l) {}
+    PostedMessageEvent(std::uint32_t m, WParam w, LParam l)
+        : QEvent(PostedMessageType()), message(m), wParam(w), lParam(l)
+    {
+    }
     std::uint32_t message;
     WParam wParam;
     LParam lParam;
@@ -65,8 +68,9 @@ QFont DialogFont(const DialogTemplate& dialog)
 BaseUnits DialogFontBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    return BaseUnitsFromAlphabet(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
-                                 metrics.height());
+    return BaseUnitsFromAlphabet(
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+        metrics.height());
 }
 
 class QtDialog::Dialog : public QDialog {
@@ -162,11 +166,12 @@ void QtDialog::buildMenu(const MenuTemplate& menu)
 void QtDialog::buildControls(const DialogTemplate& dialog)
 {
     for (const ControlTemplate& source : dialog.controls) {
-        QWidget* widget = MakeControlWidget(source, DialogText(dialog, source.text), *client_, baseUnits_,
-                                            [this](std::uint32_t message, WParam wParam) { deliver(message, wParam, 0); });
+        QWidget* widget =
+            MakeControlWidget(source, DialogText(dialog, source.text), *client_, baseUnits_,
+                              [this](std::uint32_t message, WParam wParam) { deliver(message, wParam, 0); });
         const Rect rect = DialogRectToPixels(source.rect, baseUnits_);
-        const int height = source.controlClass == ControlClass::ComboBox ? widget->sizeHint().height()
-                                                                          : rect.bottom - rect.top;
+        const int height =
+            source.controlClass == ControlClass::ComboBox ? widget->sizeHint().height() : rect.bottom - rect.top;
         widget->setGeometry(rect.left, rect.top, rect.right - rect.left, height);
         widget->setEnabled((source.style & WS_DISABLED) == 0);
         widget->setVisible((source.style & WS_VISIBLE) != 0);
@@ -182,7 +187,8 @@ void QtDialog::buildControls(const DialogTemplate& dialog)
 
 QtDialog::Control* QtDialog::item(int id)
 {
-    const auto found = std::find_if(controls_.begin(), controls_.end(), [id](const Control& control) { return control.id == id; });
+    const auto found =
+        std::find_if(controls_.begin(), controls_.end(), [id](const Control& control) { return control.id == id; });
     return found == controls_.end() ? nullptr : &*found;
 }
 
@@ -322,8 +328,8 @@ int QtDialog::comboAddString(int id, std::string_view text)
     if (combo == nullptr)
         return CB_ERR;
     const int index = (control->style & CBS_SORT) == 0
-                          ? combo->count()
-                          : SortedInsertIndex(combo->count(), text, [combo](int i) { return ToWindows1252(combo->itemText(i)); });
+        ? combo->count()
+        : SortedInsertIndex(combo->count(), text, [combo](int i) { return ToWindows1252(combo->itemText(i)); });
     const bool nothingSelected = combo->currentIndex() < 0;
     const QSignalBlocker quiet(combo);
     combo->insertItem(index, FromWindows1252(text), QVariant::fromValue<qlonglong>(0));
@@ -393,12 +399,14 @@ void QtDialog::releaseItemDC(int id, DeviceContext* context)
 void QtDialog::setItemFont(int id, FontHandle font)
 {
     if (QWidget* widget = itemWidget(id))
-        widget->setFont(font != nullptr && font->fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font_);
+        widget->setFont(font != nullptr && font->fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                                            : font_);
 }
 
 int QtDialog::messageBox(std::string_view text, std::string_view caption, std::uint32_t style)
 {
-    const QMessageBox::Icon icon = (style & MB_ICONWARNING) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::NoIcon;
+    const QMessageBox::Icon icon =
+        (style & MB_ICONWARNING) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::NoIcon;
     QMessageBox box(icon, FromWindows1252(caption), FromWindows1252(text), QMessageBox::Ok, dialog_.get());
     box.exec();
     return IDOK;

@@ -33,7 +33,8 @@ TemplateTranslation::TemplateTranslation(Language language) : language_(language
     if (language != Language::English)
         return;
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QString::fromLatin1(EnglishTranslation)) && QCoreApplication::installTranslator(translator.get()))
+    if (translator->load(QString::fromLatin1(EnglishTranslation))
+        && QCoreApplication::installTranslator(translator.get()))
         translator_ = std::move(translator);
 }
 

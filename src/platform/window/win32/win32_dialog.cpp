@@ -29,7 +29,8 @@ std::string ComboEntryText(HWND combo, int index)
     if (length == CB_ERR)
         return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT copied =
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied == CB_ERR ? 0 : static_cast<std::size_t>(copied));
     return Windows1252FromWide(text);
 }
@@ -106,8 +107,9 @@ std::intptr_t Win32Dialog::run(LParam initParam)
     initParam_ = initParam;
     const std::vector<std::uint16_t> words = BuildExtendedDialogTemplate(template_);
     const HWND owner = owner_ != nullptr ? Handle(owner_->nativeHandle()) : nullptr;
-    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
-                                                   owner, DialogManagerBridge::Procedure, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), owner,
+                                DialogManagerBridge::Procedure, reinterpret_cast<LPARAM>(this));
     window_ = nullptr;
     return result;
 }
@@ -230,7 +232,8 @@ int Win32Dialog::listAddString(int id, std::string_view text)
     const HWND control = Handle(itemHandle(id));
     if (control == nullptr)
         return CB_ERR;
-    return static_cast<int>(SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromWindows1252(text).c_str())));
+    return static_cast<int>(
+        SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromWindows1252(text).c_str())));
 }
 
 int Win32Dialog::listCount(int id)
@@ -254,7 +257,8 @@ int Win32Dialog::comboAddString(int id, std::string_view text)
         return CB_ERR;
     const int count = Count(control, CB_GETCOUNT);
     const bool sorted = (GetWindowLongW(control, GWL_STYLE) & CBS_SORT) != 0;
-    const int index = sorted ? SortedInsertIndex(count, text, [control](int i) { return ComboEntryText(control, i); }) : count;
+    const int index =
+        sorted ? SortedInsertIndex(count, text, [control](int i) { return ComboEntryText(control, i); }) : count;
     return static_cast<int>(SendMessageW(control, CB_INSERTSTRING, static_cast<WPARAM>(index),
                                          reinterpret_cast<LPARAM>(WideFromWindows1252(text).c_str())));
 }
@@ -343,7 +347,8 @@ void Win32Dialog::setItemFont(int id, FontHandle font)
 
 int Win32Dialog::messageBox(std::string_view text, std::string_view caption, std::uint32_t style)
 {
-    return MessageBoxW(Handle(window_.load()), WideFromWindows1252(text).c_str(), WideFromWindows1252(caption).c_str(), style);
+    return MessageBoxW(Handle(window_.load()), WideFromWindows1252(text).c_str(), WideFromWindows1252(caption).c_str(),
+                       style);
 }
 
 void Win32Dialog::endDialog(std::intptr_t result)

@@ -79,8 +79,8 @@ private:
     DialogProc procedure_;
     LParam initParam_ = 0;
     std::atomic<void*> window_{nullptr};
-    void* dialogFont_ = nullptr;              // the font the dialog manager gave the controls
-    std::map<int, void*> fontCopies_;         // control ID -> our own copy of the font it was given
+    void* dialogFont_ = nullptr;      // the font the dialog manager gave the controls
+    std::map<int, void*> fontCopies_; // control ID -> our own copy of the font it was given
     std::map<int, std::unique_ptr<GdiCanvas>> canvases_;
 };
 

@@ -66,7 +66,8 @@ TEST_F(QtDialogTest, DialogUnitsBecomePixelsFromTheDialogFont)
 TEST_F(QtDialogTest, RightAlignedEditsAndTheFixedPitchFontAreTheWidgetsOwn)
 {
     Run(resources::MainDialog, [](QtDialog& dialog) {
-        EXPECT_EQ(static_cast<QLineEdit*>(dialog.itemWidget(resources::ThresholdEdit))->alignment() & Qt::AlignHorizontal_Mask,
+        EXPECT_EQ(static_cast<QLineEdit*>(dialog.itemWidget(resources::ThresholdEdit))->alignment()
+                      & Qt::AlignHorizontal_Mask,
                   Qt::AlignRight);
         FontHandle font = CreateFixedPitchFont();
         dialog.setItemFont(resources::DecoderWindowEdit, font);

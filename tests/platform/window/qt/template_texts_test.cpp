@@ -72,7 +72,8 @@ TEST(TemplateTexts, TheMainWindowShowsTheOriginalsOrEnglish)
     } cases[] = {
         {Language::Chinese,
          {"文件(&F)", "退出(&x)", "工具(&T)", "参数(&P)...", "帮助(&H)", "关于(&A) KORVALE"},
-         QStringList{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)", "译码器窗口", "译码器历史纪录", "波普"}
+         QStringList{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)", "译码器窗口",
+                     "译码器历史纪录", "波普"}
              + Rows("名称 %1", "单位 %1")},
         {Language::English,
          {"&File", "E&xit", "&Tools", "&Parameters...", "&Help", "&About KORVALE"},
@@ -87,7 +88,8 @@ TEST(TemplateTexts, TheMainWindowShowsTheOriginalsOrEnglish)
         EXPECT_EQ(MenuTexts(dialog), c.menu) << Name(c.language);
         EXPECT_EQ(LabelTexts(dialog), c.labels) << Name(c.language);
         EXPECT_EQ(dialog.widget().windowTitle(), QStringLiteral("KORVALE"));
-        EXPECT_EQ(ButtonText(dialog, resources::StartStopButton), QStringLiteral("&Start")); // the capture state, never translated
+        EXPECT_EQ(ButtonText(dialog, resources::StartStopButton),
+                  QStringLiteral("&Start")); // the capture state, never translated
         EXPECT_EQ(dialog.itemText(resources::StartStopButton, 10), "&Start");
     }
 }
@@ -102,9 +104,17 @@ TEST(TemplateTexts, TheAboutBoxAndTheParametersDialogShowTheOriginalsOrEnglish)
         const char* cancel;
         QStringList firstParameterLabels; // the count, then the labels of row 1
     } cases[] = {
-        {Language::Chinese, "关于 KORVALE", "KORVALE 参数", "确定", "取消",
+        {Language::Chinese,
+         "关于 KORVALE",
+         "KORVALE 参数",
+         "确定",
+         "取消",
          {"参数 1", "名称", "偏移量", "乘数", "单位"}},
-        {Language::English, "About KORVALE", "KORVALE Parameters", "OK", "Cancel",
+        {Language::English,
+         "About KORVALE",
+         "KORVALE Parameters",
+         "OK",
+         "Cancel",
          {"Parameter 1", "Name", "Offset", "Factor", "Units"}},
     };
     for (const auto& c : cases) {
@@ -124,7 +134,8 @@ TEST(TemplateTexts, TheAboutBoxAndTheParametersDialogShowTheOriginalsOrEnglish)
 
 bool HasChinese(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
 // The letter after the '&' that marks the access key; nothing without one.
@@ -251,8 +262,8 @@ TEST(TemplateTexts, TheLanguageChangesNoGeometry)
 QRect TextArea(const QLabel& label)
 {
     const QRect box = label.contentsRect();
-    const QRect text = QFontMetrics(label.font()).boundingRect(box, static_cast<int>(label.alignment()) | Qt::TextWordWrap,
-                                                               label.text());
+    const QRect text = QFontMetrics(label.font())
+                           .boundingRect(box, static_cast<int>(label.alignment()) | Qt::TextWordWrap, label.text());
     return text.translated(label.pos());
 }
 
@@ -269,8 +280,9 @@ TEST(TemplateTexts, EveryLabelFitsItsBoxAndLeavesTheOtherControlsFreeInBothLangu
                 const QRect text = TextArea(*label);
                 const std::string what = std::string(Name(language)) + ", dialog " + std::to_string(dialogTemplate->id)
                     + ": \"" + label->text().toStdString() + "\"";
-                EXPECT_TRUE(label->geometry().contains(text)) << what << " needs " << text.width() << " x " << text.height()
-                                                              << ", has " << label->width() << " x " << label->height();
+                EXPECT_TRUE(label->geometry().contains(text))
+                    << what << " needs " << text.width() << " x " << text.height() << ", has " << label->width()
+                    << " x " << label->height();
                 for (const QWidget* other : controls) {
                     if (other != label) {
                         EXPECT_FALSE(other->geometry().intersects(text)) << what << " runs into a control";
