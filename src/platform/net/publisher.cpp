@@ -96,7 +96,8 @@ void Publisher::run(const std::stop_token& stop)
 {
     std::unique_lock lock(mutex_);
     while (!finished()) {
-        deliver(lock);
+        if (deliver(lock))
+            continue; // the lock was let go: what was seen before may have changed
         if (connection_)
             exchange(lock);
         else if (refused_)
@@ -194,11 +195,12 @@ void Publisher::lose(const std::string& reason)
 // Under the lock; the thread hands it to the listener at its next step.
 void Publisher::tell(const PublisherEvent& event) { untold_.push_back(event); }
 
-// The thread's: what was told, handed to the listener with the lock released.
-void Publisher::deliver(std::unique_lock<std::mutex>& lock)
+// The thread's: what was told, handed to the listener with the lock released; whether there
+// was anything (and so whether the lock was let go).
+bool Publisher::deliver(std::unique_lock<std::mutex>& lock)
 {
     if (untold_.empty())
-        return;
+        return false;
     std::vector<PublisherEvent> events;
     events.swap(untold_);
     lock.unlock();
@@ -206,6 +208,7 @@ void Publisher::deliver(std::unique_lock<std::mutex>& lock)
         for (const PublisherEvent& event : events)
             listener_(event);
     lock.lock();
+    return true;
 }
 
 } // namespace platform

@@ -97,7 +97,7 @@ private:
     bool awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry);
     PublisherSummary summary(bool hurried) const;
     void tell(const PublisherEvent& event);
-    void deliver(std::unique_lock<std::mutex>& lock);
+    bool deliver(std::unique_lock<std::mutex>& lock);
 
     BrokerClient& client_;
     const PublisherSettings settings_;

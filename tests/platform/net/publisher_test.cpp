@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +207,26 @@ TEST(Publisher, AListenerMayCallBackAndASlowOneHoldsUpNoPublish)
     broker.change([](FakeBroker& b) { b.reachable = true; });
     EXPECT_TRUE(publisher.finish(Plenty).delivered);
     EXPECT_EQ(Payloads(broker, "frame"), (std::vector<std::string>{"99", "1"}));
+}
+
+// The listener is called with the lock let go: a finish() that comes meanwhile is not missed by
+// a thread that then has nothing more to do. Here the listener returns only once finish() has
+// woken the thread and begun to wait for it (it asks `hurry` from then on).
+TEST(Publisher, AFinishDuringTheListenersCallIsNotMissed)
+{
+    FakeBroker broker;
+    broker.refusing = true;
+    std::atomic<bool> finishing{false};
+    Publisher publisher(broker, Settings(), [&](const PublisherEvent&) {
+        while (!finishing.load())
+            std::this_thread::yield();
+    });
+    ASSERT_TRUE(broker.waitUntil([](const FakeBroker& b) { return b.attempts() == 1; }));
+    const platform::PublisherSummary summary = publisher.finish(Plenty, [&] {
+        finishing = true;
+        return false;
+    });
+    EXPECT_TRUE(summary.refused);
 }
 
 TEST(Publisher, ARefusedSessionIsToldOnceAndNotTriedAgain)
