@@ -91,8 +91,7 @@ void CheckRecord(const plot::DataRecord& record)
 void CheckChart(const std::vector<plot::DataRecord>& records, const std::vector<plot::ParameterColumn>& columns,
                 plot::ValueSource source)
 {
-    plot::ChartOptions options;
-    options.gap = std::chrono::seconds{60};
+    plot::ChartOptions options; // the gap found from the records
     options.source = source;
     const plot::ChartRequest request = plot::BuildChartRequest(records, columns, options);
     Require(request.from < request.to, "the time axis has a width");

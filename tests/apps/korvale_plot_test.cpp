@@ -4,6 +4,7 @@
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 
+#include <QColor>
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -76,27 +77,119 @@ int PixelsOfColour(const QImage& image, platform::Rgb colour)
     return count;
 }
 
+struct SvgLine {
+    std::string stroke; // "#0072b2"
+    std::vector<QPointF> points;
+};
+
+struct SvgText {
+    QPointF at;
+    double size = 0.0;
+    bool bold = false;
+    bool upright = false; // turned by a rotate() transform
+    std::string text;
+};
+
+// What one <g class="panel"> holds.
+struct SvgPanel {
+    std::vector<SvgLine> lines;
+    int dots = 0;
+    std::vector<SvgText> texts;
+};
+
 struct SvgSummary {
     bool wellFormed = false;
-    int panels = 0;
+    std::vector<SvgPanel> panels;
     std::vector<std::string> texts;
 };
+
+std::vector<QPointF> SvgPoints(QStringView list)
+{
+    std::vector<QPointF> points;
+    for (const QStringView pair : list.split(u' ', Qt::SkipEmptyParts)) {
+        const auto xy = pair.split(u',');
+        points.emplace_back(xy.value(0).toDouble(), xy.value(1).toDouble());
+    }
+    return points;
+}
 
 SvgSummary ReadSvg(const std::string& path)
 {
     const std::string text = ReadFileText(path);
     QXmlStreamReader xml(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     SvgSummary summary;
+    bool inPanel = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"g")
+            inPanel = false;
+        if (token != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"g" && xml.attributes().value("class") == u"panel")
-            ++summary.panels;
-        if (xml.name() == u"text")
-            summary.texts.push_back(xml.readElementText().toStdString());
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"g" && a.value("class") == u"panel") {
+            summary.panels.emplace_back();
+            inPanel = true;
+        }
+        if (inPanel && xml.name() == u"polyline")
+            summary.panels.back().lines.push_back(
+                {a.value("stroke").toString().toStdString(), SvgPoints(a.value("points"))});
+        if (inPanel && xml.name() == u"circle")
+            ++summary.panels.back().dots;
+        if (xml.name() == u"text") {
+            SvgText t{{a.value("x").toDouble(), a.value("y").toDouble()},
+                      a.value("font-size").toDouble(),
+                      a.value("font-weight") == u"bold",
+                      a.hasAttribute("transform"),
+                      xml.readElementText().toStdString()};
+            summary.texts.push_back(t.text);
+            if (inPanel)
+                summary.panels.back().texts.push_back(t);
+        }
     }
     summary.wellFormed = !xml.hasError() && !text.empty();
     return summary;
+}
+
+// "#0072b2", as the SVG names a colour.
+std::string SvgColour(platform::Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue).name().toStdString();
+}
+
+// The lines of a panel's values, drawn in its colour.
+std::vector<SvgLine> ValueLines(const SvgPanel& panel, std::size_t index)
+{
+    std::vector<SvgLine> lines;
+    for (const SvgLine& line : panel.lines)
+        if (line.stroke == SvgColour(plot::SeriesColour(index)))
+            lines.push_back(line);
+    return lines;
+}
+
+// "KORVALE v1.1,20261222 00:10:07.000,UTC," for a moment `seconds` after 2026-12-22 00:00.
+std::string RecordStart(int seconds)
+{
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const int day = seconds / 86400, second = seconds % 86400;
+    return "KORVALE v1.1,202612" + two(22 + day) + " " + two(second / 3600) + ":" + two(second / 60 % 60) + ":"
+        + two(second % 60) + ".000,UTC,";
+}
+
+// Two days of frames about every ten minutes (a few seconds late or early), a daily log for
+// each with its Open, Start, Stop and Close, and none from 12:10 to 17:50 on the first day:
+// a hole of six hours. 73 frames before it, 180 after.
+void WriteTenMinuteLogs(const std::string& directory)
+{
+    std::filesystem::create_directories(directory);
+    for (const int day : {0, 1}) {
+        std::string log = RecordStart(day * 86400) + "Open   \r\n" + RecordStart(day * 86400) + "Start  \r\n";
+        for (int minute = day * 1440; minute < (day + 1) * 1440; minute += 10)
+            if (minute <= 720 || minute >= 1080)
+                log += RecordStart(minute * 60 + 1 + minute % 7) + "Data   ,0A1D96,160,209,105,  0,  0," + "2"
+                    + std::to_string(minute % 10) + ".04,5.064,-102.5,0,0\r\n";
+        log += RecordStart(day * 86400 + 86398) + "Stop  \r\n" + RecordStart(day * 86400 + 86399) + "Close  \r\n";
+        std::ofstream(directory + "/KORVALE202612" + std::to_string(22 + day) + ".csv", std::ios::binary) << log;
+    }
 }
 
 TEST_F(KorvalePlot, DrawsAPngWithOnePanelColourPerParameter)
@@ -127,7 +220,7 @@ TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
     ASSERT_EQ(run({"-o", dir.file("chart.svg"), logs}).exitCode, 0);
     const SvgSummary three = ReadSvg(dir.file("chart.svg"));
     EXPECT_TRUE(three.wellFormed);
-    EXPECT_EQ(three.panels, 3);
+    EXPECT_EQ(three.panels.size(), 3u);
     EXPECT_THAT(three.texts,
                 testing::IsSupersetOf({"PA Temp (\xC2\xB0"
                                        "C)",
@@ -139,9 +232,41 @@ TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
     ASSERT_EQ(run({"-o", dir.file("five.svg"), logs}).exitCode, 0);
     const SvgSummary five = ReadSvg(dir.file("five.svg"));
     EXPECT_TRUE(five.wellFormed);
-    EXPECT_EQ(five.panels, 5);
+    EXPECT_EQ(five.panels.size(), 5u);
     EXPECT_THAT(five.texts, testing::Contains("Door"));
     EXPECT_THAT(five.texts, testing::Contains("Parameter 5 (Units 5)"));
+}
+
+// Telemetry every ten minutes draws as lines, broken where hours passed without a frame;
+// --gap, when given, still decides.
+TEST_F(KorvalePlot, TheDefaultGapFollowsTheFramesAndGapOverridesIt)
+{
+    const std::string days = dir.file("days");
+    WriteTenMinuteLogs(days);
+    const struct {
+        std::vector<std::string> gap;
+        std::vector<std::size_t> pieces; // the points of each line, in order
+        int dots;
+    } cases[] = {
+        {{}, {73, 180}, 0},
+        {{"--gap", "0"}, {253}, 0},
+        {{"--gap", "300"}, {}, 253},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.gap;
+        arguments.insert(arguments.end(), {"-o", dir.file("days.svg"), days});
+        const ProgramResult r = run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const SvgSummary svg = ReadSvg(dir.file("days.svg"));
+        ASSERT_EQ(svg.panels.size(), 3u);
+        for (std::size_t i = 0; i < svg.panels.size(); ++i) {
+            std::vector<std::size_t> pieces;
+            for (const SvgLine& line : ValueLines(svg.panels[i], i))
+                pieces.push_back(line.points.size());
+            EXPECT_EQ(pieces, c.pieces) << testing::PrintToString(c.gap) << ", panel " << i;
+            EXPECT_EQ(svg.panels[i].dots, c.dots) << testing::PrintToString(c.gap) << ", panel " << i;
+        }
+    }
 }
 
 TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)

@@ -219,4 +219,61 @@ TEST(BuildChartRequest, WidensTheTimeAxisOfOneFrameAndHonoursTheChosenTime)
     EXPECT_EQ(day.height, 300);
 }
 
+// Records at these seconds after 2026-12-22 00:00.
+std::vector<plot::DataRecord> RecordsAt(const std::vector<long long>& seconds)
+{
+    std::vector<plot::DataRecord> records(seconds.size());
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        records[i].time = plot::UtcTime{sys_days{year{2026} / 12 / 22}} + std::chrono::seconds{seconds[i]};
+    return records;
+}
+
+// Every `step` seconds from `from` up to `to`.
+std::vector<long long> Every(long long step, long long from, long long to)
+{
+    std::vector<long long> seconds;
+    for (long long s = from; s <= to; s += step)
+        seconds.push_back(s);
+    return seconds;
+}
+
+std::vector<long long> Joined(std::vector<long long> first, const std::vector<long long>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(DerivedGap, IsThreeMedianIntervalsAndAtLeastAMinute)
+{
+    const struct {
+        const char* what;
+        std::vector<long long> seconds;
+        milliseconds gap;
+    } cases[] = {
+        {"ten-minute frames with a six-hour hole", Joined(Every(600, 0, 43200), Every(600, 64800, 172200)),
+         minutes{30}},
+        {"a frame every 8 s, a minute at least", Every(8, 0, 3600), seconds{60}},
+        {"one frame", {0}, seconds{60}},
+        {"two frames a day apart", {0, 86400}, days{3}},
+        {"an even count: the mean of the middle two", {0, 600, 1800, 3000, 3600}, minutes{45}},
+        {"the same frames logged twice", {0, 0, 600, 600, 1200, 1200}, seconds{60}},
+        {"jittered: 590, 610, 600, 605 s, a median of 602.5 s", {0, 590, 1200, 1800, 2405}, milliseconds{1807500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plot::DerivedGap(RecordsAt(c.seconds)), c.gap) << c.what;
+}
+
+TEST(BuildChartRequest, TakesTheGapGivenOrDerivesItFromTheRecords)
+{
+    const settings::TelemetryParameter table[1] = {Parameter("PA Temp", "")};
+    const auto columns = plot::ParameterColumns(table, 1);
+    const auto records = RecordsAt(Every(600, 0, 7200));
+    EXPECT_EQ(plot::BuildChartRequest(records, columns, {}).gap, minutes{30});
+    for (const milliseconds given : {milliseconds{0}, milliseconds{seconds{90}}}) {
+        plot::ChartOptions options;
+        options.gap = given;
+        EXPECT_EQ(plot::BuildChartRequest(records, columns, options).gap, given);
+    }
+}
+
 } // namespace

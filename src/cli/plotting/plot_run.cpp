@@ -77,7 +77,8 @@ plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
     chart.height = options.height;
     chart.from = options.from;
     chart.to = options.to;
-    chart.gap = std::chrono::milliseconds(std::llround(options.gapSeconds * 1000.0));
+    if (options.gapSeconds)
+        chart.gap = std::chrono::milliseconds(std::llround(*options.gapSeconds * 1000.0));
     chart.source = SourceOf(options);
     return chart;
 }
