@@ -1,4 +1,5 @@
 // Runs the built korvale-plot program on small logs and reads back what it wrote.
+#include "platform/image/svg_canvas.h"
 #include "plot/chart_drawing.h"
 #include "support/file_text.h"
 #include "support/run_program.h"
@@ -11,8 +12,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -192,6 +195,32 @@ void WriteTenMinuteLogs(const std::string& directory)
     }
 }
 
+struct Span {
+    int top = 0;
+    int bottom = 0; // the last row
+};
+
+// The rows of each panel's frame: the runs of the frames' grey down the leftmost column that
+// has any (the frames' left edges; no text is so long a run).
+std::vector<Span> PanelSpans(const QImage& image)
+{
+    const QRgb frameGrey = qRgb(150, 150, 150);
+    for (int x = 0; x < image.width() / 2; ++x) {
+        std::vector<Span> spans;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) == frameGrey) {
+                if (!spans.empty() && spans.back().bottom == y - 1)
+                    spans.back().bottom = y;
+                else
+                    spans.push_back({y, y});
+            }
+        std::erase_if(spans, [](const Span& span) { return span.bottom - span.top < 50; });
+        if (!spans.empty())
+            return spans;
+    }
+    return {};
+}
+
 TEST_F(KorvalePlot, DrawsAPngWithOnePanelColourPerParameter)
 {
     const ProgramResult r = run({"-o", dir.file("chart.png"), logs});
@@ -267,6 +296,94 @@ TEST_F(KorvalePlot, TheDefaultGapFollowsTheFramesAndGapOverridesIt)
             EXPECT_EQ(svg.panels[i].dots, c.dots) << testing::PrintToString(c.gap) << ", panel " << i;
         }
     }
+}
+
+// Short panels: each upright title stays inside its own panel, in whatever font Qt finds.
+TEST_F(KorvalePlot, APngsAxisTitlesStayInsideTheirPanelsAtASmallSize)
+{
+    const ProgramResult r = run({"--size", "1000x400", "-o", dir.file("short.png"), logs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage image(QString::fromStdString(dir.file("short.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    const std::vector<Span> panels = PanelSpans(image);
+    ASSERT_EQ(panels.size(), 3u);
+    std::vector<int> inkRows(panels.size(), 0);
+    std::vector<int> outside;
+    // The titles' column: left of the value labels, which keep 14 px and more from them.
+    constexpr int TitleColumns = 36;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < TitleColumns; ++x)
+            ink = ink || qGray(image.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        const auto panel = std::find_if(panels.begin(), panels.end(),
+                                        [y](const Span& span) { return span.top <= y && y <= span.bottom; });
+        if (panel == panels.end())
+            outside.push_back(y);
+        else
+            ++inkRows[static_cast<std::size_t>(panel - panels.begin())];
+    }
+    EXPECT_THAT(outside, testing::IsEmpty()) << "rows of title ink outside every panel";
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        EXPECT_GT(inkRows[i], 20) << "panel " << i << " has its title";
+}
+
+// Whether `shown` is `title`, its name without the units, or the start of either cut with "…".
+bool ShortenedFrom(const std::string& shown, const std::string& title)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string name = title.substr(0, title.find(" ("));
+    if (shown == title || shown == name)
+        return true;
+    return shown.size() > ellipsis.size() && shown.ends_with(ellipsis)
+        && name.starts_with(shown.substr(0, shown.size() - ellipsis.size()));
+}
+
+// Short panels: each upright title, as wide as the SVG canvas measures it, lies inside its own
+// panel, and is its parameter's title or as much of it as fits.
+TEST_F(KorvalePlot, AnSvgsAxisTitlesFitTheirPanelsAtASmallSize)
+{
+    const std::vector<std::string> titles = {"PA Temp (\xC2\xB0"
+                                             "C)",
+                                             "PA Power (W)", "RSSI (dBm)",
+                                             "Transmitter temperature (\xC2\xB0"
+                                             "C)",
+                                             "Parameter 5 (Units 5)"};
+    const platform::SvgCanvas widths(1, 1);
+    const auto check = [&](const std::string& size, std::size_t panels) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(run({"--size", size, "-o", dir.file("short.svg"), logs}).exitCode, 0);
+        const SvgSummary svg = ReadSvg(dir.file("short.svg"));
+        ASSERT_EQ(svg.panels.size(), panels);
+        for (std::size_t i = 0; i < panels; ++i) {
+            const SvgPanel& panel = svg.panels[i];
+            const auto frame = std::find_if(panel.lines.begin(), panel.lines.end(), [](const SvgLine& line) {
+                return line.stroke == "#969696" && line.points.size() == 5;
+            });
+            ASSERT_NE(frame, panel.lines.end()) << "panel " << i << " has a frame";
+            const auto [top, bottom] = std::minmax_element(frame->points.begin(), frame->points.end(),
+                                                           [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            std::vector<SvgText> upright;
+            std::copy_if(panel.texts.begin(), panel.texts.end(), std::back_inserter(upright),
+                         [](const SvgText& text) { return text.upright; });
+            ASSERT_EQ(upright.size(), 1u) << "panel " << i;
+            const SvgText& title = upright.front();
+            const double half =
+                widths.textWidth(title.text, {title.size, {}, platform::TextAnchor::Middle, title.bold, true}) / 2.0;
+            EXPECT_GE(title.at.y() - half, top->y()) << title.text;
+            EXPECT_LE(title.at.y() + half, bottom->y()) << title.text;
+            EXPECT_TRUE(ShortenedFrom(title.text, titles[i])) << title.text;
+        }
+    };
+    check("1000x400", 3);
+    store("NumParameters", "5");
+    store("ParameterName4", "Transmitter temperature");
+    store("ParameterUnits4",
+          "\xB0"
+          "C");
+    check("1000x530", 5);
+    check("1200x1500", 5);
 }
 
 TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)

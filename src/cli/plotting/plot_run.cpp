@@ -89,7 +89,7 @@ std::string ChartImage(const PlotOptions& options, const std::vector<plot::DataR
 {
     const plot::ChartRequest request = plot::BuildChartRequest(records, columns, ChartOptionsOf(options));
     const std::unique_ptr<platform::ImageCanvas> canvas = makeCanvas(options.format, request.width, request.height);
-    plot::DrawChart(plot::LayOutChart(request), *canvas);
+    plot::DrawChart(plot::LayOutChart(request, *canvas), *canvas);
     return canvas->encode();
 }
 
