@@ -50,6 +50,10 @@ public:
         check(at);
         svg_.text(at, utf8, style);
     }
+    double textWidth(std::string_view utf8, const platform::TextStyle& style) const override
+    {
+        return svg_.textWidth(utf8, style);
+    }
     void beginGroup(std::string_view kind) override { svg_.beginGroup(kind); }
     void endGroup() override { svg_.endGroup(); }
     std::string encode() override { return svg_.encode(); }
@@ -91,14 +95,13 @@ void CheckRecord(const plot::DataRecord& record)
 void CheckChart(const std::vector<plot::DataRecord>& records, const std::vector<plot::ParameterColumn>& columns,
                 plot::ValueSource source)
 {
-    plot::ChartOptions options;
-    options.gap = std::chrono::seconds{60};
+    plot::ChartOptions options; // the gap found from the records
     options.source = source;
     const plot::ChartRequest request = plot::BuildChartRequest(records, columns, options);
     Require(request.from < request.to, "the time axis has a width");
-    const plot::ChartLayout layout = plot::LayOutChart(request);
-    Require(layout.panels.size() == columns.size(), "one panel per parameter");
     CheckingCanvas canvas(request.width, request.height);
+    const plot::ChartLayout layout = plot::LayOutChart(request, canvas);
+    Require(layout.panels.size() == columns.size(), "one panel per parameter");
     plot::DrawChart(layout, canvas);
     Require(!canvas.encode().empty(), "the chart is encoded");
 }

@@ -43,7 +43,9 @@ void DrawValueAxis(const PanelLayout& panel, platform::ImageCanvas& canvas)
     const TextStyle labels = Style(TickLabelSize, MutedInk, TextAnchor::End);
     for (const AxisMark& mark : panel.valueMarks)
         canvas.text({panel.frame.left - LabelGap, mark.at + TickLabelSize * 0.35}, mark.label, labels);
-    canvas.text(panel.titleAt, panel.title, Style(AxisTitleSize, Ink, TextAnchor::Middle, true, true));
+    TextStyle title = AxisTitleStyle;
+    title.colour = Ink;
+    canvas.text(panel.titleAt, panel.title, title);
 }
 
 void DrawValues(const PanelLayout& panel, Rgb colour, platform::ImageCanvas& canvas)

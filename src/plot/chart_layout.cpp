@@ -26,6 +26,7 @@ constexpr double DefaultPanelHeight = 190.0;
 constexpr double MinimumPanelHeight = 70.0;
 constexpr double ValueTickSpacing = 30.0;
 constexpr double MarkerSpacing = 10.0; // pixels per point below which every point gets a dot
+constexpr char Ellipsis[] = "\xE2\x80\xA6";
 
 double Crisp(double pixel) { return std::floor(pixel) + 0.5; } // on a pixel's centre: sharp 1 px lines
 
@@ -120,12 +121,43 @@ void PlaceSeries(const ChartSeries& series, const PanelMapping& map, millisecond
     endRun();
 }
 
+// Where a text of UTF-8 is cut before `end`: the start of the character before it.
+std::size_t CharacterBefore(const std::string& text, std::size_t end)
+{
+    do
+        --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    return end;
+}
+
+// The longest of the series' titles that fits along `length` pixels: the title, the short
+// title, or the start of the short one cut after a whole character with "…" (blanks before
+// it dropped); empty when not even "…" fits.
+std::string FittedTitle(const ChartSeries& series, double length, const platform::TextMetrics& metrics)
+{
+    const auto fits = [&](const std::string& text) { return metrics.textWidth(text, AxisTitleStyle) <= length; };
+    if (fits(series.title))
+        return series.title;
+    const std::string& shorter = series.shortTitle.empty() ? series.title : series.shortTitle;
+    if (fits(shorter))
+        return shorter;
+    for (std::size_t end = shorter.size(); end > 0;) {
+        end = CharacterBefore(shorter, end);
+        std::string cut = shorter.substr(0, end);
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+        if (fits(cut + Ellipsis))
+            return cut + Ellipsis;
+    }
+    return {};
+}
+
 PanelLayout PanelOf(const ChartSeries& series, const RectF& frame, const TimeMapping& time, const ValueScale& scale,
-                    milliseconds gap)
+                    milliseconds gap, const platform::TextMetrics& metrics)
 {
     PanelLayout panel;
     panel.frame = frame;
-    panel.title = series.title;
+    panel.title = FittedTitle(series, frame.height, metrics);
     panel.titleAt = {Edge + AxisTitleSize, frame.top + frame.height / 2.0};
     const PanelMapping map(frame, time, scale);
     for (const ValueTick& tick : scale.ticks)
@@ -161,7 +193,7 @@ int MinimumChartHeight(std::size_t panels)
     return static_cast<int>(std::ceil(PanelsTop + BottomMargin + n * MinimumPanelHeight + (n - 1.0) * PanelSpacing));
 }
 
-ChartLayout LayOutChart(const ChartRequest& request)
+ChartLayout LayOutChart(const ChartRequest& request, const platform::TextMetrics& metrics)
 {
     ChartLayout layout;
     layout.width = request.width;
@@ -183,7 +215,7 @@ ChartLayout LayOutChart(const ChartRequest& request)
     for (std::size_t i = 0; i < request.series.size(); ++i) {
         const double top = PanelsTop + static_cast<double>(i) * (panelHeight + PanelSpacing);
         const RectF frame{left, Crisp(top), width, std::floor(panelHeight)};
-        layout.panels.push_back(PanelOf(request.series[i], frame, timeMap, scales[i], request.gap));
+        layout.panels.push_back(PanelOf(request.series[i], frame, timeMap, scales[i], request.gap, metrics));
     }
 
     const TimeScale time = NiceTimeScale(request.from, request.to, width - 2 * Inset, TickCharWidth);

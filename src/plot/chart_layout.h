@@ -1,6 +1,7 @@
 // Where everything of a chart goes, as pixel coordinates: a title, one panel per parameter
-// stacked above each other on a shared UTC time axis, each with its value scale, and the
-// values as lines broken wherever no frame came for longer than the gap.
+// stacked above each other on a shared UTC time axis, each with its value scale and a title
+// along it that fits the panel's height, and the values as lines broken wherever no frame came
+// for longer than the gap.
 #pragma once
 
 #include "platform/image/image_canvas.h"
@@ -20,6 +21,7 @@ struct ChartPoint {
 
 struct ChartSeries {
     std::string title;              // "PA Temp (°C)"
+    std::string shortTitle;         // for a panel too short for the title: "PA Temp"; empty: none
     std::vector<ChartPoint> points; // in time order
 };
 
@@ -39,6 +41,10 @@ inline constexpr double AxisTitleSize = 14.0;
 inline constexpr double TickLabelSize = 13.0;
 inline constexpr double TickCharWidth = 0.62 * TickLabelSize;
 
+// The panels' titles as they are measured and drawn (in the drawing's colour): bold, upright,
+// centred on their point.
+inline constexpr platform::TextStyle AxisTitleStyle{AxisTitleSize, {}, platform::TextAnchor::Middle, true, true};
+
 // The default image size for a number of panels.
 int DefaultChartWidth();
 int DefaultChartHeight(std::size_t panels);
@@ -52,7 +58,7 @@ struct AxisMark {
 
 struct PanelLayout {
     platform::RectF frame;                            // the plotting area
-    std::string title;                                // along the value axis
+    std::string title;                                // along the value axis, within the frame's height
     platform::PointF titleAt;                         // its baseline's middle, turned upright
     std::vector<AxisMark> valueMarks;                 // from the lowest value up
     std::vector<std::vector<platform::PointF>> lines; // runs of points joined by lines
@@ -72,6 +78,7 @@ struct ChartLayout {
     platform::PointF timeTitleAt;
 };
 
-ChartLayout LayOutChart(const ChartRequest& request);
+// Texts are measured as `metrics` draws them.
+ChartLayout LayOutChart(const ChartRequest& request, const platform::TextMetrics& metrics);
 
 } // namespace plot

@@ -3,6 +3,7 @@
 #include "platform/core/crt.h"
 #include "resources/product.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plot {
@@ -34,6 +35,7 @@ ChartSeries SeriesOf(const std::vector<DataRecord>& records, std::size_t index, 
 {
     ChartSeries series;
     series.title = ColumnTitle(column);
+    series.shortTitle = column.name;
     for (const DataRecord& record : records)
         if (const std::optional<double> value = ParameterValue(record, index, column, source);
             value && std::isfinite(*value))
@@ -42,6 +44,21 @@ ChartSeries SeriesOf(const std::vector<DataRecord>& records, std::size_t index, 
 }
 
 } // namespace
+
+milliseconds DerivedGap(const std::vector<DataRecord>& records)
+{
+    std::vector<milliseconds> intervals;
+    for (std::size_t i = 1; i < records.size(); ++i)
+        intervals.push_back(records[i].time - records[i - 1].time);
+    if (intervals.empty())
+        return MinimumDerivedGap;
+    const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), middle, intervals.end());
+    milliseconds median = *middle;
+    if (intervals.size() % 2 == 0) // the mean of the two middle ones
+        median = (*std::max_element(intervals.begin(), middle) + median) / 2;
+    return std::max(MinimumDerivedGap, median * DerivedGapIntervals);
+}
 
 ChartRequest BuildChartRequest(const std::vector<DataRecord>& records, const std::vector<ParameterColumn>& columns,
                                const ChartOptions& options)
@@ -58,7 +75,7 @@ ChartRequest BuildChartRequest(const std::vector<DataRecord>& records, const std
         request.from -= seconds{30};
         request.to = request.from + minutes{1};
     }
-    request.gap = options.gap;
+    request.gap = options.gap ? *options.gap : DerivedGap(records);
     return request;
 }
 

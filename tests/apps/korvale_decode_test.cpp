@@ -231,6 +231,52 @@ TEST_F(DecoderRun, RawPcmOnAPipe)
     EXPECT_NE(run.out.find(" 0A2D96 PA Temp=23.04"), std::string::npos) << run.out;
 }
 
+// Raw PCM has no header to tell its rate: a run that hears no key in it says at which rate it
+// was read and how to give another, and still exits with 0. A recording says its own rate.
+TEST_F(DecoderRun, RawInputWithoutAKeyEndsWithAHintAtItsRate)
+{
+    const std::vector<std::int16_t> keysAt22050 = MakeTones(Tones(22050, true), "0A2D96");
+    const std::vector<std::int16_t> silence(22050, 0);
+    const std::string wav = dir.file("silence.wav");
+    ASSERT_TRUE(WriteSoundFile(wav, silence, 1, 11025));
+    const std::string wavBytes = ReadFileText(wav);
+    const auto raw = [](const std::vector<std::int16_t>& samples) {
+        return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(std::int16_t));
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;      // piped to standard input
+        const char* hintedRate; // nullptr: no hint, nothing on standard error
+        bool frame;
+    } cases[] = {
+        {"22050 Hz read as 11025", {"-"}, raw(keysAt22050), "11025 Hz", false},
+        {"22050 Hz read as 22050", {"-r", "22050", "-"}, raw(keysAt22050), nullptr, true},
+        {"silence at 8000 Hz", {"-r", "8000", "-"}, raw(silence), "8000 Hz", false},
+        {"a WAV without keys on standard input", {"-"}, wavBytes, nullptr, false},
+        {"a WAV without keys", {wav}, "", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--no-log"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        RunningProgram program(Decoder, arguments, environment(), true);
+        ASSERT_TRUE(program.write(c.input.data(), c.input.size())) << c.what;
+        const ProgramResult& run = program.finish();
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out.find(" 0A2D96 PA Temp=23.04") != std::string::npos, c.frame) << c.what << ": " << run.out;
+        if (c.hintedRate == nullptr) {
+            EXPECT_EQ(run.err, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(Lines(run.err).size(), 1u) << c.what << ": " << run.err;
+        const std::string line = run.err.substr(0, run.err.find('\n'));
+        EXPECT_EQ(line.rfind("korvale-decode: no key was heard", 0), 0u) << c.what << ": " << line;
+        for (const std::string& part :
+             {std::string("raw PCM (signed 16-bit little-endian mono) at ") + c.hintedRate, std::string("-r RATE")})
+            EXPECT_NE(line.find(part), std::string::npos) << c.what << ": " << line;
+    }
+}
+
 // korvale-tone - … | korvale-decode -, whatever the format on the pipe.
 TEST_F(DecoderRun, TheGeneratorsStandardOutputPipesIntoTheDecoder)
 {

@@ -1,17 +1,21 @@
 // Runs the built korvale-plot program on small logs and reads back what it wrote.
+#include "platform/image/svg_canvas.h"
 #include "plot/chart_drawing.h"
 #include "support/file_text.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 
+#include <QColor>
 #include <QImage>
 #include <QXmlStreamReader>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -76,27 +80,145 @@ int PixelsOfColour(const QImage& image, platform::Rgb colour)
     return count;
 }
 
+struct SvgLine {
+    std::string stroke; // "#0072b2"
+    std::vector<QPointF> points;
+};
+
+struct SvgText {
+    QPointF at;
+    double size = 0.0;
+    bool bold = false;
+    bool upright = false; // turned by a rotate() transform
+    std::string text;
+};
+
+// What one <g class="panel"> holds.
+struct SvgPanel {
+    std::vector<SvgLine> lines;
+    int dots = 0;
+    std::vector<SvgText> texts;
+};
+
 struct SvgSummary {
     bool wellFormed = false;
-    int panels = 0;
+    std::vector<SvgPanel> panels;
     std::vector<std::string> texts;
 };
+
+std::vector<QPointF> SvgPoints(QStringView list)
+{
+    std::vector<QPointF> points;
+    for (const QStringView pair : list.split(u' ', Qt::SkipEmptyParts)) {
+        const auto xy = pair.split(u',');
+        points.emplace_back(xy.value(0).toDouble(), xy.value(1).toDouble());
+    }
+    return points;
+}
 
 SvgSummary ReadSvg(const std::string& path)
 {
     const std::string text = ReadFileText(path);
     QXmlStreamReader xml(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     SvgSummary summary;
+    bool inPanel = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"g")
+            inPanel = false;
+        if (token != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"g" && xml.attributes().value("class") == u"panel")
-            ++summary.panels;
-        if (xml.name() == u"text")
-            summary.texts.push_back(xml.readElementText().toStdString());
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"g" && a.value("class") == u"panel") {
+            summary.panels.emplace_back();
+            inPanel = true;
+        }
+        if (inPanel && xml.name() == u"polyline")
+            summary.panels.back().lines.push_back(
+                {a.value("stroke").toString().toStdString(), SvgPoints(a.value("points"))});
+        if (inPanel && xml.name() == u"circle")
+            ++summary.panels.back().dots;
+        if (xml.name() == u"text") {
+            SvgText t{{a.value("x").toDouble(), a.value("y").toDouble()},
+                      a.value("font-size").toDouble(),
+                      a.value("font-weight") == u"bold",
+                      a.hasAttribute("transform"),
+                      xml.readElementText().toStdString()};
+            summary.texts.push_back(t.text);
+            if (inPanel)
+                summary.panels.back().texts.push_back(t);
+        }
     }
     summary.wellFormed = !xml.hasError() && !text.empty();
     return summary;
+}
+
+// "#0072b2", as the SVG names a colour.
+std::string SvgColour(platform::Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue).name().toStdString();
+}
+
+// The lines of a panel's values, drawn in its colour.
+std::vector<SvgLine> ValueLines(const SvgPanel& panel, std::size_t index)
+{
+    std::vector<SvgLine> lines;
+    for (const SvgLine& line : panel.lines)
+        if (line.stroke == SvgColour(plot::SeriesColour(index)))
+            lines.push_back(line);
+    return lines;
+}
+
+// "KORVALE v1.1,20261222 00:10:07.000,UTC," for a moment `seconds` after 2026-12-22 00:00.
+std::string RecordStart(int seconds)
+{
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const int day = seconds / 86400, second = seconds % 86400;
+    return "KORVALE v1.1,202612" + two(22 + day) + " " + two(second / 3600) + ":" + two(second / 60 % 60) + ":"
+        + two(second % 60) + ".000,UTC,";
+}
+
+// Two days of frames about every ten minutes (a few seconds late or early), a daily log for
+// each with its Open, Start, Stop and Close, and none from 12:10 to 17:50 on the first day:
+// a hole of six hours. 73 frames before it, 180 after.
+void WriteTenMinuteLogs(const std::string& directory)
+{
+    std::filesystem::create_directories(directory);
+    for (const int day : {0, 1}) {
+        std::string log = RecordStart(day * 86400) + "Open   \r\n" + RecordStart(day * 86400) + "Start  \r\n";
+        for (int minute = day * 1440; minute < (day + 1) * 1440; minute += 10)
+            if (minute <= 720 || minute >= 1080)
+                log += RecordStart(minute * 60 + 1 + minute % 7) + "Data   ,0A1D96,160,209,105,  0,  0," + "2"
+                    + std::to_string(minute % 10) + ".04,5.064,-102.5,0,0\r\n";
+        log += RecordStart(day * 86400 + 86398) + "Stop  \r\n" + RecordStart(day * 86400 + 86399) + "Close  \r\n";
+        std::ofstream(directory + "/KORVALE202612" + std::to_string(22 + day) + ".csv", std::ios::binary) << log;
+    }
+}
+
+struct Span {
+    int top = 0;
+    int bottom = 0; // the last row
+};
+
+// The rows of each panel's frame: the runs of the frames' grey down the leftmost column that
+// has any (the frames' left edges; no text is so long a run).
+std::vector<Span> PanelSpans(const QImage& image)
+{
+    const QRgb frameGrey = qRgb(150, 150, 150);
+    for (int x = 0; x < image.width() / 2; ++x) {
+        std::vector<Span> spans;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) == frameGrey) {
+                if (!spans.empty() && spans.back().bottom == y - 1)
+                    spans.back().bottom = y;
+                else
+                    spans.push_back({y, y});
+            }
+        std::erase_if(spans, [](const Span& span) { return span.bottom - span.top < 50; });
+        if (!spans.empty())
+            return spans;
+    }
+    return {};
 }
 
 TEST_F(KorvalePlot, DrawsAPngWithOnePanelColourPerParameter)
@@ -127,7 +249,7 @@ TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
     ASSERT_EQ(run({"-o", dir.file("chart.svg"), logs}).exitCode, 0);
     const SvgSummary three = ReadSvg(dir.file("chart.svg"));
     EXPECT_TRUE(three.wellFormed);
-    EXPECT_EQ(three.panels, 3);
+    EXPECT_EQ(three.panels.size(), 3u);
     EXPECT_THAT(three.texts,
                 testing::IsSupersetOf({"PA Temp (\xC2\xB0"
                                        "C)",
@@ -139,9 +261,129 @@ TEST_F(KorvalePlot, DrawsAnSvgWithOnePanelPerParameterNamedFromTheTable)
     ASSERT_EQ(run({"-o", dir.file("five.svg"), logs}).exitCode, 0);
     const SvgSummary five = ReadSvg(dir.file("five.svg"));
     EXPECT_TRUE(five.wellFormed);
-    EXPECT_EQ(five.panels, 5);
+    EXPECT_EQ(five.panels.size(), 5u);
     EXPECT_THAT(five.texts, testing::Contains("Door"));
     EXPECT_THAT(five.texts, testing::Contains("Parameter 5 (Units 5)"));
+}
+
+// Telemetry every ten minutes draws as lines, broken where hours passed without a frame;
+// --gap, when given, still decides.
+TEST_F(KorvalePlot, TheDefaultGapFollowsTheFramesAndGapOverridesIt)
+{
+    const std::string days = dir.file("days");
+    WriteTenMinuteLogs(days);
+    const struct {
+        std::vector<std::string> gap;
+        std::vector<std::size_t> pieces; // the points of each line, in order
+        int dots;
+    } cases[] = {
+        {{}, {73, 180}, 0},
+        {{"--gap", "0"}, {253}, 0},
+        {{"--gap", "300"}, {}, 253},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.gap;
+        arguments.insert(arguments.end(), {"-o", dir.file("days.svg"), days});
+        const ProgramResult r = run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const SvgSummary svg = ReadSvg(dir.file("days.svg"));
+        ASSERT_EQ(svg.panels.size(), 3u);
+        for (std::size_t i = 0; i < svg.panels.size(); ++i) {
+            std::vector<std::size_t> pieces;
+            for (const SvgLine& line : ValueLines(svg.panels[i], i))
+                pieces.push_back(line.points.size());
+            EXPECT_EQ(pieces, c.pieces) << testing::PrintToString(c.gap) << ", panel " << i;
+            EXPECT_EQ(svg.panels[i].dots, c.dots) << testing::PrintToString(c.gap) << ", panel " << i;
+        }
+    }
+}
+
+// Short panels: each upright title stays inside its own panel, in whatever font Qt finds.
+TEST_F(KorvalePlot, APngsAxisTitlesStayInsideTheirPanelsAtASmallSize)
+{
+    const ProgramResult r = run({"--size", "1000x400", "-o", dir.file("short.png"), logs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage image(QString::fromStdString(dir.file("short.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    const std::vector<Span> panels = PanelSpans(image);
+    ASSERT_EQ(panels.size(), 3u);
+    std::vector<int> inkRows(panels.size(), 0);
+    std::vector<int> outside;
+    // The titles' column: left of the value labels, which keep 14 px and more from them.
+    constexpr int TitleColumns = 36;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < TitleColumns; ++x)
+            ink = ink || qGray(image.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        const auto panel = std::find_if(panels.begin(), panels.end(),
+                                        [y](const Span& span) { return span.top <= y && y <= span.bottom; });
+        if (panel == panels.end())
+            outside.push_back(y);
+        else
+            ++inkRows[static_cast<std::size_t>(panel - panels.begin())];
+    }
+    EXPECT_THAT(outside, testing::IsEmpty()) << "rows of title ink outside every panel";
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        EXPECT_GT(inkRows[i], 20) << "panel " << i << " has its title";
+}
+
+// Whether `shown` is `title`, its name without the units, or the start of either cut with "…".
+bool ShortenedFrom(const std::string& shown, const std::string& title)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string name = title.substr(0, title.find(" ("));
+    if (shown == title || shown == name)
+        return true;
+    return shown.size() > ellipsis.size() && shown.ends_with(ellipsis)
+        && name.starts_with(shown.substr(0, shown.size() - ellipsis.size()));
+}
+
+// Short panels: each upright title, as wide as the SVG canvas measures it, lies inside its own
+// panel, and is its parameter's title or as much of it as fits.
+TEST_F(KorvalePlot, AnSvgsAxisTitlesFitTheirPanelsAtASmallSize)
+{
+    const std::vector<std::string> titles = {"PA Temp (\xC2\xB0"
+                                             "C)",
+                                             "PA Power (W)", "RSSI (dBm)",
+                                             "Transmitter temperature (\xC2\xB0"
+                                             "C)",
+                                             "Parameter 5 (Units 5)"};
+    const platform::SvgCanvas widths(1, 1);
+    const auto check = [&](const std::string& size, std::size_t panels) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(run({"--size", size, "-o", dir.file("short.svg"), logs}).exitCode, 0);
+        const SvgSummary svg = ReadSvg(dir.file("short.svg"));
+        ASSERT_EQ(svg.panels.size(), panels);
+        for (std::size_t i = 0; i < panels; ++i) {
+            const SvgPanel& panel = svg.panels[i];
+            const auto frame = std::find_if(panel.lines.begin(), panel.lines.end(), [](const SvgLine& line) {
+                return line.stroke == "#969696" && line.points.size() == 5;
+            });
+            ASSERT_NE(frame, panel.lines.end()) << "panel " << i << " has a frame";
+            const auto [top, bottom] = std::minmax_element(frame->points.begin(), frame->points.end(),
+                                                           [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            std::vector<SvgText> upright;
+            std::copy_if(panel.texts.begin(), panel.texts.end(), std::back_inserter(upright),
+                         [](const SvgText& text) { return text.upright; });
+            ASSERT_EQ(upright.size(), 1u) << "panel " << i;
+            const SvgText& title = upright.front();
+            const double half =
+                widths.textWidth(title.text, {title.size, {}, platform::TextAnchor::Middle, title.bold, true}) / 2.0;
+            EXPECT_GE(title.at.y() - half, top->y()) << title.text;
+            EXPECT_LE(title.at.y() + half, bottom->y()) << title.text;
+            EXPECT_TRUE(ShortenedFrom(title.text, titles[i])) << title.text;
+        }
+    };
+    check("1000x400", 3);
+    store("NumParameters", "5");
+    store("ParameterName4", "Transmitter temperature");
+    store("ParameterUnits4",
+          "\xB0"
+          "C");
+    check("1000x530", 5);
+    check("1200x1500", 5);
 }
 
 TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)

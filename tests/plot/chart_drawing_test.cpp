@@ -1,3 +1,4 @@
+#include "platform/image/svg_canvas.h"
 #include "plot/chart_drawing.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ public:
     {
         texts.push_back({std::string(utf8), style, group_});
     }
+    double textWidth(std::string_view utf8, const platform::TextStyle& style) const override
+    {
+        return widths_.textWidth(utf8, style);
+    }
     void beginGroup(std::string_view kind) override
     {
         EXPECT_EQ(kind, "panel");
@@ -49,6 +54,7 @@ public:
 
 private:
     int group_ = -1;
+    platform::SvgCanvas widths_{1, 1}; // measures as an SVG would
 };
 
 plot::ChartLayout TwoPanels()
@@ -63,12 +69,12 @@ plot::ChartLayout TwoPanels()
     for (const char* title : {"PA Temp (\xC2\xB0"
                               "C)",
                               "RSSI (dBm)"}) {
-        plot::ChartSeries series{title, {}};
+        plot::ChartSeries series{title, {}, {}};
         for (int s = 0; s <= 60; s += 10)
             series.points.push_back({request.from + seconds{s}, s * 0.5});
         request.series.push_back(series);
     }
-    return plot::LayOutChart(request);
+    return plot::LayOutChart(request, platform::SvgCanvas(request.width, request.height));
 }
 
 TEST(DrawChart, DrawsEachPanelAsAGroupInItsOwnColour)

@@ -1,9 +1,11 @@
+#include "platform/image/svg_canvas.h"
 #include "plot/chart_layout.h"
 #include "plot/chart_request.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,13 @@ plot::ChartRequest Request(std::vector<plot::ChartSeries> series, milliseconds g
     return request;
 }
 
+// Laid out with the SVG canvas' text widths.
+plot::ChartLayout LayOut(const plot::ChartRequest& request)
+{
+    const platform::SvgCanvas metrics(request.width, request.height);
+    return plot::LayOutChart(request, metrics);
+}
+
 // Many points, so that no point gets a dot of its own unless it is alone.
 std::vector<std::pair<int, double>> Dense(int from, int to, int every)
 {
@@ -47,7 +56,7 @@ std::vector<std::pair<int, double>> Dense(int from, int to, int every)
 
 TEST(LayOutChart, StacksOnePanelPerSeriesInsideTheImage)
 {
-    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({{0, 1}}), Series({{0, 2}}), Series({{0, 3}})}));
+    const plot::ChartLayout layout = LayOut(Request({Series({{0, 1}}), Series({{0, 2}}), Series({{0, 3}})}));
     ASSERT_EQ(layout.panels.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const platform::RectF& frame = layout.panels[i].frame;
@@ -73,7 +82,7 @@ TEST(LayOutChart, BreaksTheLineWhereNoFrameCameForLongerThanTheGap)
     const auto later = Dense(200, 290, 1); // 80 s after the last of the first run
     points.insert(points.end(), later.begin(), later.end());
     points.push_back({400, 3}); // alone
-    const plot::ChartLayout layout = plot::LayOutChart(Request({Series(points)}));
+    const plot::ChartLayout layout = LayOut(Request({Series(points)}));
     const plot::PanelLayout& panel = layout.panels[0];
     ASSERT_EQ(panel.lines.size(), 2u);
     EXPECT_EQ(panel.lines[0].size(), 121u);
@@ -81,14 +90,14 @@ TEST(LayOutChart, BreaksTheLineWhereNoFrameCameForLongerThanTheGap)
     ASSERT_EQ(panel.dots.size(), 1u);
     EXPECT_GT(panel.dots[0].x, panel.lines[1].back().x);
 
-    const plot::ChartLayout joined = plot::LayOutChart(Request({Series(points)}, milliseconds{0}));
+    const plot::ChartLayout joined = LayOut(Request({Series(points)}, milliseconds{0}));
     EXPECT_EQ(joined.panels[0].lines.size(), 1u);
     EXPECT_TRUE(joined.panels[0].dots.empty());
 }
 
 TEST(LayOutChart, PlacesPointsByTimeAndValueInsideTheFrame)
 {
-    const plot::ChartLayout layout = plot::LayOutChart(Request({Series(Dense(0, 600, 3))}));
+    const plot::ChartLayout layout = LayOut(Request({Series(Dense(0, 600, 3))}));
     const plot::PanelLayout& panel = layout.panels[0];
     ASSERT_EQ(panel.lines.size(), 1u);
     const std::vector<platform::PointF>& line = panel.lines[0];
@@ -110,7 +119,7 @@ TEST(LayOutChart, PlacesPointsByTimeAndValueInsideTheFrame)
 
 TEST(LayOutChart, GivesEveryPointADotWhenTheyAreFew)
 {
-    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({{0, 1}, {10, 2}, {20, 3}})}));
+    const plot::ChartLayout layout = LayOut(Request({Series({{0, 1}, {10, 2}, {20, 3}})}));
     EXPECT_EQ(layout.panels[0].lines.size(), 1u);
     EXPECT_EQ(layout.panels[0].dots.size(), 3u);
 }
@@ -119,7 +128,7 @@ TEST(LayOutChart, KeepsEvenTheLargestValuesAndStrayTimesInsideTheFrame)
 {
     const double largest = std::numeric_limits<double>::max();
     const plot::ChartLayout layout =
-        plot::LayOutChart(Request({Series({{-60, -largest}, {0, largest}, {30, 0}, {900, largest}})}));
+        LayOut(Request({Series({{-60, -largest}, {0, largest}, {30, 0}, {900, largest}})}));
     const plot::PanelLayout& panel = layout.panels[0];
     ASSERT_EQ(panel.dots.size(), 4u);
     for (const platform::PointF& dot : panel.dots) {
@@ -132,7 +141,7 @@ TEST(LayOutChart, KeepsEvenTheLargestValuesAndStrayTimesInsideTheFrame)
 
 TEST(LayOutChart, ASeriesWithoutValuesSaysSo)
 {
-    const plot::ChartLayout layout = plot::LayOutChart(Request({Series({})}));
+    const plot::ChartLayout layout = LayOut(Request({Series({})}));
     EXPECT_EQ(layout.panels[0].note, "no values");
     EXPECT_TRUE(layout.panels[0].lines.empty());
     EXPECT_FALSE(layout.panels[0].valueMarks.empty());
@@ -145,12 +154,100 @@ TEST(ChartHeights, TheLeastStillGivesEveryPanelAScale)
         plot::ChartRequest request = Request(series);
         EXPECT_GT(request.height, plot::MinimumChartHeight(panels));
         request.height = plot::MinimumChartHeight(panels);
-        const plot::ChartLayout layout = plot::LayOutChart(request);
+        const plot::ChartLayout layout = LayOut(request);
         for (const plot::PanelLayout& panel : layout.panels) {
             EXPECT_GE(panel.frame.height, 69.0) << panels;
             EXPECT_GE(panel.valueMarks.size(), 2u) << panels;
         }
         EXPECT_LT(layout.timeTitleAt.y, request.height);
+    }
+}
+
+// Ten pixels for every character, whatever the style.
+class TenPixelsACharacter final : public platform::TextMetrics {
+public:
+    double textWidth(std::string_view utf8, const platform::TextStyle&) const override
+    {
+        return 10.0 * static_cast<double>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+                   return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+               }));
+    }
+};
+
+TEST(LayOutChart, ShortensATitleToWhatFitsItsPanel)
+{
+    const struct {
+        const char* title;
+        const char* shortTitle;
+        double panel; // the frame's height in pixels
+        const char* shown;
+    } cases[] = {
+        {"PA Temp (\xC2\xB0"
+         "C)",
+         "PA Temp", 190,
+         "PA Temp (\xC2\xB0"
+         "C)"},
+        {"PA Temp (\xC2\xB0"
+         "C)",
+         "PA Temp", 85, "PA Temp"},
+        {"Transmitter temperature (\xC2\xB0"
+         "C)",
+         "Transmitter temperature", 85, "Transmi\xE2\x80\xA6"},
+        {"Door open", "", 60, "Door\xE2\x80\xA6"}, // the blank before the cut dropped
+        {"Temp\xC3\xA9rature (K)", "Temp\xC3\xA9rature", 60, "Temp\xC3\xA9\xE2\x80\xA6"}, // whole characters
+        {"RSSI", "", 12, "\xE2\x80\xA6"},
+        {"RSSI", "", 5, ""},
+    };
+    const TenPixelsACharacter metrics;
+    for (const auto& c : cases) {
+        plot::ChartSeries series = Series({{0, 1}});
+        series.title = c.title;
+        series.shortTitle = c.shortTitle;
+        plot::ChartRequest request = Request({series});
+        request.height = static_cast<int>(c.panel) + 108; // the chart's title above, the time axis below
+        const plot::PanelLayout panel = plot::LayOutChart(request, metrics).panels.front();
+        ASSERT_EQ(panel.frame.height, c.panel) << c.title;
+        EXPECT_EQ(panel.title, c.shown) << c.title << " in " << c.panel;
+    }
+}
+
+TEST(LayOutChart, KeepsEveryTitleWithinItsPanelAtSmallSizes)
+{
+    const std::vector<std::string> titles = {"PA Temp (\xC2\xB0"
+                                             "C)",
+                                             "PA Power (W)", "RSSI (dBm)",
+                                             "Transmitter temperature (\xC2\xB0"
+                                             "C)",
+                                             "Parameter 5 (Units 5)"};
+    const struct {
+        int width;
+        int height;
+        std::size_t panels;
+    } cases[] = {
+        {1000, 400, 3},
+        {1000, plot::MinimumChartHeight(5), 5},
+        {320, plot::MinimumChartHeight(1), 1},
+        {1200, plot::DefaultChartHeight(5), 5},
+    };
+    for (const auto& c : cases) {
+        std::vector<plot::ChartSeries> series;
+        for (std::size_t i = 0; i < c.panels; ++i) {
+            series.push_back(Series({{0, 1}, {60, 2}}));
+            series.back().title = titles[i];
+            series.back().shortTitle = titles[i].substr(0, titles[i].find(" ("));
+        }
+        plot::ChartRequest request = Request(series);
+        request.width = c.width;
+        request.height = c.height;
+        const platform::SvgCanvas metrics(c.width, c.height);
+        const plot::ChartLayout layout = plot::LayOutChart(request, metrics);
+        for (const plot::PanelLayout& panel : layout.panels) {
+            const double half = metrics.textWidth(panel.title, plot::AxisTitleStyle) / 2.0;
+            EXPECT_FALSE(panel.title.empty()) << c.width << "x" << c.height;
+            EXPECT_GE(panel.titleAt.y - half, panel.frame.top) << panel.title << " at " << c.width << "x" << c.height;
+            EXPECT_LE(panel.titleAt.y + half, panel.frame.bottom())
+                << panel.title << " at " << c.width << "x" << c.height;
+        }
     }
 }
 
@@ -217,6 +314,63 @@ TEST(BuildChartRequest, WidensTheTimeAxisOfOneFrameAndHonoursTheChosenTime)
     EXPECT_EQ(day.to, *options.to);
     EXPECT_EQ(day.width, 800);
     EXPECT_EQ(day.height, 300);
+}
+
+// Records at these seconds after 2026-12-22 00:00.
+std::vector<plot::DataRecord> RecordsAt(const std::vector<long long>& seconds)
+{
+    std::vector<plot::DataRecord> records(seconds.size());
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        records[i].time = plot::UtcTime{sys_days{year{2026} / 12 / 22}} + std::chrono::seconds{seconds[i]};
+    return records;
+}
+
+// Every `step` seconds from `from` up to `to`.
+std::vector<long long> Every(long long step, long long from, long long to)
+{
+    std::vector<long long> seconds;
+    for (long long s = from; s <= to; s += step)
+        seconds.push_back(s);
+    return seconds;
+}
+
+std::vector<long long> Joined(std::vector<long long> first, const std::vector<long long>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(DerivedGap, IsThreeMedianIntervalsAndAtLeastAMinute)
+{
+    const struct {
+        const char* what;
+        std::vector<long long> seconds;
+        milliseconds gap;
+    } cases[] = {
+        {"ten-minute frames with a six-hour hole", Joined(Every(600, 0, 43200), Every(600, 64800, 172200)),
+         minutes{30}},
+        {"a frame every 8 s, a minute at least", Every(8, 0, 3600), seconds{60}},
+        {"one frame", {0}, seconds{60}},
+        {"two frames a day apart", {0, 86400}, days{3}},
+        {"an even count: the mean of the middle two", {0, 600, 1800, 3000, 3600}, minutes{45}},
+        {"the same frames logged twice", {0, 0, 600, 600, 1200, 1200}, seconds{60}},
+        {"jittered: 590, 610, 600, 605 s, a median of 602.5 s", {0, 590, 1200, 1800, 2405}, milliseconds{1807500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plot::DerivedGap(RecordsAt(c.seconds)), c.gap) << c.what;
+}
+
+TEST(BuildChartRequest, TakesTheGapGivenOrDerivesItFromTheRecords)
+{
+    const settings::TelemetryParameter table[1] = {Parameter("PA Temp", "")};
+    const auto columns = plot::ParameterColumns(table, 1);
+    const auto records = RecordsAt(Every(600, 0, 7200));
+    EXPECT_EQ(plot::BuildChartRequest(records, columns, {}).gap, minutes{30});
+    for (const milliseconds given : {milliseconds{0}, milliseconds{seconds{90}}}) {
+        plot::ChartOptions options;
+        options.gap = given;
+        EXPECT_EQ(plot::BuildChartRequest(records, columns, options).gap, given);
+    }
 }
 
 } // namespace

@@ -105,6 +105,28 @@ TEST_F(WindowsPrograms, RawPcmAtRatesInSmallRatiosToTheCaptureRateNeedsNoGeneral
     }
 }
 
+// Raw PCM sent at another rate and read without -r gives no key: the run says at which rate it
+// read the input and how to give another, and still exits with 0.
+TEST_F(WindowsPrograms, RawPcmWithoutAKeyEndsWithAHintAtItsRate)
+{
+    tonegen::ToneOptions options = Tones(false);
+    options.sampleRate = 22050;
+    const std::string input = Bytes(MakeTones(options, "0A2D96"));
+    const ProgramResult unheard = RunProgram(Decoder, {"--no-log", "-"}, input);
+    EXPECT_EQ(unheard.exitCode, 0) << unheard.err;
+    EXPECT_EQ(unheard.out, "");
+    EXPECT_EQ(Lines(unheard.err).size(), 1u) << unheard.err;
+    EXPECT_NE(unheard.err.find("korvale-decode: no key was heard in standard input, read as raw PCM (signed 16-bit "
+                               "little-endian mono) at 11025 Hz"),
+              std::string::npos)
+        << unheard.err;
+    EXPECT_NE(unheard.err.find("-r RATE"), std::string::npos) << unheard.err;
+    const ProgramResult heard = RunProgram(Decoder, {"--no-log", "-r", "22050", "-"}, input);
+    EXPECT_EQ(heard.exitCode, 0) << heard.err;
+    EXPECT_EQ(heard.err, "");
+    EXPECT_NE(heard.out.find(FirstFrame), std::string::npos) << heard.out;
+}
+
 TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
 {
     const struct {

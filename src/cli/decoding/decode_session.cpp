@@ -69,6 +69,13 @@ private:
     TelemetryPublishing* publishing_; // none without --mqtt
 };
 
+// Raw PCM carries no rate: a run that heard no key in it may have read it at the wrong one.
+std::string NoKeyInRawInput(std::uint32_t rate)
+{
+    return "no key was heard in standard input, read as raw PCM (signed 16-bit little-endian mono) at "
+        + std::to_string(rate) + " Hz; if it was sent at another rate, give that with -r RATE";
+}
+
 // "12:05": minutes and seconds of the audio in these blocks.
 std::string AudioTime(std::uint64_t blocks)
 {
@@ -106,8 +113,9 @@ public:
         context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
-        const int status =
-            capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder) : StartFailed(input);
+        const int status = capture::StartCapture(context_, input.deviceId()) == 1
+            ? decode(end, recorder, input.rawPcmRate())
+            : StartFailed(input);
         capture::ReleaseCaptureContext(context_);
         context_.blockObserver = nullptr;
         eventlog::CloseEventLog(context_);
@@ -125,7 +133,8 @@ private:
         return 1;
     }
 
-    int decode(platform::InputEndSignal& end, BlockRecorder& recorder)
+    // rawPcmRate: the input's, when it is raw PCM.
+    int decode(platform::InputEndSignal& end, BlockRecorder& recorder, std::optional<std::uint32_t> rawPcmRate)
     {
         eventlog::WriteStartRecord(context_);
         std::optional<platform::InputEnd> ended;
@@ -151,6 +160,8 @@ private:
             PrintError(errors_, ended->message);
             return 1;
         }
+        if (ended && rawPcmRate && keysHeard_ == 0)
+            PrintError(errors_, NoKeyInRawInput(*rawPcmRate));
         return 0;
     }
 
@@ -160,6 +171,7 @@ private:
             return;
         const char key = static_cast<char>(message.wParam & 0xFF);
         const auto tick = static_cast<std::uint32_t>(message.lParam);
+        ++keysHeard_;
         if (options_.printKeys)
             results_.print(FormatKeyLine(key, tick, options_.json));
         if (timeline_ != nullptr)
@@ -201,6 +213,7 @@ private:
     LineOutput results_;
     TerminalDisplay display_;
     bool progressShown_ = false;
+    std::uint64_t keysHeard_ = 0;
 };
 
 // The usage error when the spectrum or the log would be written over the recording decoded,

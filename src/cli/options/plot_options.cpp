@@ -20,7 +20,8 @@ parameter on a shared UTC time axis, and writes the frames as one CSV table.
       --from TIME     only frames at or after TIME, a UTC time in ISO 8601 (2026-12-22,
                       2026-12-22T01:30, 2026-12-22T01:30:15Z); the time axis starts there
       --to TIME       only frames before TIME; the time axis ends there
-      --gap SECONDS   break the line where no frame came for longer than this (default 60;
+      --gap SECONDS   break the line where no frame came for longer than this (default:
+                      three times the median interval between the frames, at least 60;
                       0 joins every frame to the next)
       --rescale       scale the logged raw bytes with the present parameter table instead of
                       showing the logged values (after a recalibration)
@@ -60,6 +61,19 @@ std::function<std::string(std::string_view)> TimeInto(std::optional<plot::UtcTim
                    "2026-12-22T01:30:15Z), not "
                 + Quoted(value);
         return {};
+    };
+}
+
+// A number from min to max, as NumberInto takes it, into an optional target.
+std::function<std::string(std::string_view)> OptionalNumberInto(std::optional<double>& target, double min, double max,
+                                                                const char* what)
+{
+    return [&target, min, max, what](std::string_view value) -> std::string {
+        double number = 0.0;
+        std::string error = NumberInto(number, min, max, what)(value);
+        if (error.empty())
+            target = number;
+        return error;
     };
 }
 
@@ -119,7 +133,7 @@ std::optional<PlotOptions> ParsePlotOptions(const std::vector<std::string_view>&
         {0, "csv", true, TextInto(o.csv, "the table's file name")},
         {0, "from", true, TimeInto(o.from)},
         {0, "to", true, TimeInto(o.to)},
-        {0, "gap", true, NumberInto(o.gapSeconds, 0.0, MaximumGap, "the gap in seconds")},
+        {0, "gap", true, OptionalNumberInto(o.gapSeconds, 0.0, MaximumGap, "the gap in seconds")},
         FlagOption(0, "rescale", o.rescale),
         {0, "size", true, SizeInto(o.width, o.height)},
         FlagOption('h', "help", o.help),

@@ -18,8 +18,9 @@ struct PlotOptions {
     std::vector<std::string> inputs; // daily logs and directories of them
     std::string output;              // the chart; empty for none
     ChartFormat format = ChartFormat::Png;
-    std::string csv;          // the tidy table; "-" for standard output; empty for none
-    double gapSeconds = 60.0; // 0: every frame joined to the next
+    std::string csv;                  // the tidy table; "-" for standard output; empty for none
+    std::optional<double> gapSeconds; // absent: found from the frames (plot::DerivedGap); 0: every
+                                      // frame joined to the next
     std::optional<plot::UtcTime> from;
     std::optional<plot::UtcTime> to;
     int width = 0; // 0: the default size

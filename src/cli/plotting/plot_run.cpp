@@ -77,7 +77,8 @@ plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
     chart.height = options.height;
     chart.from = options.from;
     chart.to = options.to;
-    chart.gap = std::chrono::milliseconds(std::llround(options.gapSeconds * 1000.0));
+    if (options.gapSeconds)
+        chart.gap = std::chrono::milliseconds(std::llround(*options.gapSeconds * 1000.0));
     chart.source = SourceOf(options);
     return chart;
 }
@@ -88,7 +89,7 @@ std::string ChartImage(const PlotOptions& options, const std::vector<plot::DataR
 {
     const plot::ChartRequest request = plot::BuildChartRequest(records, columns, ChartOptionsOf(options));
     const std::unique_ptr<platform::ImageCanvas> canvas = makeCanvas(options.format, request.width, request.height);
-    plot::DrawChart(plot::LayOutChart(request), *canvas);
+    plot::DrawChart(plot::LayOutChart(request, *canvas), *canvas);
     return canvas->encode();
 }
 

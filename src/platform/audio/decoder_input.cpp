@@ -12,18 +12,21 @@ namespace {
 
 class SourceInput final : public DecoderInput {
 public:
-    SourceInput(std::unique_ptr<WaveInSource> source, std::function<std::string()> deviceError)
-        : deviceError_(std::move(deviceError))
+    SourceInput(std::unique_ptr<WaveInSource> source, std::function<std::string()> deviceError,
+                std::optional<std::uint32_t> rawPcmRate)
+        : deviceError_(std::move(deviceError)), rawPcmRate_(rawPcmRate)
     {
         system_.add(std::move(source));
     }
     WaveInSystem& system() override { return system_; }
     std::uint32_t deviceId() const override { return 0; }
     std::string error() override { return deviceError_ ? deviceError_() : std::string(); }
+    std::optional<std::uint32_t> rawPcmRate() const override { return rawPcmRate_; }
 
 private:
     SourceWaveInSystem system_;
     std::function<std::string()> deviceError_;
+    std::optional<std::uint32_t> rawPcmRate_;
 };
 
 class DeviceInput final : public DecoderInput {
@@ -35,6 +38,7 @@ public:
     WaveInSystem& system() override { return system_; }
     std::uint32_t deviceId() const override { return deviceId_; }
     std::string error() override { return deviceError_ ? deviceError_() : std::string(); }
+    std::optional<std::uint32_t> rawPcmRate() const override { return std::nullopt; }
 
 private:
     WaveInSystem& system_;
@@ -73,9 +77,10 @@ std::optional<std::uint32_t> FindDevice(WaveInSystem& system, const std::string&
 } // namespace
 
 std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
-                                                std::function<std::string()> deviceError)
+                                                std::function<std::string()> deviceError,
+                                                std::optional<std::uint32_t> rawPcmRate)
 {
-    return std::make_unique<SourceInput>(std::move(source), std::move(deviceError));
+    return std::make_unique<SourceInput>(std::move(source), std::move(deviceError), rawPcmRate);
 }
 
 std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error)
@@ -84,7 +89,10 @@ std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std
     if (!stream)
         return nullptr;
     RecordingSource* source = stream.get();
-    return SingleSourceInput(std::move(stream), [source] { return source->error(); });
+    const std::optional<std::uint32_t> rawPcmRate =
+        stream->readsRawPcm() ? std::optional<std::uint32_t>(request.rate) : std::nullopt;
+    return SingleSourceInput(
+        std::move(stream), [source] { return source->error(); }, rawPcmRate);
 }
 
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,

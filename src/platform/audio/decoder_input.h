@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -34,6 +35,9 @@ public:
     virtual std::uint32_t deviceId() const = 0;
     // Why the latest open of the device failed; empty when the system does not say.
     virtual std::string error() = 0;
+    // The rate raw PCM is read at, when the input is raw PCM (no header told its format);
+    // nothing for a recording or a device.
+    virtual std::optional<std::uint32_t> rawPcmRate() const = 0;
 };
 
 // nullptr with `error` set when the input cannot be had on this system.
@@ -44,9 +48,10 @@ extern const char DecoderInputHelp[];
 
 // What follows is shared by the systems' OpenDecoderInput.
 
-// A system of one source, device 0.
+// A system of one source, device 0; rawPcmRate as DecoderInput::rawPcmRate gives it.
 std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> source,
-                                                std::function<std::string()> deviceError);
+                                                std::function<std::string()> deviceError,
+                                                std::optional<std::uint32_t> rawPcmRate = std::nullopt);
 
 // Standard input: a recording known by its header (where the system reads recordings), else
 // raw PCM at the request's rate.

@@ -1,6 +1,7 @@
 // An image drawn for a file rather than a screen (charts): filled rectangles, lines, dots and
 // text in pixel coordinates with the origin at the top left, encoded at the end in the
-// backend's format. Texts are UTF-8.
+// backend's format. Texts are UTF-8; the canvas tells how wide it draws one, so that a layout
+// can make room for it before anything is drawn.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,16 @@ struct TextStyle {
     bool upright = false; // turned a quarter turn anticlockwise, read from bottom to top
 };
 
-class ImageCanvas {
+// How wide texts are drawn.
+class TextMetrics {
 public:
-    virtual ~ImageCanvas() = default;
+    virtual ~TextMetrics() = default;
+    // The advance of the text along its line, in pixels, in the style's size and weight.
+    virtual double textWidth(std::string_view utf8, const TextStyle& style) const = 0;
+};
 
+class ImageCanvas : public TextMetrics {
+public:
     virtual void fillRect(const RectF& rect, Rgb colour) = 0;
     // Straight lines from each point to the next, `width` pixels wide, with round joins.
     virtual void polyline(const std::vector<PointF>& points, Rgb colour, double width) = 0;

@@ -68,6 +68,17 @@ const char* AnchorName(TextAnchor anchor)
     return "start";
 }
 
+// The advances of DejaVu Sans Bold's characters from the space to the tilde, in hundredths of
+// an em rounded up; its regular characters are no wider. Any other character counts as an em,
+// as wide as the widest beyond ASCII (CJK) and the U+FFFD that stands for a control character.
+constexpr unsigned char AsciiHundredths[] = {
+    35, 46, 53, 84, 70, 101, 88, 31,  46,  46, 53, 84, 38, 42, 38, 37, 70, 70, 70, 70, 70, 70,  70, 70,
+    70, 70, 40, 40, 84, 84,  84, 59,  100, 78, 77, 74, 84, 69, 69, 83, 84, 38, 38, 78, 64, 100, 84, 86,
+    74, 86, 78, 73, 69, 82,  78, 111, 78,  73, 73, 46, 37, 46, 84, 50, 50, 68, 72, 60, 72, 68,  44, 72,
+    72, 35, 35, 67, 35, 105, 72, 69,  72,  72, 50, 60, 48, 72, 66, 93, 65, 66, 59, 72, 37, 72,  84,
+};
+constexpr double OtherCharacterEms = 1.0;
+
 } // namespace
 
 SvgCanvas::SvgCanvas(int width, int height) : width_(width), height_(height) {}
@@ -102,6 +113,19 @@ void SvgCanvas::text(PointF at, std::string_view utf8, const TextStyle& style)
     if (style.upright)
         body_ += " transform=\"rotate(-90 " + Number(at.x) + " " + Number(at.y) + ")\"";
     body_ += ">" + Escaped(utf8) + "</text>\n";
+}
+
+double SvgCanvas::textWidth(std::string_view utf8, const TextStyle& style) const
+{
+    double ems = 0.0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            ems += AsciiHundredths[byte - 0x20] / 100.0;
+        else if ((byte & 0xC0) != 0x80) // not a continuation byte of UTF-8
+            ems += OtherCharacterEms;
+    }
+    return style.pixelSize * ems;
 }
 
 void SvgCanvas::beginGroup(std::string_view kind)

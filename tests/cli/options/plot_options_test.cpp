@@ -24,7 +24,7 @@ TEST(PlotOptions, DefaultsWithOneLogAndAChart)
     EXPECT_EQ(r.value.output, "chart.png");
     EXPECT_EQ(r.value.format, ChartFormat::Png);
     EXPECT_EQ(r.value.csv, "");
-    EXPECT_EQ(r.value.gapSeconds, 60.0);
+    EXPECT_FALSE(r.value.gapSeconds) << "found from the frames";
     EXPECT_FALSE(r.value.from || r.value.to);
     EXPECT_EQ(r.value.width, 0);
     EXPECT_EQ(r.value.height, 0);
@@ -40,6 +40,7 @@ TEST(PlotOptions, EveryOption)
     EXPECT_EQ(r.value.format, ChartFormat::Svg);
     EXPECT_EQ(r.value.csv, "-");
     EXPECT_EQ(r.value.gapSeconds, 7.5);
+    EXPECT_EQ(Parse({"--gap", "0", "--csv", "-", "logs"}).value.gapSeconds, 0.0);
     EXPECT_EQ(r.value.from, plot::UtcTime{sys_days{year{2026} / 12 / 22}});
     EXPECT_EQ(r.value.to, plot::UtcTime{sys_days{year{2026} / 12 / 22} + hours{12} + minutes{30}});
     EXPECT_TRUE(r.value.rescale);

@@ -39,6 +39,7 @@ TEST(WaveInDeviceInput, IsFoundByItsNumberOrItsWholeName)
             ASSERT_TRUE(input) << c.given << ": " << error;
             EXPECT_EQ(input->deviceId(), c.deviceId) << c.given;
             EXPECT_EQ(&input->system(), &system);
+            EXPECT_FALSE(input->rawPcmRate()) << "a device is no raw PCM";
         } else {
             EXPECT_FALSE(input) << c.given;
             EXPECT_NE(error.find(c.error), std::string::npos) << c.given << ": " << error;

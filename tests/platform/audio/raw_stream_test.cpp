@@ -33,6 +33,7 @@ StreamRun RunPipe(std::vector<unsigned char> bytes, std::uint32_t rate, Recordin
     EXPECT_TRUE(source) << error;
     if (!source)
         return {};
+    EXPECT_TRUE(source->readsRawPcm());
     WaveConsumer consumer;
     std::unique_ptr<BufferedWaveInDevice> device;
     EXPECT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);

@@ -121,6 +121,7 @@ TEST_P(Containers, DecodeThroughAPipeAsFromTheirFile)
     ASSERT_TRUE(stream) << error;
     EXPECT_EQ(stream->rate(), static_cast<std::uint32_t>(c.rate));
     EXPECT_EQ(stream->channels(), static_cast<std::uint32_t>(c.channels));
+    EXPECT_FALSE(stream->isRawPcm()) << "the header gave its format";
     const std::vector<float> expected = ReadAll(*file);
     EXPECT_GT(expected.size(), 0u);
     EXPECT_EQ(ReadAll(*stream), expected);
@@ -188,6 +189,7 @@ TEST(StreamSource, RawPcmKeepsTheBytesReadToTellItsKind)
         const std::unique_ptr<FrameSource> stream = OpenStreamSource(pipe.readEnd(), false, "pipe", 8000, error);
         ASSERT_TRUE(stream) << error;
         EXPECT_EQ(stream->rate(), 8000u);
+        EXPECT_TRUE(stream->isRawPcm());
         std::vector<float> expected;
         for (const std::int16_t s : sent)
             expected.push_back(static_cast<float>(s) / 32768.0f);
@@ -296,6 +298,7 @@ TEST(StreamSource, ADeviceClosesWhileItsRecordingStreamStalls)
     const auto source = OpenStream("/dev/fd/" + std::to_string(pipe.readEnd()), 11025,
                                    RecordingOptions{.pace = RecordingPace::Fast}, error);
     ASSERT_TRUE(source) << error;
+    EXPECT_FALSE(source->readsRawPcm()) << "a WAV";
     WaveConsumer consumer;
     std::unique_ptr<BufferedWaveInDevice> device;
     ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);

@@ -60,4 +60,38 @@ TEST(SvgCanvas, ClosesAGroupLeftOpen)
     EXPECT_NE(svg.find("</g>\n</svg>\n"), std::string::npos) << svg;
 }
 
+// Each text's width in DejaVu Sans, the first family the SVG names: its advances at 14 px bold
+// and 13 px regular, added up from the font's own tables.
+TEST(SvgCanvas, EstimatesTextAtLeastAsWideAsDejaVuSansDrawsIt)
+{
+    const struct {
+        const char* text;
+        double bold14;
+        double regular13;
+    } cases[] = {
+        {"PA Temp (\xC2\xB0"
+         "C)",
+         104.57, 87.57},
+        {"RSSI (dBm)", 89.11, 73.48},
+        {"MWmw%@", 84.92, 72.72},
+        {"il.,:;|", 36.54, 28.63},
+        {"-102.5", 50.09, 41.91},
+        {"Time (UTC), 2026-12-22", 187.04, 156.84},
+        {"Transmitter temperature\xE2\x80\xA6", 211.95, 175.21},
+    };
+    const platform::SvgCanvas canvas(10, 10);
+    for (const auto& c : cases) {
+        const double bold = canvas.textWidth(c.text, {14, {}, TextAnchor::Middle, true, true});
+        EXPECT_GE(bold, c.bold14) << c.text;
+        EXPECT_LE(bold, c.bold14 * 1.1) << c.text;
+        const double regular = canvas.textWidth(c.text, {13, {}, TextAnchor::Start, false, false});
+        EXPECT_GE(regular, c.regular13) << c.text;
+        EXPECT_LE(regular, c.regular13 * 1.3) << c.text;
+    }
+    EXPECT_EQ(canvas.textWidth("", {}), 0.0);
+    // A control character is drawn as U+FFFD, a character beyond ASCII as wide as an em.
+    EXPECT_EQ(canvas.textWidth("\x01", {10, {}, TextAnchor::Start, false, false}), 10.0);
+    EXPECT_EQ(canvas.textWidth("\xE6\xB8\xA9", {10, {}, TextAnchor::Start, true, false}), 10.0);
+}
+
 } // namespace

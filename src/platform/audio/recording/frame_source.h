@@ -36,6 +36,9 @@ public:
     // From another thread, while the device closes: a read() waiting for the input returns
     // soon with what it has. Only a source whose reads can block for long needs it.
     virtual void interrupt() {}
+    // Whether no header told the audio's format: raw PCM, taken to run at the rate it was
+    // opened with (a recording knows its own).
+    virtual bool isRawPcm() const { return false; }
 };
 
 // "<what> \"<name>\"<detail>", the form of every message about an input.

@@ -27,6 +27,7 @@ public:
     std::int64_t read(float* frames, std::int64_t maxFrames) override { return readAs(frames, maxFrames); }
     bool holdsShorts() const override { return true; }
     bool waitsForInput() const override { return true; }
+    bool isRawPcm() const override { return true; }
     std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override { return readAs(frames, maxFrames); }
 
 private:

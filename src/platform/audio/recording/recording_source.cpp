@@ -158,8 +158,8 @@ RecordingSource::Opener FirstThenReopen(std::unique_ptr<FrameSource> first, Reco
 
 } // namespace
 
-RecordingSource::RecordingSource(std::string deviceName, Opener opener, RecordingOptions options)
-    : deviceName_(std::move(deviceName)), opener_(std::move(opener)), options_(options)
+RecordingSource::RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm)
+    : deviceName_(std::move(deviceName)), opener_(std::move(opener)), options_(options), rawPcm_(rawPcm)
 {
 }
 
@@ -197,8 +197,9 @@ std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, Reco
     std::unique_ptr<FrameSource> first = opener(error);
     if (!first)
         return nullptr;
+    const bool rawPcm = first->isRawPcm();
     return std::make_unique<RecordingSource>(options.deviceName.empty() ? name : options.deviceName,
-                                             FirstThenReopen(std::move(first), std::move(opener)), options);
+                                             FirstThenReopen(std::move(first), std::move(opener)), options, rawPcm);
 }
 
 std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,

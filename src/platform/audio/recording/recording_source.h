@@ -43,18 +43,21 @@ class RecordingSource final : public WaveInSource {
 public:
     using Opener = std::function<std::unique_ptr<FrameSource>(std::string& error)>;
 
-    RecordingSource(std::string deviceName, Opener opener, RecordingOptions options);
+    // rawPcm: what the opener opens is raw PCM (FrameSource::isRawPcm).
+    RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm);
 
     WaveInCaps caps() override;
     int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format, WaveInCallbackFunction callback,
              std::uintptr_t instance) override;
     // Why the latest open failed.
     std::string error();
+    bool readsRawPcm() const { return rawPcm_; }
 
 private:
     std::string deviceName_;
     Opener opener_;
     RecordingOptions options_;
+    bool rawPcm_;
     std::mutex mutex_;
     std::string error_;
 };

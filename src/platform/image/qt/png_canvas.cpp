@@ -22,6 +22,8 @@ QFont FontFor(const TextStyle& style)
     return font;
 }
 
+QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
 double AnchorShift(TextAnchor anchor, double advance)
 {
     switch (anchor) {
@@ -70,17 +72,20 @@ void PngCanvas::dot(PointF centre, double radius, Rgb colour)
 
 void PngCanvas::text(PointF at, std::string_view utf8, const TextStyle& style)
 {
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QFont font = FontFor(style);
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    const double advance = textWidth(utf8, style);
     painter_.save();
-    painter_.setFont(font);
+    painter_.setFont(FontFor(style));
     painter_.setPen(ToQColor(style.colour));
     painter_.translate(at.x, at.y);
     if (style.upright)
         painter_.rotate(-90.0);
-    painter_.drawText(QPointF(AnchorShift(style.anchor, advance), 0.0), text);
+    painter_.drawText(QPointF(AnchorShift(style.anchor, advance), 0.0), ToQString(utf8));
     painter_.restore();
+}
+
+double PngCanvas::textWidth(std::string_view utf8, const TextStyle& style) const
+{
+    return QFontMetricsF(FontFor(style)).horizontalAdvance(ToQString(utf8));
 }
 
 std::string PngCanvas::encode()

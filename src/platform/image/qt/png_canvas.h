@@ -17,6 +17,8 @@ public:
     void polyline(const std::vector<PointF>& points, Rgb colour, double width) override;
     void dot(PointF centre, double radius, Rgb colour) override;
     void text(PointF at, std::string_view utf8, const TextStyle& style) override;
+    // As Qt's font for the style measures it.
+    double textWidth(std::string_view utf8, const TextStyle& style) const override;
     void beginGroup(std::string_view) override {}
     void endGroup() override {}
 
