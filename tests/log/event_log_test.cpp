@@ -143,7 +143,7 @@ TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
 // over it, and the earlier day keeps its records.
 TEST_F(EventLog, ADayWhoseFileIsRefusedOrCannotBeOpenedLosesItsRecordsAndTellsItOnce)
 {
-    const std::string nextDay = scratch.file("KORVALE20050315.csv");
+    const std::string nextDay = scratch.path().string() + "/KORVALE20050315.csv"; // as the log names it
     const struct {
         const char* what;
         std::function<void()> plant;
@@ -196,8 +196,9 @@ TEST_F(EventLog, TheRuleIsAskedOfTheFirstFileToo)
     };
     eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal});
     EXPECT_EQ(context->logFile, nullptr);
-    EXPECT_EQ(asked, std::vector<std::string>{logPath()});
-    expectOneWarning("Could not open log file\n" + logPath() + ": it is the recording");
+    const std::string path = scratch.path().string() + "/KORVALE20050314.csv"; // as the log names it
+    EXPECT_EQ(asked, std::vector<std::string>{path});
+    expectOneWarning("Could not open log file\n" + path + ": it is the recording");
     EXPECT_FALSE(fs::exists(logPath()));
 }
 
