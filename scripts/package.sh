@@ -39,7 +39,8 @@ for program in korvale korvale-decode korvale-tone korvale-plot; do
   grep -q -- '--version' <<<"$page" || fail "man $program shows no options"
 done
 
-# The completion comes from the program's --help and knows the values of --clock.
+# The completion comes from the program's --help and knows the values of --clock and the
+# word --start-time takes.
 completions() {
   bash -c 'source /usr/share/bash-completion/bash_completion
            __load_completion "$1" || exit 1
@@ -50,6 +51,8 @@ completions() {
 [ "$(completions korvale-decode --cl)" = "--clock" ] || fail "no completion of korvale-decode --cl"
 [ "$(completions korvale-decode --clock '' | sort | tr '\n' ' ')" = "audio system " ] ||
   fail "no completion of the values of korvale-decode --clock"
+[ "$(completions korvale-decode --start-time f)" = "file" ] ||
+  fail "no completion of korvale-decode --start-time file"
 [ "$(completions korvale-tone --ver)" = "--verbose
 --version" ] || fail "no completion of korvale-tone --ver"
 echo "package.sh: $package builds, installs and works"

@@ -13,7 +13,9 @@
 #include "platform/window/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 // Told of every analysed block, on the worker thread, after the key decision: a front end's
 // way to record the spectrum. It must not block.
@@ -24,6 +26,16 @@ public:
                                std::int32_t detectionLevel) = 0;
 };
 
+// Which daily file the event log writes a record to (log/event_log.h): set when it is opened.
+struct LogFileRule {
+    std::string directory; // empty: the current directory
+    // false: the file of the day the log was opened, all run long; true: the file of each
+    // record's own UTC date (a recording stamped with its own time).
+    bool followsRecordDates = false;
+    // Why a day's file must not be written (it is one of the run's inputs); empty when it may.
+    std::function<std::string(const std::string& path)> refusal;
+};
+
 struct DecoderContext {
     platform::WaveInHandle WaveInHandle = nullptr; // the open capture device; changes only while no worker exists
     platform::WindowHandle MainWindowHandle = nullptr;
@@ -31,6 +43,7 @@ struct DecoderContext {
     capture::CaptureRing ring;
     std::unique_ptr<platform::AppendFile> logFile; // the event log, or none
     bool logWriteFailed = false;                   // a record of the log opened last could not be written (told once)
+    LogFileRule logRule;
     analysis::SpectrumAnalyser analyser;
 
     platform::Lock ContextLock;    // guards the four flags, the snapshot, the factor and the level

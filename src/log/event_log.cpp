@@ -35,12 +35,13 @@ void Warn(platform::WindowHandle window, const std::string& text)
 
 // The first failure of a log is told; later ones would only repeat it. Records after a
 // failure are still tried, since a full disk may have room again.
-void ReportWriteFailure(DecoderContext& context, platform::WindowHandle window, const std::string& reason)
+void ReportWriteFailure(DecoderContext& context, platform::WindowHandle window, const std::string& path,
+                        const std::string& reason)
 {
     if (context.logWriteFailed)
         return;
     context.logWriteFailed = true;
-    Warn(window, "Could not write to log file\n" + context.logFile->path() + ": " + reason);
+    Warn(window, "Could not write to log file\n" + path + ": " + reason);
 }
 
 // One line, ended with CR LF, handed to the system whole as soon as it is written.
@@ -48,13 +49,57 @@ void WriteLine(DecoderContext& context, platform::WindowHandle window, std::stri
 {
     line += "\r\n";
     if (std::string reason; !context.logFile->append(line, reason))
-        ReportWriteFailure(context, window, reason);
+        ReportWriteFailure(context, window, context.logFile->path(), reason);
+}
+
+// The day's file at `path`, unless the rule refuses it; nullptr with `reason` set.
+std::unique_ptr<platform::AppendFile> OpenDaysFile(const LogFileRule& rule, const std::string& path,
+                                                   std::string& reason)
+{
+    reason = rule.refusal ? rule.refusal(path) : std::string();
+    return reason.empty() ? platform::AppendFile::open(path, reason) : nullptr;
+}
+
+void CloseFile(DecoderContext& context)
+{
+    if (std::string reason; !context.logFile->close(reason))
+        ReportWriteFailure(context, context.MainWindowHandle, context.logFile->path(), reason);
+    context.logFile.reset();
+}
+
+// Makes the open file the one a record of `time` belongs in; false when there is none to be
+// had for it (told as a lost record).
+bool FileForRecordOf(DecoderContext& context, const platform::SystemTime& time)
+{
+    if (!context.logRule.followsRecordDates)
+        return true;
+    const std::string path = LogFilePath(context.logRule.directory, time);
+    if (path == context.logFile->path())
+        return true;
+    std::string reason;
+    std::unique_ptr<platform::AppendFile> next = OpenDaysFile(context.logRule, path, reason);
+    if (!next) {
+        ReportWriteFailure(context, context.MainWindowHandle, path, reason);
+        return false;
+    }
+    CloseFile(context);
+    context.logFile = std::move(next);
+    return true;
+}
+
+// A whole record stamped with `time`, in the file it belongs in.
+void WriteRecordOf(DecoderContext& context, const platform::SystemTime& time, std::string line)
+{
+    if (FileForRecordOf(context, time))
+        WriteLine(context, context.MainWindowHandle, std::move(line));
 }
 
 void WriteRecord(DecoderContext& context, std::string_view kind)
 {
-    if (context.logFile)
-        WriteLine(context, context.MainWindowHandle, RecordStart(platform::GetSystemTime(), kind));
+    if (!context.logFile)
+        return;
+    const platform::SystemTime now = platform::GetSystemTime();
+    WriteRecordOf(context, now, RecordStart(now, kind));
 }
 
 } // namespace
@@ -74,12 +119,18 @@ std::string LogFilePath(std::string_view directory, const platform::SystemTime& 
 
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory)
 {
+    OpenEventLog(context, mainWindow, LogFileRule{std::string(directory), false, {}});
+}
+
+void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, const LogFileRule& rule)
+{
     CloseEventLog(context); // a log left open is closed properly, never leaked
     const platform::SystemTime now = platform::GetSystemTime();
-    const std::string path = LogFilePath(directory, now);
+    const std::string path = LogFilePath(rule.directory, now);
+    context.logRule = rule;
     context.logWriteFailed = false;
     std::string reason;
-    context.logFile = platform::AppendFile::open(path, reason);
+    context.logFile = OpenDaysFile(context.logRule, path, reason);
     if (!context.logFile) {
         Warn(mainWindow, "Could not open log file\n" + path + ": " + reason);
         return;
@@ -103,7 +154,7 @@ platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view f
         line += "," + platform::FormatInt(byte, 3);
     for (const double value : values)
         line += "," + platform::FormatG(value, 4);
-    WriteLine(context, context.MainWindowHandle, std::move(line));
+    WriteRecordOf(context, now, std::move(line));
     return now;
 }
 
@@ -112,9 +163,7 @@ void CloseEventLog(DecoderContext& context)
     if (!context.logFile)
         return;
     WriteRecord(context, "Close  ");
-    if (std::string reason; !context.logFile->close(reason))
-        ReportWriteFailure(context, context.MainWindowHandle, reason);
-    context.logFile.reset();
+    CloseFile(context);
 }
 
 } // namespace eventlog

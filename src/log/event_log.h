@@ -1,9 +1,10 @@
 // The daily CSV event log: Open, Start, Stop, Data and Close records, each stamped with the
 // UTC time at which it is written, appended to "KORVALEyyyymmdd.csv" named for the UTC date at
-// opening. Every record is handed to the operating system whole as soon as it is written, so a
-// process that dies loses none of the records it wrote. The log is never a symbolic link or
-// anything but a regular file. The first record that cannot be written is told through a
-// message box owned by the main window; the following records are still tried.
+// opening — or, for a recording stamped with its own time, to the file of each record's own
+// UTC date, so that a recording of yesterday lands in yesterday's log. Every record is handed to the operating system
+// whole as soon as it is written, so a process that dies loses none of the records it wrote. The log is never a
+// symbolic link or anything but a regular file. The first record that cannot be written is told through a message box
+// owned by the main window; the following records are still tried.
 #pragma once
 
 #include "platform/core/clock.h"
@@ -14,6 +15,7 @@
 #include <string_view>
 
 struct DecoderContext;
+struct LogFileRule;
 
 namespace eventlog {
 
@@ -28,6 +30,12 @@ std::string LogFilePath(std::string_view directory, const platform::SystemTime& 
 // message box owned by mainWindow ("Could not open log file", then the path and the reason on
 // a line of its own) and leaves the log closed for the run.
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory = {});
+// The same under `rule`. A log that follows the records' dates goes on to the file of a
+// record's date when the first record of that date comes: the record is written there and the
+// earlier file closed. Every file, the first among them, is opened only when the rule's
+// refusal has nothing against it. A day whose file is refused or cannot be opened loses its
+// records; the first loss is told as a failure to write, naming that file and why.
+void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, const LogFileRule& rule);
 
 // Each of these does nothing while the log is closed.
 void WriteStartRecord(DecoderContext& context);

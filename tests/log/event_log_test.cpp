@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -108,6 +109,97 @@ TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
               "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
               "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
     EXPECT_FALSE(fs::exists(scratch.path() / "KORVALE20050315.csv"));
+}
+
+// A recording stamped with its own time: each record in the file of its own date, the run's
+// records as a run over midnight writes them, each file a log of its own in time order.
+TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
+{
+    at(23, 59, 59, 500);
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), true, {}});
+    at(23, 59, 59, 999);
+    eventlog::WriteStartRecord(*context);
+    eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+    clock.advance(2ms);
+    eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+    eventlog::WriteStopRecord(*context);
+    eventlog::CloseEventLog(*context);
+    EXPECT_TRUE(window.messageBoxes().empty());
+    EXPECT_FALSE(context->logWriteFailed);
+    const std::string data = ",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n";
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999"
+                  + data);
+    EXPECT_EQ(logText("KORVALE20050315.csv"),
+              "KORVALE v1.1,20050315 00:00:00.001" + data
+                  + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
+                    "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+}
+
+// The next day's file is one the run must not write (one of its inputs), or cannot be opened:
+// that day's records are lost and the first loss is told, naming the file; nothing is written
+// over it, and the earlier day keeps its records.
+TEST_F(EventLog, ADayWhoseFileIsRefusedOrCannotBeOpenedLosesItsRecordsAndTellsItOnce)
+{
+    const std::string nextDay = scratch.path().string() + "/KORVALE20050315.csv"; // as the log names it
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason; // what the message tells after the path; empty: the system's reason
+    } cases[] = {
+        {"refused", [&] { std::ofstream(nextDay) << "the recording"; }, "it is the recording"},
+        {"a directory", [&] { fs::create_directory(nextDay); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        platform::HeadlessDialog dialog;
+        context->MainWindowHandle = &dialog;
+        const auto refusal = [&, refuses = !c.reason.empty()](const std::string& path) {
+            return refuses && path == nextDay ? c.reason : std::string();
+        };
+        at(23, 59, 59, 999);
+        eventlog::OpenEventLog(*context, &dialog, LogFileRule{scratch.path().string(), true, refusal});
+        eventlog::WriteStartRecord(*context);
+        clock.advance(2ms);
+        eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+        eventlog::WriteStopRecord(*context);
+        eventlog::CloseEventLog(*context);
+        ASSERT_EQ(dialog.messageBoxes().size(), 1u);
+        const std::string told = "Could not write to log file\n" + nextDay + ": ";
+        EXPECT_EQ(dialog.messageBoxes()[0].text.substr(0, told.size()), told);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(dialog.messageBoxes()[0].text, told + c.reason);
+        }
+        EXPECT_GT(dialog.messageBoxes()[0].text.size(), told.size()) << "the reason follows";
+        EXPECT_TRUE(context->logWriteFailed);
+        EXPECT_EQ(logText(),
+                  "KORVALE v1.1,20050314 23:59:59.999,UTC,Open   \r\n"
+                  "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n");
+        if (!c.reason.empty()) {
+            EXPECT_EQ(ReadFile(nextDay), "the recording");
+        }
+        fs::remove_all(nextDay);
+        fs::remove(logPath());
+        context->MainWindowHandle = nullptr;
+    }
+}
+
+TEST_F(EventLog, TheRuleIsAskedOfTheFirstFileToo)
+{
+    std::vector<std::string> asked;
+    const auto refusal = [&](const std::string& path) {
+        asked.push_back(path);
+        return std::string("it is the recording");
+    };
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal});
+    EXPECT_EQ(context->logFile, nullptr);
+    const std::string path = scratch.path().string() + "/KORVALE20050314.csv"; // as the log names it
+    EXPECT_EQ(asked, std::vector<std::string>{path});
+    expectOneWarning("Could not open log file\n" + path + ": it is the recording");
+    EXPECT_FALSE(fs::exists(logPath()));
 }
 
 // Each reading of this clock is one millisecond later than the one before.

@@ -27,6 +27,30 @@ inline bool WriteSoundFile(const std::string& path, const std::vector<std::int16
     return sf_close(file) == 0 && written;
 }
 
+// A mono 16-bit Broadcast WAV whose bext chunk holds these origination date and time, at most
+// 10 and 8 bytes, written as they are (libsndfile checks neither); true when all was written.
+inline bool WriteBroadcastWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate,
+                              const std::string& originationDate, const std::string& originationTime)
+{
+    SF_INFO info{};
+    info.channels = 1;
+    info.samplerate = rate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SF_BROADCAST_INFO broadcast{};
+    if (originationDate.size() > sizeof broadcast.origination_date
+        || originationTime.size() > sizeof broadcast.origination_time)
+        return false;
+    originationDate.copy(broadcast.origination_date, originationDate.size());
+    originationTime.copy(broadcast.origination_time, originationTime.size());
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE
+        && sf_writef_short(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
 inline bool WriteRawFile(const std::string& path, const void* bytes, std::size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -90,6 +90,42 @@ TEST_F(WindowsPrograms, RawPcmThroughAPipeIsDecodedByteForByteAndLogged)
     EXPECT_EQ(log.find("\r\r"), std::string::npos) << "the log's records end in CR LF, not CR CR LF";
 }
 
+// Raw PCM stamped from a time given: a stream across midnight writes both days' logs, the
+// run's records divided by their dates. The recording's own time needs a file, which this
+// build does not read.
+TEST_F(WindowsPrograms, RawPcmStampedFromAStartTimeWritesTheLogsOfItsOwnDays)
+{
+    const std::string input = Bytes(MakeTones(Tones(false), "0A2D96 112233 445566"));
+    const ProgramResult run =
+        RunProgram(Decoder, {"--log-dir", dir.path().string(), "--start-time", "2026-06-01T23:59:50Z", "-"}, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The kinds of the records of a day's log, each of which must be stamped with its day.
+    const auto kinds = [&](const std::string& name) {
+        const std::string day = name.substr(7, 8);
+        std::vector<std::string> found;
+        for (const std::string& line : Lines(ReadFileText((dir.path() / name).string()))) {
+            EXPECT_EQ(line.rfind("KORVALE v1.1," + day + " ", 0), 0u) << line;
+            const std::string kind = line.substr(line.find(",UTC,") + 5);
+            found.push_back(kind.substr(0, kind.find_first_of(" ,")));
+        }
+        return found;
+    };
+    EXPECT_EQ(kinds("KORVALE20260601.csv"), (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_EQ(kinds("KORVALE20260602.csv"), (std::vector<std::string>{"Data", "Data", "Stop", "Close"}));
+
+    const ProgramResult own = RunProgram(Decoder, {"--no-log", "--start-time", "file", "-"}, input);
+    EXPECT_EQ(own.exitCode, 2);
+    EXPECT_NE(own.err.find("--start-time file takes the time of a recording file, and standard input has none"),
+              std::string::npos)
+        << own.err;
+    const ProgramResult recording = RunProgram(Decoder, {"--no-log", "--start-time", "file", "recording.wav"});
+    EXPECT_EQ(recording.exitCode, 1);
+    EXPECT_NE(recording.err.find("Cannot read \"recording.wav\" as a recording: the Windows build reads no "
+                                 "recordings, nor the time they were made"),
+              std::string::npos)
+        << recording.err;
+}
+
 TEST_F(WindowsPrograms, RawPcmAtRatesInSmallRatiosToTheCaptureRateNeedsNoGeneralResampler)
 {
     for (const std::int32_t rate : {8000, 22050, 44100, 48000}) {

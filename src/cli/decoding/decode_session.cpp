@@ -5,12 +5,14 @@
 #include "cli/console/console_window.h"
 #include "cli/decoding/block_recorder.h"
 #include "cli/decoding/recording_timeline.h"
+#include "cli/decoding/timeline_start.h"
 #include "cli/options/program_messages.h"
 #include "cli/outputs/frame_output.h"
 #include "cli/outputs/frame_report.h"
 #include "cli/outputs/line_output.h"
 #include "cli/outputs/overwrite_check.h"
 #include "cli/outputs/telemetry_publishing.h"
+#include "context/decoder_context.h"
 #include "log/event_log.h"
 #include "platform/audio/audio_duration.h"
 #include "platform/audio/decoder_input.h"
@@ -86,6 +88,30 @@ std::string AudioTime(std::uint64_t blocks)
     return minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
 }
 
+// What the run reads, which no output may be written over.
+std::vector<GuardedFile> InputsOf(const DecodeOptions& options)
+{
+    if (options.inputKind == InputKind::Recording)
+        return {{"the input recording", options.input}};
+    if (options.inputKind == InputKind::StandardInput)
+        return {{"the recording", "-"}};
+    return {};
+}
+
+// A recording stamped with its own time writes each record to the log of the record's own
+// date, whose file may be none of the run's inputs nor its spectrum file; any other run stays
+// in the file of the day it began.
+LogFileRule LogRuleOf(const DecodeOptions& options)
+{
+    if (options.startTimeSource == StartTimeSource::RunStart)
+        return {options.logDirectory, false, {}};
+    std::vector<GuardedFile> guarded = InputsOf(options);
+    if (!options.spectrumFile.empty())
+        guarded.push_back({"the spectrum file", options.spectrumFile});
+    return {options.logDirectory, true,
+            [guarded](const std::string& path) { return OverwriteError("the log", path, guarded); }};
+}
+
 class Session {
 public:
     // timeline: the audio's own clock, nullptr on the system clock.
@@ -101,7 +127,7 @@ public:
     {
         context_.MainWindowHandle = &window_;
         if (!options_.noLog) {
-            eventlog::OpenEventLog(context_, &window_, options_.logDirectory);
+            eventlog::OpenEventLog(context_, &window_, LogRuleOf(options_));
             if (context_.logFile == nullptr) {
                 PrintError(errors_, "choose another log directory with --log-dir, or write no log with --no-log");
                 context_.MainWindowHandle = nullptr;
@@ -216,18 +242,14 @@ private:
     std::uint64_t keysHeard_ = 0;
 };
 
-// The usage error when the spectrum or the log would be written over the recording decoded,
-// or the spectrum over the log.
-std::string OverwriteOfAnInput(const DecodeOptions& options)
+// The usage error when the spectrum or the log (its first day's file, the log of `logDay`)
+// would be written over the recording decoded, or the spectrum over the log.
+std::string OverwriteOfAnInput(const DecodeOptions& options, const platform::SystemTime& logDay)
 {
-    std::vector<GuardedFile> inputs;
-    if (options.inputKind == InputKind::Recording)
-        inputs.push_back({"the input recording", options.input});
-    if (options.inputKind == InputKind::StandardInput)
-        inputs.push_back({"the recording", "-"});
+    std::vector<GuardedFile> inputs = InputsOf(options);
     std::string error;
     if (!options.noLog) {
-        const std::string log = eventlog::LogFilePath(options.logDirectory, platform::GetSystemTime());
+        const std::string log = eventlog::LogFilePath(options.logDirectory, logDay);
         error = OverwriteError("the log", log, inputs);
         inputs.push_back({"the log", log});
     }
@@ -257,17 +279,25 @@ bool StartSpectrum(const DecodeOptions& options, std::optional<BlockRecorder>& r
 
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
 {
-    if (const std::string error = OverwriteOfAnInput(options); !error.empty())
+    std::string error;
+    const std::optional<TimelineStart> start = ChooseTimelineStart(options, std::chrono::system_clock::now(), error);
+    if (!start) {
+        PrintError(errors, error);
+        return 1;
+    }
+    if (!start->told.empty())
+        PrintError(errors, start->told);
+    if (error = OverwriteOfAnInput(options, platform::ToSystemTime(start->utc)); !error.empty())
         return ReportUsageError(Program, error, errors);
     platform::BrokerLogin login;
-    if (std::string error; options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
+    if (options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
         return ReportUsageError(Program, error, errors); // the option names no password file
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
     std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
     if (fast)
         batch.emplace();
     const bool onTimeline = RunsOnAudioTimeline(options);
-    RecordingTimeline timeline;
+    RecordingTimeline timeline(start->utc);
     if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
         timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
@@ -275,7 +305,6 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
-    std::string error;
     const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
     if (!input) {
         PrintError(errors, error);

@@ -2,8 +2,8 @@
 
 namespace cli {
 
-RecordingTimeline::RecordingTimeline()
-    : RecordingTimeline(platform::SystemClock().tickCount(), std::chrono::system_clock::now())
+RecordingTimeline::RecordingTimeline(std::chrono::system_clock::time_point startUtc)
+    : RecordingTimeline(platform::SystemClock().tickCount(), startUtc)
 {
 }
 

@@ -15,8 +15,9 @@ namespace cli {
 
 class RecordingTimeline final : public platform::Clock {
 public:
-    // Starts from the real clocks' present readings…
-    RecordingTimeline();
+    // Starts from the real tick counter's present reading and this UTC time (the moment the
+    // recording began)…
+    explicit RecordingTimeline(std::chrono::system_clock::time_point startUtc);
     // …or from these.
     RecordingTimeline(std::uint32_t startTick, std::chrono::system_clock::time_point startUtc);
 

@@ -20,6 +20,13 @@ constexpr char UsageOptions[] =
                       system clock (default: the audio for recordings and standard input,
                       where a stream that stalls for more than a second catches up with the
                       system clock; the system clock for live devices and --realtime)
+      --start-time TIME|file
+                      stamp the recording's timeline from TIME, a date and time in ISO
+                      8601 with Z or an offset (2026-06-01T23:59:50Z), or with "file" from
+                      the recording's own time: its Broadcast WAV origination date and time
+                      (taken as UTC), else its modification time less its length; each
+                      record then goes to the log of its own UTC date (default: the moment
+                      the run began, and the log of that day; not for live devices)
   -t, --threshold N   threshold factor, 1 to 20 (default 8)
       --guard         the talk-off guard: a key must also look like a DTMF pair and not like
                       speech or music, which rarely give false keys then (default: off)
@@ -67,6 +74,42 @@ void SetInput(DecodeOptions& options, const std::string& operand)
     }
 }
 
+std::function<std::string(std::string_view)> StartTimeInto(DecodeOptions& o)
+{
+    return [&o](std::string_view value) -> std::string {
+        if (value == "file") {
+            o.startTimeSource = StartTimeSource::RecordingsOwn;
+            return {};
+        }
+        const std::optional<UtcMoment> time = ParseZonedTime(value);
+        if (!time)
+            return "the start time must be \"file\" or a date and time in ISO 8601 with Z or an offset "
+                   "(2026-06-01T23:59:50Z, 2026-06-02T01:59:50+02:00), not "
+                + Quoted(value);
+        const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        if (const std::string why = RecordingTimeError(*time, now); !why.empty())
+            return "the start time " + Quoted(value) + " " + why;
+        o.startTimeSource = StartTimeSource::Given;
+        o.startTime = *time;
+        return {};
+    };
+}
+
+// The usage error when --start-time cannot apply to the input and clock chosen; empty when it can.
+std::string StartTimeConflict(const DecodeOptions& o)
+{
+    if (o.startTimeSource == StartTimeSource::RunStart)
+        return {};
+    if (IsLiveInput(o.inputKind))
+        return "a live device runs on the system clock: --start-time needs a recording or standard input";
+    if (o.clock == ClockChoice::System)
+        return "--start-time stamps the audio's own timeline, which --clock system leaves";
+    if (o.startTimeSource == StartTimeSource::RecordingsOwn && o.inputKind == InputKind::StandardInput)
+        return "--start-time file takes the time of a recording file, and standard input has none: give the "
+               "time (--start-time 2026-06-01T23:59:50Z)";
+    return {};
+}
+
 // The one operand into the input, checked; the usage error, empty when it is one.
 std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands)
 {
@@ -106,6 +149,7 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
              o.clock = value == "audio" ? ClockChoice::Audio : ClockChoice::System;
              return {};
          }},
+        {0, "start-time", true, StartTimeInto(o)},
         {'t', "threshold", true,
          WholeInto(o.threshold, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
         FlagOption(0, "guard", o.guard),
@@ -127,6 +171,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         return o;
     if (error = CheckMqttOptions(o.mqtt); error.empty())
         error = TakeInput(o, *operands);
+    if (error.empty())
+        error = StartTimeConflict(o);
     if (!error.empty())
         return std::nullopt;
     return o;
@@ -142,7 +188,8 @@ bool RunsOnAudioTimeline(const DecodeOptions& options)
     case ClockChoice::Automatic:
         break;
     }
-    return !options.realtime && !IsLiveInput(options.inputKind);
+    const bool stampedFromAStartTime = options.startTimeSource != StartTimeSource::RunStart;
+    return (stampedFromAStartTime || !options.realtime) && !IsLiveInput(options.inputKind);
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/options/mqtt_options.h"
+#include "cli/options/start_time.h"
 #include "context/threshold_factor.h"
 #include "platform/audio/decoder_input.h"
 
@@ -25,8 +26,15 @@ bool IsLiveInput(InputKind kind);
 // What times a run: ticks and UTC from the audio's own timeline (its sample count), or the
 // system's clocks. Automatic: the audio for a recording or a stream decoded as fast as it
 // comes — a stream's timeline moved on to the system's time where the stream stalls — and
-// the system's clocks for live devices and --realtime.
+// the system's clocks for live devices and --realtime (the audio with --start-time).
 enum class ClockChoice { Automatic, Audio, System };
+
+// Where the UTC times of a recording's timeline start (--start-time).
+enum class StartTimeSource {
+    RunStart,      // the moment the run began; the log stays in that day's file
+    Given,         // a time given; each record goes to the log of its own UTC date
+    RecordingsOwn, // the recording's own time (cli/decoding/timeline_start.h); the same
+};
 
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
@@ -34,6 +42,8 @@ struct DecodeOptions {
     std::uint32_t rate = 11025; // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
+    StartTimeSource startTimeSource = StartTimeSource::RunStart;
+    UtcMoment startTime{}; // the time given
     std::int32_t threshold = InitialThresholdFactor;
     bool guard = false;       // the talk-off guard
     std::string logDirectory; // empty: the current directory

@@ -132,10 +132,82 @@ TEST(DecodeOptions, TheClockIsTheAudiosUnlessTheInputIsLiveOrPacedOrTheUserSaysO
         {{"--clock=audio", "-"}, true},
         {{"--clock", "system", "alsa:default"}, false},
         {{"wavein:1"}, false},
+        {{"--realtime", "--start-time", "file", "a.wav"}, true},
+        {{"--realtime", "--start-time", "2026-06-01T23:59:50Z", "-"}, true},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.arguments);
         ASSERT_EQ(parsed.error, "");
         EXPECT_EQ(RunsOnAudioTimeline(parsed.value), c.onAudioTimeline) << c.arguments.back();
     }
+}
+
+TEST(DecodeOptions, AStartTimeIsADateAndTimeThatSaysItsZoneOrTheRecordingsOwn)
+{
+    using namespace std::chrono;
+    const UtcMoment tenToMidnight = sys_days{year{2026} / June / 1} + hours(23) + minutes(59) + seconds(50);
+    const struct {
+        const char* text;
+        UtcMoment utc;
+    } cases[] = {
+        {"2026-06-01T23:59:50Z", tenToMidnight},
+        {"2026-06-01 23:59:50Z", tenToMidnight},
+        {"2026-06-01T23:59:50.250Z", tenToMidnight + milliseconds(250)},
+        {"2026-06-01T23:59Z", tenToMidnight - seconds(50)},
+        {"2026-06-02T01:59:50+02:00", tenToMidnight},
+        {"2026-06-02T01:59:50+0200", tenToMidnight},
+        {"2026-06-02T01:59:50+02", tenToMidnight},
+        {"2026-06-01T18:29:50-05:30", tenToMidnight},
+        {"2026-06-01T23:59:50-00:00", tenToMidnight},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse({"--start-time", c.text, "a.wav"});
+        ASSERT_EQ(r.error, "") << c.text;
+        EXPECT_EQ(r.value.startTimeSource, StartTimeSource::Given) << c.text;
+        EXPECT_EQ(r.value.startTime, c.utc) << c.text;
+    }
+    EXPECT_EQ(Parse({"--start-time=file", "a.wav"}).value.startTimeSource, StartTimeSource::RecordingsOwn);
+    EXPECT_EQ(Parse({"a.wav"}).value.startTimeSource, StartTimeSource::RunStart);
+}
+
+TEST(DecodeOptions, AStartTimeThatIsNoneIsRefusedNamingTheOptionAndTheText)
+{
+    const std::string notATime = "option --start-time: the start time must be \"file\" or a date and time in ISO "
+                                 "8601 with Z or an offset (2026-06-01T23:59:50Z, 2026-06-02T01:59:50+02:00), not ";
+    for (const char* text :
+         {"2026-06-01T23:59:50", "2026-06-01Z", "2026-06-01", "2026-06-01T23:59:50ZZ", "2026-06-01T23:59:50Z+02:00",
+          "2026-13-01T00:00Z", "2026-06-01T24:00Z", "2026-06-01T23:59:5Z", "2026-06-01T23:59:50+2",
+          "2026-06-01T23:59:50+02:0", "2026-06-01T23:59:50+24:00", "2026-06-01T23:59:50+02:60",
+          "2026-06-01T23:59:50 +02:00", "now", "File", ""}) {
+        EXPECT_EQ(Parse({"--start-time", text, "a.wav"}).error, notATime + Quoted(text));
+    }
+    EXPECT_EQ(Parse({"--start-time", "1989-12-31T23:59:59.999Z", "a.wav"}).error,
+              "option --start-time: the start time \"1989-12-31T23:59:59.999Z\" is before 1990");
+    const std::string later = Parse({"--start-time", "2999-01-01T00:00Z", "a.wav"}).error;
+    EXPECT_EQ(later.rfind("option --start-time: the start time \"2999-01-01T00:00Z\" is more than a day after the "
+                          "present (",
+                          0),
+              0u)
+        << later;
+}
+
+TEST(DecodeOptions, AStartTimeNeedsTheRecordingsOwnTimeline)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--start-time", "2026-06-01T23:59:50Z", "alsa:default"},
+         "a live device runs on the system clock: --start-time needs a recording or standard input"},
+        {{"--start-time", "file", "wavein:0"},
+         "a live device runs on the system clock: --start-time needs a recording or standard input"},
+        {{"--clock", "system", "--start-time", "2026-06-01T23:59:50Z", "a.wav"},
+         "--start-time stamps the audio's own timeline, which --clock system leaves"},
+        {{"--start-time", "file", "-"},
+         "--start-time file takes the time of a recording file, and standard input has none: give the time "
+         "(--start-time 2026-06-01T23:59:50Z)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.arguments).error, c.error);
+    EXPECT_EQ(Parse({"--start-time", "2026-06-01T23:59:50Z", "-"}).error, "") << "a stream has a timeline too";
 }

@@ -115,3 +115,10 @@ TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
     for (const char* malformed : {"\xB0", "a\xC2", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"})
         EXPECT_FALSE(platform::Utf8CodePoints(malformed).has_value()) << malformed;
 }
+
+TEST(TextEncoding, QuotedBytesShowEveryByteThatIsNoPrintableCharacterInHex)
+{
+    EXPECT_EQ(platform::QuotedBytes("2026-06-01"), "\"2026-06-01\"");
+    EXPECT_EQ(platform::QuotedBytes(std::string("20\x1B[2J\0\x7F\xFF", 9)), "\"20\\x1B[2J\\x00\\x7F\\xFF\"");
+    EXPECT_EQ(platform::QuotedBytes(""), "\"\"");
+}

@@ -1,11 +1,14 @@
 #include "platform/audio/recording/sndfile_source.h"
 
+#include "platform/audio/audio_duration.h"
+#include "platform/audio/recording/recording_dating.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/recording/stream_source.h"
 #include "platform/core/crt.h"
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform {
@@ -169,18 +172,47 @@ SF_VIRTUAL_IO StreamIo{
     [](void* user) -> sf_count_t { return StreamOf(user).atEnd() ? SF_COUNT_MAX : StreamOf(user).tell(); },
 };
 
-} // namespace
-
-std::unique_ptr<FrameSource> OpenSndfileSource(const std::string& path, std::string& error)
+// A fixed-size text field of a chunk, up to its first NUL.
+template <std::size_t Size> std::string FieldText(const char (&field)[Size])
 {
-    SF_INFO info{};
+    return std::string(field, std::find(field, field + Size, '\0'));
+}
+
+// The recording at `path`, which must hold audio at a usable rate; nullptr with `error` set.
+SndfileHandle OpenUsableFile(const std::string& path, SF_INFO& info, std::string& error)
+{
     SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
         error = InputMessage("Cannot open recording", path, std::string(": ") + sf_strerror(nullptr));
         return nullptr;
     }
     error = UnusableBecause(path, info);
-    return error.empty() ? std::make_unique<SndfileSource>(path, nullptr, std::move(file), info) : nullptr;
+    return error.empty() ? std::move(file) : nullptr;
+}
+
+} // namespace
+
+std::optional<RecordingDating> ReadRecordingDating(const std::string& path, std::string& error)
+{
+    SF_INFO info{};
+    const SndfileHandle file = OpenUsableFile(path, info, error);
+    if (!file)
+        return std::nullopt;
+    RecordingDating dating;
+    dating.duration =
+        AudioDuration(static_cast<std::uint64_t>(info.frames), static_cast<std::uint32_t>(info.samplerate));
+    SF_BROADCAST_INFO broadcast{};
+    if (sf_command(file.get(), SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE)
+        dating.origination =
+            BroadcastOrigination{FieldText(broadcast.origination_date), FieldText(broadcast.origination_time)};
+    return dating;
+}
+
+std::unique_ptr<FrameSource> OpenSndfileSource(const std::string& path, std::string& error)
+{
+    SF_INFO info{};
+    SndfileHandle file = OpenUsableFile(path, info, error);
+    return file ? std::make_unique<SndfileSource>(path, nullptr, std::move(file), info) : nullptr;
 }
 
 std::unique_ptr<FrameSource> OpenSndfileStream(std::unique_ptr<RewindableStream> stream, const std::string& name,
