@@ -121,7 +121,8 @@ void CheckPlot(const std::vector<std::string_view>& arguments)
     for (const std::string& input : o.inputs)
         Require(!input.empty(), "korvale-plot: every log or directory has a name");
     Require(!o.output.empty() || !o.csv.empty(), "korvale-plot: there is something to write");
-    Require(o.gapSeconds >= 0.0 && o.gapSeconds <= 864000.0, "korvale-plot: the gap is within range");
+    Require(!o.gapSeconds || (*o.gapSeconds >= 0.0 && *o.gapSeconds <= 864000.0),
+            "korvale-plot: a gap given is within range");
     Require(!o.from || !o.to || *o.from < *o.to, "korvale-plot: --from is before --to");
     Require((o.width == 0 && o.height == 0)
                 || (o.width >= 320 && o.width <= 8192 && o.height >= 100 && o.height <= 8192),
