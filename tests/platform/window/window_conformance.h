@@ -538,6 +538,26 @@ TYPED_TEST_P(WindowConformance, EnterInAFocusedEditIsTheDefaultButtonOfTheParame
     EXPECT_EQ(Commands(), (std::vector<WParam>{IDOK, IDCANCEL}));
 }
 
+TYPED_TEST_P(WindowConformance, TheProgramPutsTheFocusOnAnEditWithItsTextSelected)
+{
+    auto& d = this->backend;
+    const int offset = resources::FirstParameterEdit + 1;
+    const int units = resources::FirstParameterEdit + 7;
+    this->Run(resources::ParametersDialog, [&](WindowHandle dialog) {
+        dialog->setItemText(offset, "1,5");
+        dialog->setItemText(units,
+                            "\xB0"
+                            "C");
+        dialog->focusEdit(offset);
+        EXPECT_EQ(d.focusedItem(dialog), offset);
+        EXPECT_EQ(d.selectedText(dialog, offset), u"1,5");
+        dialog->focusEdit(units);
+        EXPECT_EQ(d.focusedItem(dialog), units);
+        EXPECT_EQ(d.selectedText(dialog, units), u"°C");
+        dialog->post(FinishMessage, IDOK, 0);
+    });
+}
+
 TYPED_TEST_P(WindowConformance, UserChoicesInListsAndCombosNotify)
 {
     auto& d = this->backend;
@@ -877,11 +897,11 @@ REGISTER_TYPED_TEST_SUITE_P(
     CombosKeepTheirEntriesInTheProgramsOrderWithTheirData, TheFixedPitchFontOutlivesTheProgramsHandle,
     TheMenuIsTheTemplatesAndItsItemsSendTheirCommands, InputReachesTheProcedureInOrderBetweenInitDialogAndDestroy,
     EnterEscapeAndTheCloseBoxBecomeCommands, EveryWayOutOfTheAboutBoxIsItsDefaultButtonOrCancel,
-    EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, UserChoicesInListsAndCombosNotify,
-    PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
-    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
-    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
-    KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
-    StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
+    EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, TheProgramPutsTheFocusOnAnEditWithItsTextSelected,
+    UserChoicesInListsAndCombosNotify, PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen,
+    EndingDuringInitDialogSkipsTheLoop, MissingTemplatesOrMenusGiveMinusOne,
+    MessageBoxesAreOwnedAndModalAndKeepDispatching, DrawingGoesIntoTheControlClippedToIt,
+    TheSpectrumViewDrawsPixelForPixel, KeysReachTheMainWindowWhileItsDialogsAreOpen,
+    TheMainWindowsArrowsStepTheThresholdFactor, StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
 
 } // namespace windowconformance
