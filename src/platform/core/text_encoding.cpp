@@ -162,4 +162,21 @@ std::optional<std::u32string> Utf8CodePoints(std::string_view utf8)
     return codePoints;
 }
 
+std::string QuotedBytes(std::string_view bytes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            text += "\\x";
+            text += Hex[byte >> 4];
+            text += Hex[byte & 15];
+        }
+    }
+    return text + "\"";
+}
+
 } // namespace platform

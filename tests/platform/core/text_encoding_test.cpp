@@ -115,3 +115,23 @@ TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
     for (const char* malformed : {"\xB0", "a\xC2", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"})
         EXPECT_FALSE(platform::Utf8CodePoints(malformed).has_value()) << malformed;
 }
+
+TEST(TextEncoding, QuotedBytesShowAllButPrintableAsciiAsHex)
+{
+    const struct {
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"abc", "\"abc\""},
+        {"", "\"\""},
+        {"1.5\n", "\"1.5\\x0A\""},
+        {"\x1B[2J", "\"\\x1B[2J\""},
+        {"\xB0"
+         "C",
+         "\"\\xB0C\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+        {"~\x7F", "\"~\\x7F\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::QuotedBytes(c.bytes), c.shown) << c.shown;
+}
