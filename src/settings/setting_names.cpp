@@ -1,5 +1,6 @@
 #include "settings/setting_names.h"
 
+#include "context/telemetry_parameter.h"
 #include "platform/core/crt.h"
 
 namespace settings {
@@ -24,5 +25,17 @@ const char* Stem(ParameterField field)
 } // namespace
 
 std::string ParameterSetting(ParameterField field, std::int32_t n) { return Stem(field) + platform::FormatInt(n); }
+
+const std::vector<std::string>& AllSettingNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made = {NumParametersSetting};
+        for (std::int32_t n = 1; n <= MaxParameters; ++n)
+            for (const ParameterField field : ParameterFields)
+                made.push_back(ParameterSetting(field, n));
+        return made;
+    }();
+    return names;
+}
 
 } // namespace settings

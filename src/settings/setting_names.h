@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -16,5 +17,8 @@ inline constexpr ParameterField ParameterFields[] = {ParameterField::Name, Param
 
 // "ParameterOffset3" for parameter 3's offset (n from 1 to 5).
 std::string ParameterSetting(ParameterField field, std::int32_t n);
+
+// All 21: NumParameters, then the name, offset, multiplier and units of parameters 1 to 5.
+const std::vector<std::string>& AllSettingNames();
 
 } // namespace settings
