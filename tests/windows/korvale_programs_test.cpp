@@ -179,7 +179,7 @@ TEST_F(WindowsPrograms, AStoredOffsetThatIsNotANumberIsToldOnceAndKeptInTheRegis
                              "this run); the stored text is kept until a new value is saved";
     const auto toldOnce = [&told](const std::string& program, const std::string& err) {
         const std::size_t first = err.find(program + told);
-        return first != std::string::npos && err.find(told, first + 1) == std::string::npos;
+        return first != std::string::npos && err.find(told, first + program.size() + 1) == std::string::npos;
     };
 
     const std::string raw = dir.file("frames.raw");
