@@ -5,9 +5,9 @@
 // bytes, drawn from a generator seeded with SEED. The text of every frame, as the receiver
 // shows it, goes to FRAMES_FILE, one a line, and a last line on standard error gives the count
 // and length of the frames. The same arguments give the same output.
-#include "cli/options/option_parser.h"
 #include "cli/tone/value_encoding.h"
 #include "context/telemetry_parameter.h"
+#include "platform/core/number_text.h"
 #include "tonegen/tone_generator.h"
 
 #include <array>
@@ -66,8 +66,8 @@ int main(int argc, char** argv)
         std::fputs(Usage, stderr);
         return 2;
     }
-    const auto seconds = cli::ParseWholeInteger(argv[1], 1, 10LL * 24 * 3600);
-    const auto seed = cli::ParseWholeInteger(argv[2], 0, std::numeric_limits<std::uint32_t>::max());
+    const auto seconds = platform::ParseWholeInteger(argv[1], 1, 10LL * 24 * 3600);
+    const auto seed = platform::ParseWholeInteger(argv[2], 0, std::numeric_limits<std::uint32_t>::max());
     if (!seconds || !seed) {
         std::fputs(Usage, stderr);
         return 2;

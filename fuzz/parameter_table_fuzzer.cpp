@@ -2,7 +2,8 @@
 // another program might have stored them: any length, NULs included); settings after the
 // last line are missing. The table loaded from them must hold 1 to 5 parameters and texts
 // that end within their 30 bytes, must be what the settings now say, must show on the main
-// window as loaded, and must load again without another write.
+// window as loaded, must leave every setting it could read as it was stored, and must load
+// again without another write.
 #include "fuzz_check.h"
 
 #include "context/decoder_context.h"
@@ -100,7 +101,10 @@ void CheckTable(const DecoderContext& context, Table& table, const std::vector<s
 {
     Require(context.NumParameters >= 1 && context.NumParameters <= MaxParameters, "1 to 5 parameters are in use");
     const std::optional<std::string> count = Readable(table.stored(Settings[0]));
-    Require(count && platform::ParseInt(*count) == context.NumParameters, "the count is what its setting now says");
+    Require(count.has_value(), "the count setting is readable after loading");
+    const int read = platform::ParseInt(*count);
+    Require(context.NumParameters == (read >= 1 && read <= MaxParameters ? read : settings::DefaultNumParameters),
+            "the count is what its setting reads as, else the default");
     for (int n = 1; n <= MaxParameters; ++n) {
         const TelemetryParameter& parameter = context.parameters[n - 1];
         const std::size_t first = static_cast<std::size_t>(1 + 4 * (n - 1));
@@ -157,6 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DecoderContext& loaded = first.load();
     CheckTable(loaded, first, before);
     Require(registry.openKeyCount() == 0, "every key opened is closed again");
+    Require(first.window().messageBoxes().size() <= 1, "a load tells what it could not use in one message");
+    for (std::size_t i = 0; i < Settings.size(); ++i)
+        Require(!Readable(before[i]) || registry.value(settings::SettingsKey, Settings[i]) == before[i],
+                "a setting that could be read is never written over");
 
     // The defaults written back are read on the next run (an offset in six digits then), and
     // from there on nothing changes.

@@ -2,6 +2,8 @@
 
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"
+#include "platform/core/number_text.h"
+#include "platform/core/text_encoding.h"
 #include "resources/product.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
@@ -41,84 +43,120 @@ void CopyText(std::string_view source, char (&destination)[SettingSize])
     destination[length] = '\0';
 }
 
-// The settings of one load that exist but could not be read, told in one message at its end.
-class UnreadableSettings {
+// Settings named in one message, each with what is to be said of it.
+class SettingList {
 public:
-    void note(const std::string& setting, const char* reason)
+    void add(const std::string& entry)
     {
-        list_ += (list_.empty() ? "" : ", ") + setting + " (" + reason + ")";
+        text_ += (text_.empty() ? "" : ", ") + entry;
         ++count_;
+    }
+    bool empty() const { return count_ == 0; }
+    bool one() const { return count_ == 1; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    int count_ = 0;
+};
+
+// What one load could not take as it is stored, told in one message at its end: settings that
+// exist but cannot be read, and stored texts that are not the numbers their settings hold.
+// Neither kind is written over.
+class LoadNotices {
+public:
+    void unreadable(const std::string& setting, const char* reason) { unreadable_.add(setting + " (" + reason + ")"); }
+
+    void unusable(const std::string& setting, const char* text, const char* expected, const std::string& used)
+    {
+        unusable_.add(setting + " (" + platform::QuotedBytes(text) + " is not " + expected + ": " + used
+                      + " applies for this run)");
     }
 
     void tell(platform::WindowHandle window) const
     {
-        if (count_ == 0 || !window)
-            return;
-        const bool one = count_ == 1;
-        window->messageBox(std::string("Could not read the setting") + (one ? " " : "s ") + list_ + "; "
-                               + (one ? "its default applies for this run, and the stored value is kept"
-                                      : "their defaults apply for this run, and the stored values are kept"),
-                           resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        std::string message;
+        if (!unreadable_.empty()) {
+            const bool one = unreadable_.one();
+            message = std::string("Could not read the setting") + (one ? " " : "s ") + unreadable_.text() + "; "
+                + (one ? "its default applies for this run, and the stored value is kept"
+                       : "their defaults apply for this run, and the stored values are kept");
+        }
+        if (!unusable_.empty()) {
+            const bool one = unusable_.one();
+            message += (message.empty() ? "" : "\n") + std::string("Could not use the setting") + (one ? " " : "s ")
+                + unusable_.text() + "; "
+                + (one ? "the stored text is kept until a new value is saved"
+                       : "the stored texts are kept until new values are saved");
+        }
+        if (!message.empty() && window)
+            window->messageBox(message, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
     }
 
 private:
-    std::string list_;
-    int count_ = 0;
+    SettingList unreadable_;
+    SettingList unusable_;
 };
 
 // Reads the setting into buffer; true when it holds the stored text. A missing setting gets
 // `fallback` written back; one that exists but cannot be read is noted and never written over.
 bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
-                   UnreadableSettings& unreadable)
+                   LoadNotices& notices)
 {
     const SettingRead read = QuerySetting(setting.c_str(), buffer, sizeof buffer);
     if (read.state == SettingState::Missing)
         WriteSetting(setting.c_str(), fallback.c_str());
     else if (read.state == SettingState::Unreadable)
-        unreadable.note(setting, read.reason);
+        notices.unreadable(setting, read.reason);
     return read.state == SettingState::Read;
 }
 
-std::int32_t LoadNumParameters(UnreadableSettings& unreadable)
-{
-    const std::string fallback = platform::FormatInt(DefaultNumParameters);
-    char buffer[SettingSize];
-    if (ReadOrRestore(NumParametersSetting, fallback, buffer, unreadable)) {
-        if (const std::int32_t stored = platform::ParseInt(buffer); stored >= 1 && stored <= MaxParameters)
-            return stored;
-        WriteSetting(NumParametersSetting, fallback.c_str()); // out of range: the default takes its place
-    }
-    return DefaultNumParameters;
-}
-
-void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize],
-              UnreadableSettings& unreadable)
+// A stored text that is not a whole number from 1 to 5 is told and kept: the count atoi reads
+// from it applies where that is from 1 to 5, else the default.
+std::int32_t LoadNumParameters(LoadNotices& notices)
 {
     char buffer[SettingSize];
-    CopyText(ReadOrRestore(setting, fallback, buffer, unreadable) ? buffer : fallback, text);
+    if (!ReadOrRestore(NumParametersSetting, platform::FormatInt(DefaultNumParameters), buffer, notices))
+        return DefaultNumParameters;
+    const std::int32_t read = platform::ParseInt(buffer);
+    if (platform::ParseWholeInteger(buffer, 1, MaxParameters))
+        return read;
+    const std::int32_t used = read >= 1 && read <= MaxParameters ? read : DefaultNumParameters;
+    notices.unusable(NumParametersSetting, buffer, "a whole number from 1 to 5", platform::FormatInt(used));
+    return used;
 }
 
-// A stored text that is not a number gives 0.0 and is left as it is.
-double LoadNumber(const std::string& setting, double fallback, UnreadableSettings& unreadable)
+void LoadText(const std::string& setting, const char* fallback, char (&text)[SettingSize], LoadNotices& notices)
 {
     char buffer[SettingSize];
-    return ReadOrRestore(setting, platform::FormatG(fallback), buffer, unreadable) ? platform::ParseDouble(buffer)
-                                                                                   : fallback;
+    CopyText(ReadOrRestore(setting, fallback, buffer, notices) ? buffer : fallback, text);
 }
 
-void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::WindowHandle window,
-                   UnreadableSettings& unreadable)
+// The stored text as atof reads it (0.0 where it holds no number); one that is not a number in
+// the C locale's form is told and left as it is.
+double LoadNumber(const std::string& setting, double fallback, LoadNotices& notices)
+{
+    char buffer[SettingSize];
+    if (!ReadOrRestore(setting, platform::FormatG(fallback), buffer, notices))
+        return fallback;
+    const double read = platform::ParseDouble(buffer);
+    if (!platform::ParseWholeNumber(buffer))
+        notices.unusable(setting, buffer, "a number", platform::FormatG(read));
+    return read;
+}
+
+void LoadParameter(TelemetryParameter& parameter, std::int32_t n, platform::WindowHandle window, LoadNotices& notices)
 {
     const ParameterDefaults& defaults = Defaults[n - 1];
     parameter.nameLabelId = defaults.nameLabelId;
     parameter.valueEditId = defaults.valueEditId;
     parameter.unitsLabelId = defaults.unitsLabelId;
-    LoadText(ParameterSetting(ParameterField::Name, n), defaults.name, parameter.name, unreadable);
+    LoadText(ParameterSetting(ParameterField::Name, n), defaults.name, parameter.name, notices);
     if (window)
         window->setItemText(parameter.nameLabelId, parameter.name);
-    parameter.offset = LoadNumber(ParameterSetting(ParameterField::Offset, n), defaults.offset, unreadable);
-    parameter.multiplier = LoadNumber(ParameterSetting(ParameterField::Multiplier, n), defaults.multiplier, unreadable);
-    LoadText(ParameterSetting(ParameterField::Units, n), defaults.units, parameter.units, unreadable);
+    parameter.offset = LoadNumber(ParameterSetting(ParameterField::Offset, n), defaults.offset, notices);
+    parameter.multiplier = LoadNumber(ParameterSetting(ParameterField::Multiplier, n), defaults.multiplier, notices);
+    LoadText(ParameterSetting(ParameterField::Units, n), defaults.units, parameter.units, notices);
     if (window)
         window->setItemText(parameter.unitsLabelId, parameter.units);
 }
@@ -136,13 +174,13 @@ void ShowParameterRow(const TelemetryParameter& parameter, bool visible, platfor
 
 void LoadParameters(DecoderContext& context)
 {
-    UnreadableSettings unreadable;
-    context.NumParameters = LoadNumParameters(unreadable);
+    LoadNotices notices;
+    context.NumParameters = LoadNumParameters(notices);
     for (std::int32_t n = 1; n <= MaxParameters; ++n)
-        LoadParameter(context.parameters[n - 1], n, context.MainWindowHandle, unreadable);
+        LoadParameter(context.parameters[n - 1], n, context.MainWindowHandle, notices);
     for (std::int32_t n = 1; n <= MaxParameters; ++n)
         ShowParameterRow(context.parameters[n - 1], n <= context.NumParameters, context.MainWindowHandle);
-    unreadable.tell(context.MainWindowHandle);
+    notices.tell(context.MainWindowHandle);
 }
 
 } // namespace settings

@@ -1,6 +1,8 @@
 // The Parameters dialog: edits the 21 stored settings of the parameter table (NumParameters and
 // each parameter's name, offset, multiplier and units). It works on the settings only; the
-// caller reloads the table after OK.
+// caller reloads the table after OK. OK stores nothing until the number of parameters is a
+// whole number from 1 to 5 and every offset and multiplier a number in the C locale's form
+// that a setting holds whole; the first field that is not is told and marked.
 #pragma once
 
 #include "platform/window/dialog.h"

@@ -7,9 +7,6 @@ namespace settings {
 
 namespace {
 
-constexpr ParameterField Fields[] = {ParameterField::Name, ParameterField::Offset, ParameterField::Multiplier,
-                                     ParameterField::Units};
-
 const char* Stem(ParameterField field)
 {
     switch (field) {
@@ -34,7 +31,7 @@ const std::vector<std::string>& AllSettingNames()
     static const std::vector<std::string> names = [] {
         std::vector<std::string> made = {NumParametersSetting};
         for (std::int32_t n = 1; n <= MaxParameters; ++n)
-            for (const ParameterField field : Fields)
+            for (const ParameterField field : ParameterFields)
                 made.push_back(ParameterSetting(field, n));
         return made;
     }();

@@ -12,6 +12,8 @@ inline constexpr char NumParametersSetting[] = "NumParameters";
 
 // A parameter's settings, in the order they are read and edited.
 enum class ParameterField { Name, Offset, Multiplier, Units };
+inline constexpr ParameterField ParameterFields[] = {ParameterField::Name, ParameterField::Offset,
+                                                     ParameterField::Multiplier, ParameterField::Units};
 
 // "ParameterOffset3" for parameter 3's offset (n from 1 to 5).
 std::string ParameterSetting(ParameterField field, std::int32_t n);

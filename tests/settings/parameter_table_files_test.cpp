@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -76,6 +78,40 @@ TEST(ParameterTableOnFiles, AValueFileTheUserMayNotReadKeepsItsTextAndMode)
     EXPECT_EQ(ReadFileText((key / "ParameterOffset1").string()), "70.125");
     EXPECT_EQ(fs::status(key / "ParameterOffset1").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(fs::exists(key / "ParameterOffset2")) << "the missing ones were written";
+}
+
+// A value file that holds no number, as a user's editor left it: told, and not touched.
+TEST(ParameterTableOnFiles, AValueFileThatHoldsNoNumberIsToldAndLeftAlone)
+{
+    namespace fs = std::filesystem;
+    ScratchDirectory scratch;
+    platform::FileRegistry store{scratch.path()};
+    RegistryScope installed{store};
+    const fs::path key = KeyDirectory(scratch.path());
+    fs::create_directories(key);
+    std::ofstream(key / "ParameterOffset1") << "abc";
+    std::ofstream(key / "NumParameters") << "three";
+    const fs::file_time_type written = fs::last_write_time(key / "ParameterOffset1") - std::chrono::hours(24);
+    fs::last_write_time(key / "ParameterOffset1", written);
+    fs::last_write_time(key / "NumParameters", written);
+
+    platform::HeadlessDialog window;
+    auto context = std::make_unique<DecoderContext>();
+    context->MainWindowHandle = &window;
+    settings::LoadParameters(*context);
+    EXPECT_EQ(context->parameters[0].offset, 0.0);
+    EXPECT_EQ(context->NumParameters, 3);
+    ASSERT_EQ(window.messageBoxes().size(), 1u);
+    EXPECT_EQ(window.messageBoxes()[0].text,
+              "Could not use the settings NumParameters (\"three\" is not a whole number from 1 to 5: 3 applies for "
+              "this run), ParameterOffset1 (\"abc\" is not a number: 0 applies for this run); the stored texts are "
+              "kept until new values are saved");
+    for (const char* name : {"ParameterOffset1", "NumParameters"}) {
+        EXPECT_EQ(fs::last_write_time(key / name), written) << name;
+    }
+    EXPECT_EQ(ReadFileText((key / "ParameterOffset1").string()), "abc");
+    EXPECT_EQ(ReadFileText((key / "NumParameters").string()), "three");
+    EXPECT_TRUE(fs::exists(key / "ParameterMultiplier1")) << "the missing ones were written";
 }
 
 // Something other than a file in a value's place is there, so it is not replaced either.

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 
 using settings::SettingsKey;
 
@@ -121,6 +123,7 @@ TEST_F(ParameterTable, StoredTextsAreUsedAsTheyStand)
     EXPECT_EQ(context->parameters[1].offset, 0.0);
     EXPECT_EQ(store.value(SettingsKey, "ParameterOffset2"), "abc") << "a text that is no number stays";
     EXPECT_EQ(context->parameters[1].multiplier, -25.0);
+    EXPECT_EQ(store.value(SettingsKey, "ParameterMultiplier2"), " -2.5e1x");
     EXPECT_STREQ(context->parameters[2].name, "");
     EXPECT_EQ(window.control(1025).text, "");
     EXPECT_EQ(store.value(SettingsKey, "ParameterName3"), "") << "an empty name is present, not missing";
@@ -128,35 +131,101 @@ TEST_F(ParameterTable, StoredTextsAreUsedAsTheyStand)
     EXPECT_STREQ(context->parameters[3].name, "Parameter 4");
     EXPECT_EQ(store.value(SettingsKey, "ParameterName4"), "Parameter 4") << "a name too long is replaced";
     EXPECT_EQ(window.control(1028).text, "Parameter 4");
+    ASSERT_EQ(window.messageBoxes().size(), 1u);
+    EXPECT_EQ(window.messageBoxes()[0].text,
+              "Could not use the settings ParameterOffset2 (\"abc\" is not a number: 0 applies for this run), "
+              "ParameterMultiplier2 (\" -2.5e1x\" is not a number: -25 applies for this run); the stored texts are "
+              "kept until new values are saved");
+    EXPECT_EQ(window.messageBoxes()[0].caption, "KORVALE");
+    EXPECT_EQ(window.messageBoxes()[0].style, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+// An offset's stored text, read as atof reads it; what is not a number in the C locale's form
+// is told with the value that applies, and kept.
+TEST(ParameterTableNumbers, AStoredOffsetThatIsNotANumberIsToldOnceAndKept)
+{
+    const struct {
+        const char* stored;
+        double used;
+        const char* told; // the text and value as told; nullptr: a number, not told
+    } cases[] = {
+        {"-1.5", -1.5, nullptr},
+        {"2e-3", 2e-3, nullptr},
+        {"72.7329", 72.7329, nullptr},
+        {"1E+004", 1e4, nullptr},
+        {"abc", 0.0, "\"abc\" is not a number: 0"},
+        {"1,5", 1.0, "\"1,5\" is not a number: 1"},
+        {"", 0.0, "\"\" is not a number: 0"},
+        {" 1", 1.0, "\" 1\" is not a number: 1"},
+        {"1.5abc", 1.5, "\"1.5abc\" is not a number: 1.5"},
+        {"1.5\n", 1.5, "\"1.5\\x0A\" is not a number: 1.5"}, // as an editor or echo leaves a file
+        {"inf", 0.0, "\"inf\" is not a number: 0"},
+        {"2e400", HUGE_VAL, "\"2e400\" is not a number: INF"},
+        {"0x10", 0.0, "\"0x10\" is not a number: 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        platform::MemoryRegistry fresh;
+        RegistryScope scope{fresh};
+        platform::HeadlessDialog shown;
+        const auto context = std::make_unique<DecoderContext>();
+        context->MainWindowHandle = &shown;
+        fresh.storeValue(SettingsKey, "ParameterOffset1", c.stored);
+        settings::LoadParameters(*context);
+        EXPECT_EQ(context->parameters[0].offset, c.used);
+        EXPECT_EQ(fresh.value(SettingsKey, "ParameterOffset1"), c.stored);
+        EXPECT_EQ(fresh.valuesSet(), 20) << "the missing settings get their defaults";
+        if (c.told == nullptr) {
+            EXPECT_TRUE(shown.messageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(shown.messageBoxes().size(), 1u);
+        EXPECT_EQ(shown.messageBoxes()[0].text,
+                  "Could not use the setting ParameterOffset1 (" + std::string(c.told)
+                      + " applies for this run); the stored text is kept until a new value is saved");
+    }
 }
 
 struct StoredCount {
     const char* what;
     std::string stored;
     int used;
-    std::string storedAfter;
+    bool told; // as no whole number from 1 to 5
 };
 
 std::ostream& operator<<(std::ostream& out, const StoredCount& test) { return out << test.what; }
 
 class StoredCounts : public ParameterTable, public testing::WithParamInterface<StoredCount> {};
 
+// A stored count that is not a whole number from 1 to 5 is told and kept: the table takes what
+// atoi reads where that is from 1 to 5, else the default 3.
 TEST_P(StoredCounts, ReachTheTableOnlyBetweenOneAndFive)
 {
     store.storeValue(SettingsKey, "NumParameters", GetParam().stored);
     settings::LoadParameters(*context);
     EXPECT_EQ(context->NumParameters, GetParam().used);
-    EXPECT_EQ(store.value(SettingsKey, "NumParameters"), GetParam().storedAfter);
+    EXPECT_EQ(store.value(SettingsKey, "NumParameters"), GetParam().stored);
     expectVisibleRows(GetParam().used);
+    if (!GetParam().told) {
+        EXPECT_TRUE(window.messageBoxes().empty());
+        return;
+    }
+    ASSERT_EQ(window.messageBoxes().size(), 1u);
+    EXPECT_EQ(window.messageBoxes()[0].text,
+              "Could not use the setting NumParameters (\"" + GetParam().stored
+                  + "\" is not a whole number from 1 to 5: " + std::to_string(GetParam().used)
+                  + " applies for this run); the stored text is kept until a new "
+                    "value is saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(, StoredCounts,
-                         testing::Values(StoredCount{"One", "1", 1, "1"}, StoredCount{"Five", "5", 5, "5"},
-                                         StoredCount{"DigitsThenLetters", " 4 parameters", 4, " 4 parameters"},
-                                         StoredCount{"Zero", "0", 3, "3"}, StoredCount{"Six", "6", 3, "3"},
-                                         StoredCount{"Negative", "-2", 3, "3"},
-                                         StoredCount{"Huge", "99999999999", 3, "3"},
-                                         StoredCount{"NoDigits", "abc", 3, "3"}, StoredCount{"Empty", "", 3, "3"}),
+                         testing::Values(StoredCount{"One", "1", 1, false}, StoredCount{"Five", "5", 5, false},
+                                         StoredCount{"Signed", "+2", 2, false},
+                                         StoredCount{"DigitsThenLetters", " 4 parameters", 4, true},
+                                         StoredCount{"Zero", "0", 3, true}, StoredCount{"Six", "6", 3, true},
+                                         StoredCount{"Negative", "-2", 3, true},
+                                         StoredCount{"Huge", "99999999999", 3, true},
+                                         StoredCount{"NoDigits", "abc", 3, true}, StoredCount{"Empty", "", 3, true}),
                          [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(ParameterTable, ReloadingChangesTheVisibleRows)

@@ -119,6 +119,18 @@ public:
         NotShown(HeadlessBackend::Capabilities.unicodeWidgets);
     }
     bool isEnabled(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).enabled; }
+    int focusedItem(WindowHandle dialog) override
+    {
+        for (const HeadlessControl& control : Dialog(dialog).controls())
+            if (control.focused)
+                return control.id;
+        return 0;
+    }
+    std::u16string selectedText(WindowHandle dialog, int id) override
+    {
+        const HeadlessControl& control = Dialog(dialog).control(id);
+        return control.textSelected ? Windows1252ToUtf16(control.text) : std::u16string();
+    }
     bool isShown(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).visible; }
     std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override
     {

@@ -160,6 +160,23 @@ public:
         widget->setProperty(TextProperty(widget), QString::fromStdU16String(std::u16string(text)));
     }
     bool isEnabled(WindowHandle dialog, int id) override { return Item(dialog, id)->isEnabled(); }
+    // The window's focus widget, which it has whether or not it is the active window.
+    int focusedItem(WindowHandle dialog) override
+    {
+        const QWidget* focus = Dialog(dialog).widget().focusWidget();
+        for (const ShownControl& control : controls(dialog))
+            if (focus != nullptr && Item(dialog, control.id) == focus)
+                return control.id;
+        return 0;
+    }
+    std::u16string selectedText(WindowHandle dialog, int id) override
+    {
+        if (const auto* line = ItemOf<QLineEdit>(dialog, id))
+            return Text(line->selectedText());
+        if (const auto* edit = ItemOf<QPlainTextEdit>(dialog, id))
+            return Text(edit->textCursor().selectedText());
+        return {};
+    }
     bool isShown(WindowHandle dialog, int id) override { return !Item(dialog, id)->isHidden(); }
     std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override
     {

@@ -82,6 +82,12 @@ public:
         probe::ReplaceWindowText(Item(dialog, id), text);
     }
     bool isEnabled(WindowHandle dialog, int id) override { return probe::IsEnabled(Item(dialog, id)); }
+    int focusedItem(WindowHandle dialog) override
+    {
+        void* const focus = probe::FocusIn(Window(dialog));
+        return focus != Window(dialog) ? probe::ControlId(focus) : 0;
+    }
+    std::u16string selectedText(WindowHandle dialog, int id) override { return probe::SelectedText(Item(dialog, id)); }
     bool isShown(WindowHandle dialog, int id) override { return probe::IsShown(Item(dialog, id)); }
     std::vector<std::u16string> listEntries(WindowHandle dialog, int id) override
     {

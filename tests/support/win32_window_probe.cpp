@@ -143,6 +143,16 @@ bool IsShown(void* window) { return IsWindowVisible(Handle(window)) != FALSE; }
 bool IsEnabled(void* window) { return IsWindowEnabled(Handle(window)) != FALSE; }
 void* OwnerOf(void* window) { return GetWindow(Handle(window), GW_OWNER); }
 void* DialogItem(void* dialog, int id) { return GetDlgItem(Handle(dialog), id); }
+int ControlId(void* control) { return GetDlgCtrlID(Handle(control)); }
+
+std::u16string SelectedText(void* edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(Handle(edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::u16string text = WindowText(edit);
+    return start < end && end <= text.size() ? text.substr(start, end - start) : std::u16string();
+}
 
 std::vector<platform::ShownMenuPopup> MenuOf(void* window)
 {

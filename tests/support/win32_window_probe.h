@@ -38,6 +38,9 @@ bool IsShown(void* window);
 bool IsEnabled(void* window);
 void* OwnerOf(void* window);
 void* DialogItem(void* dialog, int id);
+int ControlId(void* control);
+// The part of an edit's text that is selected.
+std::u16string SelectedText(void* edit);
 
 std::vector<platform::ShownMenuPopup> MenuOf(void* window);
 

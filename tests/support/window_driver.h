@@ -138,6 +138,11 @@ public:
     // unicodeWidgets only: the text changed at the widget, as the system or the user changes it.
     virtual void changeShownText(WindowHandle dialog, int id, std::u16string_view text) = 0;
     virtual bool isEnabled(WindowHandle dialog, int id) = 0;
+    // The ID of the control with the keyboard focus, 0 when none of the dialog's has it (without
+    // keyboardFocus: the control the program put the focus on).
+    virtual int focusedItem(WindowHandle dialog) = 0;
+    // The selected part of an edit's text.
+    virtual std::u16string selectedText(WindowHandle dialog, int id) = 0;
     virtual bool isShown(WindowHandle dialog, int id) = 0;
     virtual std::vector<std::u16string> listEntries(WindowHandle dialog, int id) = 0;
     virtual int listSelection(WindowHandle dialog, int id) = 0;

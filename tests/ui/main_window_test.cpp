@@ -398,6 +398,46 @@ TEST_F(MainWindowTest, ParametersCancelChangesNothingAndOkTakesEffectAtOnce)
          }});
 }
 
+// The window tells a stored offset that is no number once, at its start; the stored text stays
+// until the Parameters dialog stores a number in its place.
+TEST_F(MainWindowTest, AStoredOffsetThatIsNotANumberIsToldAtTheStartAndKeptUntilANumberIsSaved)
+{
+    registry.memory.storeValue(SettingsKeyName, "ParameterOffset1", "abc");
+    const int offsetEdit = resources::FirstParameterEdit + 1;
+    Run({[](HeadlessDialog& window) {
+             ASSERT_EQ(window.messageBoxes().size(), 1u);
+             EXPECT_EQ(window.messageBoxes()[0].text,
+                       "Could not use the setting ParameterOffset1 (\"abc\" is not a number: 0 applies for this "
+                       "run); the stored text is kept until a new value is saved");
+             EXPECT_EQ(window.messageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<unsigned char>(key), tick);
+                 tick += 100;
+             }
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::MainWindowParameterRows[0].valueEditId, 30), "-49.69");
+             EXPECT_EQ(Setting("ParameterOffset1"), "abc");
+             ContinueAfterDialog([offsetEdit](HeadlessDialog& dialog) {
+                 EXPECT_EQ(dialog.itemText(offsetEdit, 30), "abc");
+                 dialog.send(WM_COMMAND, IDOK, 0); // refused: the dialog stays open
+                 EXPECT_EQ(dialog.messageBoxes().size(), 1u);
+                 EXPECT_FALSE(dialog.dialogResult().has_value());
+                 dialog.setItemText(offsetEdit, "70.125");
+                 dialog.pressEnter();
+             });
+             window.chooseMenuItem(resources::ParametersCommand);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(system.runs().back().result, 1);
+             EXPECT_EQ(Setting("ParameterOffset1"), "70.125");
+             EXPECT_EQ(TheDecoderContext().parameters[0].offset, 70.125);
+             EXPECT_EQ(window.messageBoxes().size(), 1u) << "nothing more to tell after the reload";
+             window.pressEscape();
+         }});
+}
+
 TEST_F(MainWindowTest, TheAboutBoxOpensOverTheWindowAndDecodingGoesOn)
 {
     Run({[&](HeadlessDialog& window) {

@@ -100,7 +100,7 @@ TEST_F(ParametersDialogTest, MissingOrUnreadableSettingsOpenAsEmptyEdits)
 TEST_F(ParametersDialogTest, NumbersOutsideOneToFiveAreRefusedWithTheMessage)
 {
     StoreDefaults();
-    for (const char* typed : {"0", "6", "-1", "", "abc", "  ", "+0", "99999999999"}) {
+    for (const char* typed : {"0", "6", "-1", "+0", "99999999999"}) {
         Open();
         dialog.setItemText(FirstParameterEdit, "Edited");
         dialog.setItemText(NumParametersEdit, typed);
@@ -113,28 +113,55 @@ TEST_F(ParametersDialogTest, NumbersOutsideOneToFiveAreRefusedWithTheMessage)
         EXPECT_EQ(dialog.messageBoxes().back().style, MB_OK | MB_ICONWARNING);
         EXPECT_EQ(registry.valuesSet(), stored) << typed;
         EXPECT_EQ(dialog.itemText(NumParametersEdit, 30), typed); // no field changes
+        EXPECT_FALSE(dialog.control(NumParametersEdit).focused) << "the focus is not moved";
     }
     EXPECT_EQ(registry.value(Key, "ParameterName1"), "PA Temp");
+}
+
+// Texts that atoi would have read as a number are not whole numbers: refused naming the text,
+// the field marked, nothing stored.
+TEST_F(ParametersDialogTest, ACountThatIsNotAWholeNumberIsRefusedNamingTheText)
+{
+    StoreDefaults();
+    for (const char* typed : {"", "abc", "  ", "3abc", " 4", "\t2x", "2.0", "1e0", "000000000000000000000000000003"}) {
+        HeadlessDialog fresh(resources::ParametersDialogTemplate, nullptr, nullptr);
+        settings::ParametersDialogProc(&fresh, WM_INITDIALOG, 0, 0);
+        fresh.setItemText(NumParametersEdit, typed);
+        settings::ParametersDialogProc(&fresh, WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(fresh.dialogResult().has_value()) << typed;
+        ASSERT_EQ(fresh.messageBoxes().size(), 1u) << typed;
+        const std::string expected = std::string(typed).size() < 30
+            ? "The number of parameters must be a whole number from 1 to 5, not \"" + std::string(typed) + "\"."
+            : "The number of parameters must be at most 29 characters long, not \"" + std::string(typed) + "\".";
+        EXPECT_EQ(fresh.messageBoxes()[0].text, expected);
+        EXPECT_EQ(fresh.messageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(fresh.control(NumParametersEdit).focused) << typed;
+        EXPECT_TRUE(fresh.control(NumParametersEdit).textSelected) << typed;
+        EXPECT_EQ(registry.valuesSet(), 0) << typed;
+    }
 }
 
 TEST_F(ParametersDialogTest, OkStoresAllTwentyOneFieldsAsTypedInOrder)
 {
     StoreDefaults();
-    struct Case {
-        const char* typed;
-        bool accepted;
-    };
-    for (const Case c : {Case{"3abc", true}, Case{" 4", true}, Case{"5", true}, Case{"1", true}, Case{"\t2x", true}}) {
+    for (const char* typed : {"5", "1", "+4", "2", "-0003"}) {
         HeadlessDialog fresh(resources::ParametersDialogTemplate, nullptr, nullptr);
         settings::ParametersDialogProc(&fresh, WM_INITDIALOG, 0, 0);
-        fresh.setItemText(NumParametersEdit, c.typed);
-        fresh.setItemText(FirstParameterEdit + 2, ""); // a cleared multiplier is stored empty
+        fresh.setItemText(NumParametersEdit, typed);
+        fresh.setItemText(FirstParameterEdit, ""); // a cleared name is stored empty
+        fresh.setItemText(FirstParameterEdit + 2, "-3.10E-001");
         const int before = registry.valuesSet();
         settings::ParametersDialogProc(&fresh, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(fresh.dialogResult(), std::optional<std::intptr_t>(1)) << c.typed;
+        if (std::string(typed) == "-0003") { // a whole number, but not from 1 to 5
+            EXPECT_FALSE(fresh.dialogResult().has_value());
+            EXPECT_EQ(registry.valuesSet(), before);
+            continue;
+        }
+        EXPECT_EQ(fresh.dialogResult(), std::optional<std::intptr_t>(1)) << typed;
         EXPECT_EQ(registry.valuesSet() - before, 21);
-        EXPECT_EQ(registry.value(Key, "NumParameters"), c.typed);
-        EXPECT_EQ(registry.value(Key, "ParameterMultiplier1"), "");
+        EXPECT_EQ(registry.value(Key, "NumParameters"), typed);
+        EXPECT_EQ(registry.value(Key, "ParameterName1"), "");
+        EXPECT_EQ(registry.value(Key, "ParameterMultiplier1"), "-3.10E-001"); // as typed, not converted
         EXPECT_TRUE(fresh.messageBoxes().empty());
     }
     char buffer[settings::SettingSize];
@@ -196,6 +223,7 @@ TEST_F(ParametersDialogTest, FailedStoresStillEndTheDialogWithOk)
 
 TEST_F(ParametersDialogTest, RunParametersDialogGivesTheEndCode)
 {
+    StoreDefaults();
     HeadlessWindowSystem system;
     const Instance instance{resources::KorvaleResources(), &system};
     system.onDialogReady = [](HeadlessDialog& window) { window.pressEscape(); };

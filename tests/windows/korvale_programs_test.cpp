@@ -194,6 +194,67 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         << refused.err;
 }
 
+TEST_F(WindowsPrograms, ANumericOptionThatIsNotANumberIsAUsageErrorNamingTheOptionAndTheText)
+{
+    const std::string output = dir.file("frames.raw");
+    const struct {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string message; // a part of the first line
+    } cases[] = {
+        {Decoder, {"--threshold", "9x", "-"}, "korvale-decode: option --threshold: "},
+        {Decoder, {"--rate", "11025abc", "-"}, "korvale-decode: option --rate: "},
+        {Tone, {"--gap", "6q", output, "0A"}, "korvale-tone: option --gap: "},
+        {Tone, {"--level", "1,5", output, "0A"}, "korvale-tone: option --level: "},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult run = RunProgram(c.program, c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("not \"" + c.arguments[1] + "\""), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// The settings in the system's registry: an offset stored as "abc" is told once by each program
+// that reads the table, and stays as it is.
+TEST_F(WindowsPrograms, AStoredOffsetThatIsNotANumberIsToldOnceAndKeptInTheRegistry)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(key, "ParameterOffset1", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 4),
+              ERROR_SUCCESS);
+    const auto stored = [key](const char* name) {
+        char text[64] = {};
+        DWORD type = 0;
+        DWORD size = sizeof text - 1;
+        const LSTATUS status = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+        return status == ERROR_SUCCESS && type == REG_SZ ? std::string(text) : std::string("(none)");
+    };
+    const std::string told = ": Could not use the setting ParameterOffset1 (\"abc\" is not a number: 0 applies for "
+                             "this run); the stored text is kept until a new value is saved";
+    const auto toldOnce = [&told](const std::string& program, const std::string& err) {
+        const std::size_t first = err.find(program + told);
+        return first != std::string::npos && err.find(told, first + program.size() + 1) == std::string::npos;
+    };
+
+    const std::string raw = dir.file("frames.raw");
+    const ProgramResult tone = RunProgram(Tone, {"--gap", "300", "--values", "-49.69,5.091,-102.5", raw});
+    EXPECT_EQ(tone.exitCode, 0) << tone.err;
+    EXPECT_TRUE(toldOnce("korvale-tone", tone.err)) << tone.err;
+    EXPECT_EQ(stored("ParameterOffset1"), "abc");
+    EXPECT_EQ(stored("ParameterMultiplier1"), "-0.31056") << "a missing setting still gets its default";
+
+    const ProgramResult decoded = RunProgram(Decoder, {"--no-log", "-"}, ReadFileText(raw));
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_NE(decoded.out.find(" 0A2D96 PA Temp=-49.69 "), std::string::npos) << decoded.out;
+    EXPECT_TRUE(toldOnce("korvale-decode", decoded.err)) << decoded.err;
+    EXPECT_EQ(stored("ParameterOffset1"), "abc");
+    ::RegCloseKey(key);
+}
+
 TEST_F(WindowsPrograms, TheDecoderRefusesToPublishToMqttAndHelpSaysSo)
 {
     const ProgramResult run = RunProgram(Decoder, {"--no-log", "--mqtt", "mqtt://127.0.0.1", "-"});

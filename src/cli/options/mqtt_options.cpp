@@ -1,6 +1,7 @@
 #include "cli/options/mqtt_options.h"
 
 #include "platform/core/line_reader.h"
+#include "platform/core/number_text.h"
 #include "platform/core/text_encoding.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ constexpr char Usage[] = R"(      --mqtt URL      also publish every frame to th
 
 std::optional<std::uint16_t> ParsePort(std::string_view text)
 {
-    const auto port = ParseWholeInteger(text, 1, 65535);
+    const auto port = platform::ParseWholeInteger(text, 1, 65535);
     if (!port)
         return std::nullopt;
     return static_cast<std::uint16_t>(*port);

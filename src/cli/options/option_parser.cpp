@@ -2,9 +2,6 @@
 
 #include "platform/core/crt.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace cli {
 
 namespace {
@@ -95,26 +92,6 @@ std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::st
     return operands;
 }
 
-std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max)
-{
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseWholeNumber(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::function<std::string(std::string_view)> TextInto(std::string& target, const char* what)
@@ -130,7 +107,7 @@ std::function<std::string(std::string_view)> TextInto(std::string& target, const
 std::function<std::string(std::string_view)> NumberInto(double& target, double min, double max, const char* what)
 {
     return [&target, min, max, what](std::string_view value) -> std::string {
-        const auto parsed = ParseWholeNumber(value);
+        const auto parsed = platform::ParseWholeNumber(value);
         if (!parsed || *parsed < min || *parsed > max)
             return std::string(what) + " must be a number from " + platform::FormatG(min) + " to "
                 + platform::FormatG(max) + ", not " + Quoted(value);

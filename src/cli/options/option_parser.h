@@ -3,6 +3,8 @@
 // in a table and this parser applies them.
 #pragma once
 
+#include "platform/core/number_text.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,12 +29,6 @@ OptionRow FlagOption(char shortName, std::string_view longName, bool& target);
 std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::string_view>& arguments,
                                                        const std::vector<OptionRow>& table, std::string& error);
 
-// A whole text that is a decimal integer within [min, max]; nothing otherwise.
-std::optional<long long> ParseWholeInteger(std::string_view text, long long min, long long max);
-
-// A whole text that is a finite decimal number; nothing otherwise.
-std::optional<double> ParseWholeNumber(std::string_view text);
-
 // The text in double quotes, as error messages show what the user gave.
 std::string Quoted(std::string_view text);
 
@@ -42,7 +38,7 @@ template <typename Integer>
 std::function<std::string(std::string_view)> WholeInto(Integer& target, long long min, long long max, const char* what)
 {
     return [&target, min, max, what](std::string_view value) -> std::string {
-        const auto parsed = ParseWholeInteger(value, min, max);
+        const auto parsed = platform::ParseWholeInteger(value, min, max);
         if (!parsed)
             return std::string(what) + " must be a whole number from " + std::to_string(min) + " to "
                 + std::to_string(max) + ", not " + Quoted(value);

@@ -1,6 +1,7 @@
 #include "cli/options/plot_options.h"
 
 #include "cli/options/option_parser.h"
+#include "platform/core/number_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,9 +82,10 @@ std::function<std::string(std::string_view)> SizeInto(int& width, int& height)
 {
     return [&width, &height](std::string_view value) -> std::string {
         const std::size_t x = value.find('x');
-        const auto w = ParseWholeInteger(value.substr(0, x), MinimumWidth, MaximumSide);
-        const auto h = x == std::string_view::npos ? std::nullopt
-                                                   : ParseWholeInteger(value.substr(x + 1), MinimumHeight, MaximumSide);
+        const auto w = platform::ParseWholeInteger(value.substr(0, x), MinimumWidth, MaximumSide);
+        const auto h = x == std::string_view::npos
+            ? std::nullopt
+            : platform::ParseWholeInteger(value.substr(x + 1), MinimumHeight, MaximumSide);
         if (!w || !h)
             return "the size must be WIDTHxHEIGHT in pixels, " + std::to_string(MinimumWidth) + " to "
                 + std::to_string(MaximumSide) + " wide and " + std::to_string(MinimumHeight) + " to "

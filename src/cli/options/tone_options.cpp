@@ -4,6 +4,7 @@
 #include "platform/audio/recording/frame_source.h"
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/crt.h"
+#include "platform/core/number_text.h"
 
 #include <cmath>
 
@@ -58,14 +59,14 @@ constexpr long long MaximumChannels = 8;
 long long GapMilliseconds(std::string_view value)
 {
     if (value.size() > 1 && value.back() == 's' && value[value.size() - 2] != 'm') {
-        const auto seconds = ParseWholeNumber(value.substr(0, value.size() - 1));
+        const auto seconds = platform::ParseWholeNumber(value.substr(0, value.size() - 1));
         if (!seconds || *seconds < 0 || *seconds * 1000.0 > static_cast<double>(MaximumMs))
             return -1;
         return std::llround(*seconds * 1000.0);
     }
     if (value.size() > 2 && value.substr(value.size() - 2) == "ms")
         value.remove_suffix(2);
-    return ParseWholeInteger(value, 0, MaximumMs).value_or(-1);
+    return platform::ParseWholeInteger(value, 0, MaximumMs).value_or(-1);
 }
 
 std::string ToneOptionsError(const tonegen::ToneOptions& tone)
@@ -150,7 +151,7 @@ std::optional<ToneCommand> ParseToneOptions(const std::vector<std::string_view>&
         {0, "twist", true, NumberInto(t.twistDb, -40.0, 40.0, "the twist in dB")},
         {0, "offset", true,
          [&](std::string_view value) -> std::string {
-             const auto offset = ParseWholeNumber(value);
+             const auto offset = platform::ParseWholeNumber(value);
              if (!offset)
                  return "the frequency offset must be a number of hertz, not " + Quoted(value);
              t.frequencyOffsetHz = *offset;

@@ -2,6 +2,7 @@
 
 #include "cli/options/option_parser.h"
 #include "platform/core/crt.h"
+#include "platform/core/number_text.h"
 #include "platform/core/text_encoding.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ std::string CountError(std::size_t given, std::int32_t count)
 std::int32_t EncodeValue(std::string_view text, std::int32_t index, const settings::TelemetryParameter& parameter,
                          std::string& error)
 {
-    const auto value = ParseWholeNumber(text);
+    const auto value = platform::ParseWholeNumber(text);
     if (!value) {
         error = "the value \"" + std::string(text) + "\" for " + Describe(index, parameter) + " is not a number";
         return -1;

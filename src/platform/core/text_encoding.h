@@ -28,8 +28,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // The code points of UTF-8 text; nothing when it holds a malformed sequence.
 std::optional<std::u32string> Utf8CodePoints(std::string_view utf8);
 
-// Bytes that should be ASCII text (a field read from a file) in double quotes, as a message
-// shows them: printable ASCII as it is, every other byte as \xNN.
+// Bytes of unknown origin (a field read from a file, a stored setting) in double quotes, as a
+// message shows them wherever it goes (a message box, a terminal): printable ASCII as it is,
+// every other byte as \xNN.
 std::string QuotedBytes(std::string_view bytes);
 
 } // namespace platform

@@ -101,8 +101,10 @@ std::optional<PostedMessage> HeadlessWindow::takeMessage(std::chrono::millisecon
 
 void HeadlessWindow::setItemText(int id, std::string_view text)
 {
-    if (HeadlessControl* control = item(id))
+    if (HeadlessControl* control = item(id)) {
         control->text = text;
+        control->textSelected = false;
+    }
 }
 
 std::string HeadlessWindow::itemText(int id, std::size_t bufferSize)
@@ -125,8 +127,21 @@ void HeadlessWindow::enableItem(int id, bool enabled)
 
 void HeadlessWindow::appendEditText(int id, std::string_view text)
 {
-    if (HeadlessControl* control = item(id))
+    if (HeadlessControl* control = item(id)) {
         control->text += text;
+        control->textSelected = false;
+    }
+}
+
+void HeadlessWindow::focusEdit(int id)
+{
+    HeadlessControl* control = item(id);
+    if (control == nullptr)
+        return;
+    for (HeadlessControl& other : controls_)
+        other.focused = false;
+    control->focused = true;
+    control->textSelected = true;
 }
 
 int HeadlessWindow::listAddString(int id, std::string_view text)

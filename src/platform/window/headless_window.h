@@ -35,6 +35,8 @@ struct HeadlessControl {
     bool visible = true;
     bool enabled = true;
     bool fixedPitchFont = false;
+    bool focused = false;      // where the program put the focus: a headless window takes no keys
+    bool textSelected = false; // all of the text, since the focus was put there and the text kept
     std::vector<std::string> listItems;
     std::vector<std::pair<std::string, std::intptr_t>> comboItems;
     int selection = CB_ERR;
@@ -77,6 +79,7 @@ public:
     void showItem(int id, bool visible) override;
     void enableItem(int id, bool enabled) override;
     void appendEditText(int id, std::string_view text) override;
+    void focusEdit(int id) override;
     int listAddString(int id, std::string_view text) override;
     int listCount(int id) override;
     void listSetSelection(int id, int index) override;

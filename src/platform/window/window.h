@@ -93,6 +93,9 @@ public:
     virtual void enableItem(int id, bool enabled) = 0;
     // Appends at the end of an edit's text (the caret of a display-only edit stays there).
     virtual void appendEditText(int id, std::string_view text) = 0;
+    // Puts the keyboard focus on an edit with all of its text selected, as a dialog marks a
+    // field for the user to correct.
+    virtual void focusEdit(int id) = 0;
 
     // An unsorted list box.
     virtual int listAddString(int id, std::string_view text) = 0;

@@ -1,5 +1,4 @@
 #include "cli/options/decode_options.h"
-#include "cli/options/option_parser.h"
 #include "support/value_or_error.h"
 
 #include <gtest/gtest.h>
@@ -101,19 +100,6 @@ TEST(DecodeOptions, HelpVersionAndDeviceListNeedNoInput)
     const auto r = Parse({"--list-devices"});
     EXPECT_TRUE(r.value.listDevices);
     EXPECT_EQ(r.error, "");
-}
-
-TEST(OptionParser, StrictNumbers)
-{
-    EXPECT_EQ(ParseWholeInteger("42", 0, 100), 42);
-    EXPECT_FALSE(ParseWholeInteger("", 0, 100));
-    EXPECT_FALSE(ParseWholeInteger(" 42", 0, 100));
-    EXPECT_FALSE(ParseWholeInteger("101", 0, 100));
-    EXPECT_FALSE(ParseWholeInteger("99999999999999999999999", 0, 100));
-    EXPECT_EQ(ParseWholeNumber("-3.5"), -3.5);
-    EXPECT_EQ(ParseWholeNumber("+2e3"), 2000.0);
-    EXPECT_FALSE(ParseWholeNumber("nan"));
-    EXPECT_FALSE(ParseWholeNumber("1.5dB"));
 }
 
 TEST(DecodeOptions, TheClockIsTheAudiosUnlessTheInputIsLiveOrPacedOrTheUserSaysOtherwise)

@@ -116,9 +116,23 @@ TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
         EXPECT_FALSE(platform::Utf8CodePoints(malformed).has_value()) << malformed;
 }
 
-TEST(TextEncoding, QuotedBytesShowEveryByteThatIsNoPrintableCharacterInHex)
+TEST(TextEncoding, QuotedBytesShowAllButPrintableAsciiAsHex)
 {
-    EXPECT_EQ(platform::QuotedBytes("2026-06-01"), "\"2026-06-01\"");
-    EXPECT_EQ(platform::QuotedBytes(std::string("20\x1B[2J\0\x7F\xFF", 9)), "\"20\\x1B[2J\\x00\\x7F\\xFF\"");
-    EXPECT_EQ(platform::QuotedBytes(""), "\"\"");
+    const struct {
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"abc", "\"abc\""},
+        {"", "\"\""},
+        {"1.5\n", "\"1.5\\x0A\""},
+        {"\x1B[2J", "\"\\x1B[2J\""},
+        {"\xB0"
+         "C",
+         "\"\\xB0C\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+        {"~\x7F", "\"~\\x7F\""},
+        {"20\xFF", "\"20\\xFF\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::QuotedBytes(c.bytes), c.shown) << c.shown;
 }

@@ -15,6 +15,9 @@
 #include "platform/core/text_encoding.h"
 #include "platform/window/dialog.h"
 #include "resources/resources.h"
+#include "settings/parameter_table.h"
+#include "settings/parameters_dialog.h"
+#include "settings/settings_store.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
@@ -538,6 +541,122 @@ TYPED_TEST_P(WindowConformance, EnterInAFocusedEditIsTheDefaultButtonOfTheParame
     EXPECT_EQ(Commands(), (std::vector<WParam>{IDOK, IDCANCEL}));
 }
 
+TYPED_TEST_P(WindowConformance, TheProgramPutsTheFocusOnAnEditWithItsTextSelected)
+{
+    auto& d = this->backend;
+    const int offset = resources::FirstParameterEdit + 1;
+    const int units = resources::FirstParameterEdit + 7;
+    this->Run(resources::ParametersDialog, [&](WindowHandle dialog) {
+        dialog->setItemText(offset, "1,5");
+        dialog->setItemText(units,
+                            "\xB0"
+                            "C");
+        dialog->focusEdit(offset);
+        EXPECT_EQ(d.focusedItem(dialog), offset);
+        EXPECT_EQ(d.selectedText(dialog, offset), u"1,5");
+        dialog->focusEdit(units);
+        EXPECT_EQ(d.focusedItem(dialog), units);
+        EXPECT_EQ(d.selectedText(dialog, units), u"°C");
+        dialog->post(FinishMessage, IDOK, 0);
+    });
+}
+
+// Typed into a field of the Parameters dialog, then OK: what is not a number is refused with a
+// message naming the field and the text, the field is marked, and nothing is stored.
+TYPED_TEST_P(WindowConformance, TheParametersDialogRefusesWhatIsNotANumber)
+{
+    auto& d = this->backend;
+    const bool modal = this->Can.modalMessageBoxes.shown;
+    if (!modal)
+        NotAsked(this->Can.modalMessageBoxes);
+    if (!this->Can.typing.shown)
+        NotAsked(this->Can.typing);
+    const int firstOffset = resources::FirstParameterEdit + 1;
+    const struct {
+        int edit;
+        std::string typed;
+        std::string message; // empty: accepted
+    } cases[] = {
+        {firstOffset, "abc", "The offset of parameter 1 must be a number such as -1.5 or 2e-3, not \"abc\"."},
+        {firstOffset + 1, "1,5", "The multiplier of parameter 1 must be a number such as -1.5 or 2e-3, not \"1,5\"."},
+        {firstOffset + 4, "2e400", "The offset of parameter 2 must be a number such as -1.5 or 2e-3, not \"2e400\"."},
+        {firstOffset + 17, "", "The multiplier of parameter 5 must be a number such as -1.5 or 2e-3, not \"\"."},
+        {firstOffset + 8, "inf", "The offset of parameter 3 must be a number such as -1.5 or 2e-3, not \"inf\"."},
+        {firstOffset + 9, " 1", "The multiplier of parameter 3 must be a number such as -1.5 or 2e-3, not \" 1\"."},
+        {firstOffset + 12, "1234567890.12345678901234567890",
+         "The offset of parameter 4 must be at most 29 characters long, not \"1234567890.12345678901234567890\"."},
+        {resources::NumParametersEdit, "3abc",
+         "The number of parameters must be a whole number from 1 to 5, not \"3abc\"."},
+        {resources::NumParametersEdit, "2.0",
+         "The number of parameters must be a whole number from 1 to 5, not \"2.0\"."},
+        {firstOffset, "-1.5", ""},
+        {firstOffset + 1, "2e-3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.typed << "\" in edit " << c.edit);
+        const ProgramServices services;
+        settings::LoadParameters(TheDecoderContext()); // the defaults stored, as after a first run
+        const int storedBefore = services.registry.valuesSet();
+        ShownMessageBox box;
+        int marked = 0;
+        std::u16string selected;
+        d.onShown = [&](WindowHandle dialog, int) {
+            const auto afterTheBox = [&, dialog] {
+                d.whenTrue(
+                    dialog, [&, dialog] { return d.takesInput(dialog) && d.focusedItem(dialog) == c.edit; },
+                    [&, dialog] {
+                        marked = d.focusedItem(dialog);
+                        selected = d.selectedText(dialog, c.edit);
+                        d.click(dialog, IDCANCEL);
+                    });
+            };
+            if (!c.message.empty() && modal) {
+                d.whenMessageBoxShown(dialog, [&, dialog, afterTheBox](const ShownMessageBox& shown) {
+                    box = shown;
+                    d.answerMessageBox(dialog);
+                    afterTheBox();
+                });
+            } else if (!c.message.empty()) {
+                d.whenTrue(
+                    dialog, [&d, dialog] { return !d.lastMessageBox(dialog).text.empty(); },
+                    [&, dialog, afterTheBox] {
+                        box = d.lastMessageBox(dialog);
+                        afterTheBox();
+                    });
+            }
+            const auto pressOk = [&d, dialog] { d.click(dialog, IDOK); };
+            dialog->setItemText(c.edit, this->Can.typing.shown ? "" : c.typed);
+            if (this->Can.typing.shown) {
+                d.type(dialog, c.edit, Windows1252ToUtf16(c.typed));
+                d.whenTrue(
+                    dialog, [&, dialog] { return dialog->itemText(c.edit, 256) == c.typed; }, pressOk);
+            } else {
+                pressOk();
+            }
+        };
+        const std::intptr_t result =
+            DialogBoxParam(&this->instance, resources::ParametersDialog, nullptr, settings::ParametersDialogProc, 0);
+        char stored[settings::SettingSize] = {};
+        if (c.message.empty()) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(services.registry.valuesSet() - storedBefore, 21);
+            EXPECT_EQ(settings::ReadSetting(c.edit == firstOffset ? "ParameterOffset1" : "ParameterMultiplier1", stored,
+                                            sizeof stored),
+                      1);
+            EXPECT_EQ(stored, c.typed);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(box.text, Windows1252ToUtf16(c.message));
+        EXPECT_EQ(box.caption, u"KORVALE");
+        EXPECT_TRUE(box.warning);
+        EXPECT_TRUE(box.owned);
+        EXPECT_EQ(marked, c.edit);
+        EXPECT_EQ(selected, Windows1252ToUtf16(c.typed));
+        EXPECT_EQ(services.registry.valuesSet(), storedBefore) << "nothing is stored";
+    }
+}
+
 TYPED_TEST_P(WindowConformance, UserChoicesInListsAndCombosNotify)
 {
     auto& d = this->backend;
@@ -877,7 +996,8 @@ REGISTER_TYPED_TEST_SUITE_P(
     CombosKeepTheirEntriesInTheProgramsOrderWithTheirData, TheFixedPitchFontOutlivesTheProgramsHandle,
     TheMenuIsTheTemplatesAndItsItemsSendTheirCommands, InputReachesTheProcedureInOrderBetweenInitDialogAndDestroy,
     EnterEscapeAndTheCloseBoxBecomeCommands, EveryWayOutOfTheAboutBoxIsItsDefaultButtonOrCancel,
-    EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, UserChoicesInListsAndCombosNotify,
+    EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, TheProgramPutsTheFocusOnAnEditWithItsTextSelected,
+    TheParametersDialogRefusesWhatIsNotANumber, UserChoicesInListsAndCombosNotify,
     PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
     MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
     DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,

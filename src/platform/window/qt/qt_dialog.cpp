@@ -296,6 +296,18 @@ void QtDialog::appendEditText(int id, std::string_view text)
     }
 }
 
+void QtDialog::focusEdit(int id)
+{
+    QWidget* widget = itemWidget(id);
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setFocus(Qt::OtherFocusReason);
+        line->selectAll();
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+}
+
 int QtDialog::listAddString(int id, std::string_view text)
 {
     auto* list = qobject_cast<QListWidget*>(itemWidget(id));

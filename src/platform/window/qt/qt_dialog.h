@@ -45,6 +45,7 @@ public:
     void showItem(int id, bool visible) override;
     void enableItem(int id, bool enabled) override;
     void appendEditText(int id, std::string_view text) override;
+    void focusEdit(int id) override;
     int listAddString(int id, std::string_view text) override;
     int listCount(int id) override;
     void listSetSelection(int id, int index) override;

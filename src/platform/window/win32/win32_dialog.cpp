@@ -227,6 +227,16 @@ void Win32Dialog::appendEditText(int id, std::string_view text)
     SendMessageW(control, EM_SCROLLCARET, 0, 0);
 }
 
+void Win32Dialog::focusEdit(int id)
+{
+    const HWND control = Handle(itemHandle(id));
+    if (control == nullptr)
+        return;
+    // As Tab moves the focus: the dialog manager keeps its default button right.
+    SendMessageW(Handle(window_.load()), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
 int Win32Dialog::listAddString(int id, std::string_view text)
 {
     const HWND control = Handle(itemHandle(id));
