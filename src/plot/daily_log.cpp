@@ -1,6 +1,7 @@
 #include "plot/daily_log.h"
 
 #include "platform/core/crt.h"
+#include "platform/core/text_encoding.h"
 #include "resources/product.h"
 
 #include <algorithm>
@@ -18,23 +19,13 @@ constexpr std::size_t ShownLength = 40; // of a field quoted in a message
 constexpr std::string_view EventKinds[] = {"Open   ", "Start  ", "Stop  ", "Close  "};
 constexpr std::string_view DataKind = "Data   ";
 
-// A field in quotes as a message shows it: printable ASCII as it is, other bytes as \xNN,
-// and a long field cut short.
+// A field in quotes as a message shows it, a long field cut short.
 std::string Shown(std::string_view field)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string text = "\"";
-    for (std::size_t i = 0; i < field.size() && i < ShownLength; ++i) {
-        const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            text += field[i];
-        } else {
-            text += "\\x";
-            text += Hex[byte >> 4];
-            text += Hex[byte & 15];
-        }
-    }
-    return text + (field.size() > ShownLength ? "...\"" : "\"");
+    std::string quoted = platform::QuotedBytes(field.substr(0, ShownLength));
+    if (field.size() > ShownLength)
+        quoted.insert(quoted.size() - 1, "...");
+    return quoted;
 }
 
 ParsedLine Invalid(std::string reason)

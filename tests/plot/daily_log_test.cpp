@@ -113,6 +113,13 @@ TEST(ParseLogLine, ShowsOtherBytesOfAFieldAsHexadecimal)
     EXPECT_EQ(parsed.error, "the time zone is \"\\xB0\\x01\", not \"UTC\"");
 }
 
+TEST(ParseLogLine, ShowsALongFieldCutShort)
+{
+    const std::string zone(41, 'Z');
+    const ParsedLine parsed = plot::ParseLogLine("KORVALE v1.1,20050314 09:26:53.589," + zone + ",Open   ");
+    EXPECT_EQ(parsed.error, "the time zone is \"" + zone.substr(0, 40) + "...\", not \"UTC\"");
+}
+
 TEST(ParseDailyLog, KeepsTheDataRecordsInTheOrderOfTheFile)
 {
     const std::string text =
