@@ -1,0 +1,90 @@
+#include "watch/watch.h"
+
+#include <cmath>
+
+namespace watch {
+namespace {
+
+// The index of the value that the limit names, or -1 where the frame carries no such value.
+int ValueIndex(const FrameValues& frame, const Limit& limit)
+{
+    for (int i = 0; i < frame.count && i < MaxParameters; ++i) {
+        if (frame.names[static_cast<std::size_t>(i)] == limit.parameter)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+Watch::Watch(WatchRules rules, platform::Clock& clock)
+    : rules_(std::move(rules)), clock_(clock), inAlarm_(rules_.limits.size(), false), lastHeardTick_(clock.tickCount())
+{
+}
+
+void Watch::addListener(EventListener& listener) { listeners_.push_back(&listener); }
+
+void Watch::setRules(WatchRules rules)
+{
+    rules_ = std::move(rules);
+    inAlarm_.assign(rules_.limits.size(), false);
+}
+
+void Watch::takeFrame(const FrameValues& frame)
+{
+    lastHeardTick_ = clock_.tickCount();
+    if (silent_) {
+        silent_ = false;
+        Event heard;
+        heard.kind = EventKind::Heard;
+        heard.utc = clock_.utcNow();
+        heard.frameText = frame.frameText;
+        tell(heard);
+    }
+    for (std::size_t i = 0; i < rules_.limits.size(); ++i) {
+        const Limit& limit = rules_.limits[i];
+        const int at = ValueIndex(frame, limit);
+        if (at < 0)
+            continue;
+        const double value = frame.values[static_cast<std::size_t>(at)];
+        if (!std::isfinite(value))
+            continue;
+        const bool raise = !inAlarm_[i] && !IsHealthy(limit, value);
+        const bool clear = inAlarm_[i] && IsClearOfDeadband(limit, value);
+        if (!raise && !clear)
+            continue;
+        inAlarm_[i] = raise;
+        Event event;
+        event.kind = raise ? EventKind::Alarm : EventKind::Clear;
+        event.utc = clock_.utcNow();
+        event.parameter = limit.parameter;
+        event.value = value;
+        event.unit = frame.units[static_cast<std::size_t>(at)];
+        event.limit = HealthyText(limit);
+        event.frameText = frame.frameText;
+        tell(event);
+    }
+}
+
+void Watch::checkSilence()
+{
+    if (rules_.silenceSeconds == 0 || silent_)
+        return;
+    const std::uint64_t quiet = platform::TickDifference(clock_.tickCount(), lastHeardTick_);
+    if (quiet < std::uint64_t{rules_.silenceSeconds} * 1000)
+        return;
+    silent_ = true;
+    Event event;
+    event.kind = EventKind::Silent;
+    event.utc = clock_.utcNow();
+    event.silenceSeconds = rules_.silenceSeconds;
+    tell(event);
+}
+
+void Watch::tell(const Event& event)
+{
+    for (EventListener* listener : listeners_)
+        listener->onWatchEvent(event);
+}
+
+} // namespace watch
