@@ -1,5 +1,6 @@
 #include "watch/watch.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace watch {
@@ -15,10 +16,16 @@ int ValueIndex(const FrameValues& frame, const Limit& limit)
     return -1;
 }
 
+// The UTC time `earlierMs` before `utc`.
+platform::SystemTime UtcBefore(const platform::SystemTime& utc, std::uint32_t earlierMs)
+{
+    return platform::ToSystemTime(platform::ToUtcMilliseconds(utc) - std::chrono::milliseconds(earlierMs));
+}
+
 } // namespace
 
-Watch::Watch(WatchRules rules, platform::Clock& clock)
-    : rules_(std::move(rules)), clock_(clock), inAlarm_(rules_.limits.size(), false), lastHeardTick_(clock.tickCount())
+Watch::Watch(WatchRules rules, std::uint32_t startTick)
+    : rules_(std::move(rules)), inAlarm_(rules_.limits.size(), false), lastHeardTick_(startTick)
 {
 }
 
@@ -30,14 +37,15 @@ void Watch::setRules(WatchRules rules)
     inAlarm_.assign(rules_.limits.size(), false);
 }
 
-void Watch::takeFrame(const FrameValues& frame)
+void Watch::takeFrame(const FrameValues& frame, const Moment& moment)
 {
-    lastHeardTick_ = clock_.tickCount();
+    checkSilence(moment);
+    lastHeardTick_ = moment.tick;
     if (silent_) {
         silent_ = false;
         Event heard;
         heard.kind = EventKind::Heard;
-        heard.utc = clock_.utcNow();
+        heard.utc = moment.utc;
         heard.frameText = frame.frameText;
         tell(heard);
     }
@@ -56,7 +64,7 @@ void Watch::takeFrame(const FrameValues& frame)
         inAlarm_[i] = raise;
         Event event;
         event.kind = raise ? EventKind::Alarm : EventKind::Clear;
-        event.utc = clock_.utcNow();
+        event.utc = moment.utc;
         event.parameter = limit.parameter;
         event.value = value;
         event.unit = frame.units[static_cast<std::size_t>(at)];
@@ -66,17 +74,18 @@ void Watch::takeFrame(const FrameValues& frame)
     }
 }
 
-void Watch::checkSilence()
+void Watch::checkSilence(const Moment& now)
 {
     if (rules_.silenceSeconds == 0 || silent_)
         return;
-    const std::uint64_t quiet = platform::TickDifference(clock_.tickCount(), lastHeardTick_);
-    if (quiet < std::uint64_t{rules_.silenceSeconds} * 1000)
+    const std::uint32_t quiet = platform::TickDifference(now.tick, lastHeardTick_);
+    const std::uint32_t silenceMs = rules_.silenceSeconds * 1000;
+    if (quiet < silenceMs)
         return;
     silent_ = true;
     Event event;
     event.kind = EventKind::Silent;
-    event.utc = clock_.utcNow();
+    event.utc = UtcBefore(now.utc, quiet - silenceMs);
     event.silenceSeconds = rules_.silenceSeconds;
     tell(event);
 }

@@ -56,14 +56,16 @@ std::vector<std::string> EventsOf(const std::vector<const char*>& limitTexts, st
     }
     rules.silenceSeconds = silenceSeconds;
     platform::VirtualClock clock(0xFFFFF000u, std::chrono::sys_days{std::chrono::year{2026} / 6 / 1});
-    watch::Watch watch(rules, clock);
+    watch::Watch watch(rules, clock.tickCount());
     EventsSeen events;
     watch.addListener(events);
     for (const Step& step : steps) {
         clock.advance(std::chrono::milliseconds(step.afterMs));
+        const watch::Moment now{clock.tickCount(), clock.utcNow()};
         if (step.values)
-            watch.takeFrame(Frame(*step.values));
-        watch.checkSilence();
+            watch.takeFrame(Frame(*step.values), now);
+        else
+            watch.checkSilence(now);
     }
     return events.seen;
 }
@@ -129,11 +131,16 @@ TEST(Watch, GivesTheEventsOfEachSequence)
          10,
          {{6000, {{20, 5, -90}}}, {6000, {{20, 5, -90}}}, {9000, std::nullopt}, {1000, std::nullopt}},
          {"00:00:22.000 silent 10 s"}},
+        {"a silence checked only at the next frame is stamped when it was reached",
+         {},
+         10,
+         {{3000, {{20, 5, -90}}}, {25500, {{20, 5, -90}}}},
+         {"00:00:13.000 silent 10 s", "00:00:28.500 heard"}},
         {"one silent per silence",
          {},
          1,
          {{1000, std::nullopt}, {5000, std::nullopt}, {0, {{20, 5, -90}}}, {1500, std::nullopt}},
-         {"00:00:01.000 silent 1 s", "00:00:06.000 heard", "00:00:07.500 silent 1 s"}},
+         {"00:00:01.000 silent 1 s", "00:00:06.000 heard", "00:00:07.000 silent 1 s"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EventsOf(c.limits, c.silenceSeconds, c.steps), c.events) << c.what;

@@ -27,6 +27,13 @@ SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> ms)
     return result;
 }
 
+std::chrono::sys_time<std::chrono::milliseconds> ToUtcMilliseconds(const SystemTime& utc)
+{
+    using namespace std::chrono;
+    const sys_days date = year{utc.year} / month{utc.month} / day{utc.day};
+    return date + hours{utc.hour} + minutes{utc.minute} + seconds{utc.second} + milliseconds{utc.milliseconds};
+}
+
 std::string FormatIsoUtc(const SystemTime& utc)
 {
     return FormatZeroFilled(utc.year, 4) + "-" + FormatZeroFilled(utc.month, 2) + "-" + FormatZeroFilled(utc.day, 2)

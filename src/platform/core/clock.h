@@ -26,6 +26,9 @@ SystemTime ToSystemTime(std::chrono::system_clock::time_point utc);
 // nanoseconds (1678 to 2262).
 SystemTime ToSystemTime(std::chrono::sys_time<std::chrono::milliseconds> utc);
 
+// The moment a SystemTime names, to the millisecond.
+std::chrono::sys_time<std::chrono::milliseconds> ToUtcMilliseconds(const SystemTime& utc);
+
 // ISO 8601 to the millisecond: 2026-12-22T09:26:53.589Z
 std::string FormatIsoUtc(const SystemTime& utc);
 
