@@ -44,8 +44,13 @@ public:
     std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
     {
         const std::int64_t got = source_->readShorts(frames, maxFrames);
-        if (counted(got, maxFrames) && rate() == CaptureRate)
-            expected_.insert(expected_.end(), frames, frames + got);
+        if (counted(got, maxFrames) && rate() == CaptureRate) {
+            // The samples as a float read would give them, full scale 1.0, for the same mean.
+            std::vector<float> asFloats(static_cast<std::size_t>(got) * channels());
+            std::transform(frames, frames + asFloats.size(), asFloats.begin(),
+                           [](std::int16_t sample) { return static_cast<float>(sample) / 32768.0f; });
+            keepExpected(asFloats.data(), static_cast<std::size_t>(got));
+        }
         return got;
     }
 

@@ -43,6 +43,7 @@ bool WriteRecordings(const fs::path& folder)
     const Recording recordings[] = {
         {"mono-11025.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 11025},
         {"stereo-8000.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000},
+        {"stereo-11025.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 11025}, // 16-bit frames mixed at the capture rate
         {"float-22050.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 22050},
         {"ima-adpcm-11025.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 11025},
         {"mono-44100.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100},
