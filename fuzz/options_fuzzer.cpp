@@ -15,7 +15,9 @@
 #include "support/memory_registry.h"
 #include "support/service_scopes.h"
 #include "tonegen/tone_generator.h"
+#include "watch/watch.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,16 @@ void CheckDecode(const std::vector<std::string_view>& arguments)
         Require(o.input.empty(), "korvale-decode: standard input has no path");
     if (cli::IsLiveInput(o.inputKind))
         Require(!o.input.empty(), "korvale-decode: a live input names its device");
+    for (const watch::Limit& limit : o.watch.limits) {
+        Require(!limit.parameter.empty(), "korvale-decode: every limit names a parameter");
+        Require(std::isfinite(limit.low) && std::isfinite(limit.high) && limit.deadband >= 0.0,
+                "korvale-decode: a limit's bounds are numbers, its deadband not below 0");
+        Require(limit.healthy != watch::Healthy::Inside || limit.low + limit.deadband <= limit.high - limit.deadband,
+                "korvale-decode: a limit leaves values to clear in");
+    }
+    if (o.watch.silenceSeconds)
+        Require(*o.watch.silenceSeconds >= 1 && *o.watch.silenceSeconds <= watch::MaxSilenceSeconds,
+                "korvale-decode: the silence time is 1 s to a week");
 }
 
 // The parameter table of a fresh machine, as korvale-tone would load it.

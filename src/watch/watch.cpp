@@ -80,7 +80,9 @@ void Watch::checkSilence(const Moment& now)
         return;
     const std::uint32_t quiet = platform::TickDifference(now.tick, lastHeardTick_);
     const std::uint32_t silenceMs = rules_.silenceSeconds * 1000;
-    if (quiet < silenceMs)
+    // A moment before the last frame's (checked late, with the frame taken already) reads as
+    // nearly 2^32 ms; it is no silence.
+    if (quiet < silenceMs || quiet > MaxSilenceSeconds * 1000u)
         return;
     silent_ = true;
     Event event;

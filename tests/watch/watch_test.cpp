@@ -1,5 +1,5 @@
-// The watch's rules as sequences of frames and quiet time on a virtual receive clock, each with
-// the events it must give.
+// The watch's rules as sequences of frames and quiet time on the receive clock, each with the
+// events it must give.
 #include "watch/watch.h"
 
 #include "platform/core/crt.h"
@@ -14,7 +14,8 @@ namespace {
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN(); // the frame has no such value
 
-// Milliseconds after the previous step, then a frame of PA Temp, PA Power and RSSI, or none.
+// Milliseconds after the previous step (before it, where negative), then a frame of PA Temp, PA Power and RSSI, or
+// none.
 struct Step {
     int afterMs;
     std::optional<std::array<double, 3>> values;
@@ -55,13 +56,17 @@ std::vector<std::string> EventsOf(const std::vector<const char*>& limitTexts, st
         rules.limits.push_back(*watch::ParseLimit(text, error));
     }
     rules.silenceSeconds = silenceSeconds;
-    platform::VirtualClock clock(0xFFFFF000u, std::chrono::sys_days{std::chrono::year{2026} / 6 / 1});
-    watch::Watch watch(rules, clock.tickCount());
+    constexpr std::uint32_t StartTick = 0xFFFFF000u; // 4096 ms before the tick counter wraps
+    const std::chrono::sys_time<std::chrono::milliseconds> startUtc{
+        std::chrono::sys_days{std::chrono::year{2026} / 6 / 1}};
+    watch::Watch watch(rules, StartTick);
     EventsSeen events;
     watch.addListener(events);
+    std::int64_t elapsedMs = 0;
     for (const Step& step : steps) {
-        clock.advance(std::chrono::milliseconds(step.afterMs));
-        const watch::Moment now{clock.tickCount(), clock.utcNow()};
+        elapsedMs += step.afterMs;
+        const watch::Moment now{static_cast<std::uint32_t>(StartTick + static_cast<std::uint64_t>(elapsedMs)),
+                                platform::ToSystemTime(startUtc + std::chrono::milliseconds(elapsedMs))};
         if (step.values)
             watch.takeFrame(Frame(*step.values), now);
         else
@@ -136,6 +141,11 @@ TEST(Watch, GivesTheEventsOfEachSequence)
          10,
          {{3000, {{20, 5, -90}}}, {25500, {{20, 5, -90}}}},
          {"00:00:13.000 silent 10 s", "00:00:28.500 heard"}},
+        {"a moment before the last frame's, checked late, is no silence",
+         {},
+         10,
+         {{0, {{20, 5, -90}}}, {-500, std::nullopt}, {-20000, std::nullopt}},
+         {}},
         {"one silent per silence",
          {},
          1,

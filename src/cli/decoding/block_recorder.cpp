@@ -13,6 +13,7 @@ BlockRecorder::BlockRecorder(std::unique_ptr<platform::ReplacementFile> spectrum
 void BlockRecorder::blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick,
                                   std::int32_t detectionLevel)
 {
+    lastArrivalTick_.store(arrivalTick);
     const std::uint64_t index = blocks_.fetch_add(1);
     if (spectrum_ == nullptr || failed_.load(std::memory_order_relaxed))
         return;

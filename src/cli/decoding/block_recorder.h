@@ -22,6 +22,8 @@ public:
     void blockAnalysed(const std::int32_t* magnitudes, std::uint32_t arrivalTick, std::int32_t detectionLevel) override;
 
     std::uint64_t blocks() const { return blocks_.load(); }
+    // The arrival tick of the last block counted, once there is one.
+    std::uint32_t lastArrivalTick() const { return lastArrivalTick_.load(); }
     // The message for a row that could not be written, with the path and the system's reason:
     // once, as soon as it happened; empty otherwise.
     std::string untoldFailure();
@@ -35,7 +37,8 @@ private:
     std::unique_ptr<platform::ReplacementFile> spectrum_;
     std::string path_;
     std::atomic<std::uint64_t> blocks_{0};
-    std::atomic<bool> failed_{false}; // set once the spectrum's failure() holds its reason
+    std::atomic<std::uint32_t> lastArrivalTick_{0}; // stored before the block is counted
+    std::atomic<bool> failed_{false};               // set once the spectrum's failure() holds its reason
     bool told_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "cli/decoding/recording_timeline.h"
 #include "cli/decoding/timeline_start.h"
 #include "cli/options/program_messages.h"
+#include "cli/outputs/event_output.h"
 #include "cli/outputs/frame_output.h"
 #include "cli/outputs/frame_report.h"
 #include "cli/outputs/line_output.h"
@@ -22,6 +23,7 @@
 #include "platform/core/installed.h"
 #include "settings/parameter_table.h"
 #include "telemetry/telemetry_decoder.h"
+#include "watch/watch.h"
 
 #include <memory>
 #include <optional>
@@ -42,13 +44,19 @@ void PrintError(std::FILE* errors, const std::string& message)
     std::fprintf(errors, "%s: %s\n", Program, message.c_str());
 }
 
-// Frames go to the terminal; the window's key panes and fields have no counterpart there.
-class TerminalDisplay final : public telemetry::TelemetryDisplay {
+// Frames go to the terminal, each followed by the watch's events that it raised; the window's
+// key panes and fields have no counterpart there.
+class TerminalDisplay final : public telemetry::TelemetryDisplay, public watch::EventListener {
 public:
     TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing)
         : context_(context), out_(out), json_(json), publishing_(publishing)
     {
     }
+
+    // The watch that takes each frame, none when nothing is watched.
+    void watchWith(watch::Watch* watch) { watch_ = watch; }
+    // The tick of the key being decoded: a frame's moment is its last key's.
+    void setKeyTick(std::uint32_t tick) { keyTick_ = tick; }
 
     void appendKey(char) override {}
     void appendDigit(char) override {}
@@ -59,17 +67,35 @@ public:
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
         const FrameReport report = MakeFrameReport(context_, frame);
+        const watch::Moment moment{keyTick_, report.utc};
+        if (watch_ != nullptr)
+            watch_->checkSilence(moment); // a silence it ends comes before it
         out_.print(FormatFrameLine(report, json_));
         if (publishing_ != nullptr)
             publishing_->publish(report);
+        if (watch_ != nullptr)
+            watch_->takeFrame(WatchedValues(report), moment);
     }
+
+    void onWatchEvent(const watch::Event& event) override { out_.print(FormatEventLine(event, json_)); }
 
 private:
     DecoderContext& context_;
     LineOutput& out_;
     bool json_;
     TelemetryPublishing* publishing_; // none without --mqtt
+    watch::Watch* watch_ = nullptr;
+    std::uint32_t keyTick_ = 0;
 };
+
+// The parameters' names in use, as the limits name them.
+std::vector<std::string> ParameterNames(const DecoderContext& context)
+{
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < context.NumParameters && i < settings::MaxParameters; ++i)
+        names.emplace_back(context.parameters[i].name);
+    return names;
+}
 
 // Raw PCM carries no rate: a run that heard no key in it may have read it at the wrong one.
 std::string NoKeyInRawInput(std::uint32_t rate)
@@ -126,6 +152,11 @@ public:
     int run(platform::InputEndSignal& end, platform::DecoderInput& input, BlockRecorder& recorder)
     {
         context_.MainWindowHandle = &window_;
+        settings::LoadParameters(context_);
+        if (!startWatch()) {
+            context_.MainWindowHandle = nullptr;
+            return 2;
+        }
         if (!options_.noLog) {
             eventlog::OpenEventLog(context_, &window_, LogRuleOf(options_));
             if (context_.logFile == nullptr) {
@@ -134,7 +165,6 @@ public:
                 return 1;
             }
         }
-        settings::LoadParameters(context_);
         context_.ThresholdFactor = options_.threshold;
         context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
@@ -151,6 +181,38 @@ public:
     }
 
 private:
+    // The watch of the limits and silence time given, when there are any; false, with the usage
+    // error told, when a limit names no parameter of the table.
+    bool startWatch()
+    {
+        watch::WatchRules rules{options_.watch.limits, options_.watch.silenceSeconds.value_or(0)};
+        if (std::string error; !watch::NamesKnownParameters(rules.limits, ParameterNames(context_), error)) {
+            ReportUsageError(Program, "--limit: " + error, errors_);
+            return false;
+        }
+        if (rules.limits.empty() && rules.silenceSeconds == 0)
+            return true;
+        watch_.emplace(std::move(rules), platform::CurrentClock().tickCount());
+        watch_->addListener(display_);
+        display_.watchWith(&*watch_);
+        return true;
+    }
+
+    // Silence up to the last block analysed, once every key from it has been decoded: the
+    // worker posts a block's key before it counts the block, so none can come later with an
+    // earlier tick.
+    void watchSilence(const BlockRecorder& recorder)
+    {
+        if (!watch_ || recorder.blocks() == 0)
+            return;
+        const std::uint32_t tick = recorder.lastArrivalTick();
+        while (const auto message = window_.takeMessage())
+            dispatch(*message);
+        if (timeline_ != nullptr)
+            timeline_->showMomentOf(tick);
+        watch_->checkSilence({tick, platform::CurrentClock().utcNow()});
+    }
+
     int StartFailed(platform::DecoderInput& input)
     {
         const std::string why = input.error();
@@ -167,6 +229,7 @@ private:
         while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
             if (const auto message = window_.takeMessage(LoopWait))
                 dispatch(*message);
+            watchSilence(recorder);
             showProgress(recorder);
             tellSpectrumFailure(recorder);
         }
@@ -178,6 +241,7 @@ private:
         context_.WakeEvent.reset();
         while (const auto message = window_.takeMessage())
             dispatch(*message);
+        watchSilence(recorder);
         if (timeline_ != nullptr)
             timeline_->showLatest(); // Stop and Close at the end of what was decoded
         eventlog::WriteStopRecord(context_);
@@ -202,6 +266,7 @@ private:
             results_.print(FormatKeyLine(key, tick, options_.json));
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
+        display_.setKeyTick(tick);
         telemetry::DecodeKey(context_, display_, key, tick);
     }
 
@@ -238,6 +303,7 @@ private:
     ConsoleWindow window_;
     LineOutput results_;
     TerminalDisplay display_;
+    std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;
     std::uint64_t keysHeard_ = 0;
 };

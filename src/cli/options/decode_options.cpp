@@ -131,7 +131,8 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
 
 std::string DecodeUsage()
 {
-    return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions + MqttUsage() + MqttWaitUsage + UsageEnd;
+    return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions + WatchUsage() + MqttUsage()
+        + MqttWaitUsage + UsageEnd;
 }
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
@@ -163,6 +164,7 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         FlagOption('V', "version", o.version),
         {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
     };
+    AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
     const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
     if (!operands)

@@ -3,6 +3,7 @@
 
 #include "cli/options/mqtt_options.h"
 #include "cli/options/start_time.h"
+#include "cli/options/watch_options.h"
 #include "context/threshold_factor.h"
 #include "platform/audio/decoder_input.h"
 
@@ -51,6 +52,7 @@ struct DecodeOptions {
     bool printKeys = false;
     bool json = false;
     std::string spectrumFile;
+    WatchOptions watch;
     MqttOptions mqtt;
     std::uint32_t mqttWaitSeconds = 10; // for the broker's acknowledgements at the end
     bool listDevices = false;

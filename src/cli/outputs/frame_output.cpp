@@ -23,8 +23,20 @@ bool IsC1Control(std::string_view utf8, std::size_t at)
         && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80;
 }
 
-// A name or units text for the terminal: UTF-8, with every byte that would be a control
-// character shown as \xNN instead, so that a stored text cannot move the cursor, clear the
+template <typename Item> std::string JsonArray(const FrameReport& frame, Item item)
+{
+    std::string out = "[";
+    for (int i = 0; i < frame.parameterCount; ++i) {
+        if (i > 0)
+            out += ',';
+        out += item(static_cast<std::size_t>(i));
+    }
+    return out + "]";
+}
+
+} // namespace
+
+// Control characters are shown, never sent: a stored text cannot move the cursor, clear the
 // screen or send the terminal a command.
 std::string TerminalText(std::string_view windows1252)
 {
@@ -39,19 +51,6 @@ std::string TerminalText(std::string_view windows1252)
     }
     return out;
 }
-
-template <typename Item> std::string JsonArray(const FrameReport& frame, Item item)
-{
-    std::string out = "[";
-    for (int i = 0; i < frame.parameterCount; ++i) {
-        if (i > 0)
-            out += ',';
-        out += item(static_cast<std::size_t>(i));
-    }
-    return out + "]";
-}
-
-} // namespace
 
 std::string JsonNumber(double value)
 {

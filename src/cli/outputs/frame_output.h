@@ -27,6 +27,10 @@ struct FrameReport {
 std::string FormatKeyLine(char key, std::uint32_t tick, bool json);
 std::string FormatFrameLine(const FrameReport& frame, bool json);
 
+// A Windows-1252 name or units text for a terminal: UTF-8, with every byte that would be a
+// control character shown as \xNN.
+std::string TerminalText(std::string_view windows1252);
+
 // The shortest text that reads back as the same double; null where JSON has no number.
 std::string JsonNumber(double value);
 
