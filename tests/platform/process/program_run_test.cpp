@@ -16,9 +16,16 @@
 #include <string>
 
 #ifdef _WIN32
+#include "platform/core/win32/windows_error.h"
 #include "windows/running_program.h"
+
+// The system's headers last, after every header of ours.
+#include <windows.h>
 #else
+#include "platform/core/system_error.h"
 #include "support/run_program.h"
+
+#include <cerrno>
 #endif
 
 using namespace std::chrono_literals;
@@ -125,7 +132,7 @@ TEST(ProgramRun, ProgramsOutputGoesToOurStandardErrorNotOutput)
 struct CheckCase {
     const char* name;
     const char* file;   // in the scratch folder; empty: the test hook
-    const char* reason; // in the error; empty: no error
+    std::string reason; // in the error; empty: no error
 };
 
 void PrintTo(const CheckCase& test, std::ostream* out) { *out << test.name; }
@@ -142,7 +149,7 @@ TEST_P(ExecutableCheck, NamesThePathAndTheReason)
 
     const std::string error = platform::ExecutableFileError(path);
 
-    if (!*check.reason) {
+    if (check.reason.empty()) {
         EXPECT_EQ(error, "");
         return;
     }
@@ -150,11 +157,12 @@ TEST_P(ExecutableCheck, NamesThePathAndTheReason)
     EXPECT_NE(error.find(check.reason), std::string::npos) << error;
 }
 
+// A missing file in the system's own words.
 #ifdef _WIN32
-const CheckCase Missing{"Missing", "no-such-hook", "cannot find the file"};
+const CheckCase Missing{"Missing", "no-such-hook", platform::WindowsErrorText(ERROR_FILE_NOT_FOUND)};
 const CheckCase NotAProgram{"NotAProgram", "notes.txt", "is not a Windows program"};
 #else
-const CheckCase Missing{"Missing", "no-such-hook", "No such file"};
+const CheckCase Missing{"Missing", "no-such-hook", platform::SystemErrorText(ENOENT)};
 const CheckCase NotAProgram{"NotExecutable", "notes.txt", "is not executable"};
 #endif
 
