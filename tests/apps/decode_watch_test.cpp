@@ -4,6 +4,7 @@
 #include "decoder_run.h"
 
 #include "plot/utc_time.h"
+#include "support/test_hook.h"
 
 #include <gmock/gmock.h>
 
@@ -116,6 +117,37 @@ TEST_F(DecodeWatch, EventsAreJsonObjectsInJsonOutput)
     EXPECT_THAT(events[5], HasSubstr("\"event\":\"clear\",\"parameter\":\"PA Temp\",\"value\":19.9"));
 }
 
+TEST_F(DecodeWatch, TheAlarmHookRunsForEveryEventInOrderBeforeTheRunEnds)
+{
+    const std::string path = recording({"65,5,-100", "20,5,-100"}, "25s");
+    const std::filesystem::path recorded = dir.file("hook");
+    std::filesystem::create_directory(recorded);
+    std::vector<std::pair<std::string, std::string>> variables = environment();
+    variables.insert(variables.end(),
+                     {{"KORVALE_TEST_HOOK_MODE", "print"}, {"KORVALE_TEST_HOOK_DIR", recorded.string()}});
+    const ProgramResult run = RunProgram(Decoder,
+                                         {"--no-log", "--start-time", "2026-06-01T10:00:00Z", "--limit", "PA Temp<60",
+                                          "--silence", "15s", "--on-alarm", TestHookPath(), path},
+                                         variables);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> events = EventLines(run.out);
+    ASSERT_EQ(events.size(), 6u) << run.out << "the hook's output goes to standard error only";
+    const char* kinds[] = {"silent", "heard", "alarm", "silent", "heard", "clear"};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(kinds[i]);
+        std::map<std::string, std::string> seen = RecordedEnvironment(RecordedRun(recorded, i + 1));
+        EXPECT_EQ(seen["KORVALE_EVENT"], kinds[i]);
+        EXPECT_EQ(seen["KORVALE_UTC"], events[static_cast<std::size_t>(i)].substr(0, 24));
+    }
+    const std::map<std::string, std::string> alarm = RecordedEnvironment(RecordedRun(recorded, 3));
+    EXPECT_EQ(alarm.at("KORVALE_PARAMETER"), "PA Temp");
+    EXPECT_EQ(alarm.at("KORVALE_LIMIT"), "<60");
+    EXPECT_EQ(alarm.at("KORVALE_UNIT"),
+              "\xC2\xB0"
+              "C");
+    EXPECT_FALSE(std::filesystem::exists(RecordedRun(recorded, 7)));
+}
+
 TEST_F(DecodeWatch, BadLimitsAndSilenceTimesAreUsageErrorsBeforeAnythingIsLogged)
 {
     const std::string path = recording({"23,5,-100"}, "6s");
@@ -130,6 +162,8 @@ TEST_F(DecodeWatch, BadLimitsAndSilenceTimesAreUsageErrorsBeforeAnythingIsLogged
         {{"--silence", "0"}, "the silence time must be whole seconds from 1 s to 7 days"},
         {{"--silence", "10x"}, "not \"10x\""},
         {{"--silence", "8d"}, "not \"8d\""},
+        {{"--limit", "PA Temp<60", "--on-alarm", dir.file("no-such-notifier")}, "--on-alarm: "},
+        {{"--limit", "PA Temp<60", "--on-alarm", dir.path().string()}, "--on-alarm: "},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

@@ -7,6 +7,7 @@
 #include "cli/decoding/recording_timeline.h"
 #include "cli/decoding/timeline_start.h"
 #include "cli/options/program_messages.h"
+#include "cli/outputs/alarm_hook.h"
 #include "cli/outputs/event_output.h"
 #include "cli/outputs/frame_output.h"
 #include "cli/outputs/frame_report.h"
@@ -140,10 +141,10 @@ LogFileRule LogRuleOf(const DecodeOptions& options)
 
 class Session {
 public:
-    // timeline: the audio's own clock, nullptr on the system clock.
-    Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, std::FILE* out,
-            std::FILE* errors)
-        : options_(options), timeline_(timeline), errors_(errors),
+    // timeline: the audio's own clock, nullptr on the system clock; hook: none without --on-alarm.
+    Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, AlarmHook* hook,
+            std::FILE* out, std::FILE* errors)
+        : options_(options), timeline_(timeline), hook_(hook), errors_(errors),
           showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
           results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
     {
@@ -194,6 +195,8 @@ private:
             return true;
         watch_.emplace(std::move(rules), platform::CurrentClock().tickCount());
         watch_->addListener(display_);
+        if (hook_ != nullptr)
+            watch_->addListener(*hook_);
         display_.watchWith(&*watch_);
         return true;
     }
@@ -297,6 +300,7 @@ private:
 
     const DecodeOptions& options_;
     RecordingTimeline* timeline_;
+    AlarmHook* hook_;
     std::FILE* errors_;
     const bool showsProgress_; // the error stream is a terminal (asked once) and the input a recording
     DecoderContext& context_ = TheDecoderContext();
@@ -389,12 +393,22 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
             return 1;
         }
     }
+    std::unique_ptr<AlarmHook> hook;
+    if (!options.watch.onAlarm.empty()) {
+        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, "",
+                                           [errors](const std::string& text) { PrintError(errors, text); });
+        if (!hook->started()) {
+            PrintError(errors, "cannot start the alarm hook's thread");
+            return 1;
+        }
+    }
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
     const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
     // A stop from outside ends decoding, and then cuts the broker's wait short.
     const platform::StopSignals signals;
-    int status =
-        Session(options, onTimeline ? &timeline : nullptr, publishing.get(), out, errors).run(end, *input, *recorder);
+    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), hook.get(), out, errors)
+                     .run(end, *input, *recorder);
+    hook.reset(); // the events that wait are run, and told, before the run ends
     if (std::string failure; !recorder->finish(failure)) {
         if (!failure.empty())
             PrintError(errors, failure);

@@ -172,6 +172,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
     if (o.help || o.version || o.listDevices)
         return o;
     if (error = CheckMqttOptions(o.mqtt); error.empty())
+        error = CheckWatchOptions(o.watch);
+    if (error.empty())
         error = TakeInput(o, *operands);
     if (error.empty())
         error = StartTimeConflict(o);

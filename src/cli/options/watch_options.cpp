@@ -2,6 +2,7 @@
 
 #include "platform/core/number_text.h"
 #include "platform/core/text_encoding.h"
+#include "platform/process/program_run.h"
 #include "watch/watch.h"
 
 #include <cmath>
@@ -17,6 +18,9 @@ constexpr char Usage[] = R"(      --limit LIMIT   what is healthy for a paramete
                       stored with the parameter table)
       --silence TIME  tell when no frame has come for TIME: minutes, or a number with s, m
                       or h ("10", "90s", "2h"; default: the stored silence time, if any)
+      --on-alarm PROGRAM
+                      run PROGRAM for every alarm, clear, silent and heard, the event in
+                      its environment (KORVALE_EVENT, KORVALE_PARAMETER, KORVALE_VALUE, …)
 )";
 
 // Seconds per unit of a silence time's suffix; 0 for a suffix that is none.
@@ -71,6 +75,15 @@ void AddWatchOptions(std::vector<OptionRow>& table, WatchOptions& options)
                          options.silenceSeconds = ParseSilenceTime(value, error);
                          return error;
                      }});
+    table.push_back({0, "on-alarm", true, TextInto(options.onAlarm, "the alarm hook's program")});
+}
+
+std::string CheckWatchOptions(const WatchOptions& options)
+{
+    if (options.onAlarm.empty())
+        return {};
+    const std::string error = platform::ExecutableFileError(options.onAlarm);
+    return error.empty() ? error : "--on-alarm: " + error;
 }
 
 std::string WatchUsage() { return Usage; }

@@ -1,6 +1,7 @@
 // The options of the watch, which korvale-decode and korvale share: the limits that say what is
-// healthy for a parameter (--limit, repeatable) and the silence time (--silence). Given ones
-// take the place of those stored with the parameter table, for the run.
+// healthy for a parameter (--limit, repeatable) and the silence time (--silence), given ones
+// taking the place of those stored with the parameter table for the run; and the program run
+// for every event (--on-alarm).
 #pragma once
 
 #include "cli/options/option_parser.h"
@@ -17,10 +18,15 @@ namespace cli {
 struct WatchOptions {
     std::vector<watch::Limit> limits;            // given; none: the stored ones
     std::optional<std::uint32_t> silenceSeconds; // given; none: the stored one
+    std::string onAlarm;                         // the alarm hook's program; empty: none
 };
 
-// The rows of --limit and --silence.
+// The rows of --limit, --silence and --on-alarm.
 void AddWatchOptions(std::vector<OptionRow>& table, WatchOptions& options);
+
+// The checks once all are parsed (the alarm hook's program can be run); a usage error, empty
+// when they are good.
+std::string CheckWatchOptions(const WatchOptions& options);
 
 // The help lines of those options.
 std::string WatchUsage();
