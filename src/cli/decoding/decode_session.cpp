@@ -145,7 +145,8 @@ public:
             std::FILE* errors)
         : options_(options), timeline_(timeline), errors_(errors),
           showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
-          results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
+          results_(out, "standard output", Program, errors), publishing_(publishing),
+          display_(context_, results_, options.json, publishing)
     {
     }
 
@@ -190,10 +191,14 @@ private:
             ReportUsageError(Program, "--limit: " + error, errors_);
             return false;
         }
+        if (publishing_ != nullptr)
+            publishing_->announce(context_, rules);
         if (rules.limits.empty() && rules.silenceSeconds == 0)
             return true;
         watch_.emplace(std::move(rules), platform::CurrentClock().tickCount());
         watch_->addListener(display_);
+        if (publishing_ != nullptr)
+            watch_->addListener(*publishing_);
         display_.watchWith(&*watch_);
         return true;
     }
@@ -302,6 +307,7 @@ private:
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
     LineOutput results_;
+    TelemetryPublishing* publishing_; // none without --mqtt
     TerminalDisplay display_;
     std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;
