@@ -78,7 +78,8 @@ void TelemetryPublishing::announce(const DecoderContext& context, const watch::W
     }
     for (platform::BrokerMessage& message : WatchStartMessages(rules, prefix_))
         messages.push_back(std::move(message));
-    publisher_->publish(std::move(messages));
+    if (!messages.empty())
+        publisher_->publish(std::move(messages));
 }
 
 void TelemetryPublishing::onWatchEvent(const watch::Event& event)
