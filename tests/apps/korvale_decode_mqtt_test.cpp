@@ -1,7 +1,9 @@
 // korvale-decode publishing to real mosquitto brokers that the tests start on loopback ports.
 #include "decoder_run.h"
 
+#include "support/discovery_config_check.h"
 #include "support/hanging_lookup.h"
+#include "support/json_reader.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
 #include "support/silent_listener.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,7 @@ protected:
         const std::vector<std::string> records = DataRecords(dir.path().string());
         const std::vector<std::string> times = DataTimes(dir.path().string());
         ASSERT_EQ(records.size(), frames.size());
+        EXPECT_EQ(PayloadsOn(messages, "station/last_frame"), times) << "each frame's time after it";
         for (std::size_t f = 0; f < frames.size(); ++f) {
             const std::vector<std::string> fields = Split(records[f], ',');
             ASSERT_EQ(fields.size(), 12u) << records[f];
@@ -160,7 +164,7 @@ TEST_F(Publishing, EveryFrameOfARecordingArrivesOnceInOrderWithTheValuesOfTheLog
     expectLogPublished(messages, SixFrames);
     EXPECT_EQ(messages.front().topic, "station/status") << "online comes first";
     EXPECT_EQ(messages.back().payload, "offline") << "offline comes last";
-    EXPECT_EQ(messages.size(), 2u + 6u * 4u) << "status twice, and each frame with its three values, once";
+    EXPECT_EQ(messages.size(), 2u + 6u * 5u) << "status twice, and each frame with its three values and time, once";
 }
 
 TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)
@@ -186,12 +190,14 @@ TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     MqttSubscriber later(broker.port(), "station/#");
-    ASSERT_TRUE(later.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 4; }));
+    ASSERT_TRUE(later.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 5; }));
     const MqttSubscriber::Messages retained = later.messages();
     for (const ReceivedMessage& message : retained)
         EXPECT_TRUE(message.retain) << message.topic;
     EXPECT_EQ(PayloadsOn(retained, "station/status"), std::vector<std::string>{"offline"});
     EXPECT_TRUE(PayloadsOn(retained, "station/frame").empty()) << "frames are not retained";
+    EXPECT_EQ(PayloadsOn(retained, "station/last_frame"),
+              std::vector<std::string>{DataTimes(dir.path().string()).back()});
     const std::vector<std::string> lastRecord = Split(DataRecords(dir.path().string()).back(), ',');
     for (std::size_t p = 0; p < ValueTopics.size(); ++p) {
         const std::vector<std::string> value = PayloadsOn(retained, "station/" + ValueTopics[p]);
@@ -220,6 +226,132 @@ TEST_F(Publishing, AReceiverThatDiesLeavesItsLastWillOffline)
     MqttSubscriber later(broker.port(), "station/status");
     ASSERT_TRUE(later.waitFor([](const MqttSubscriber::Messages& m) { return !m.empty(); }));
     EXPECT_EQ(later.messages().front().payload, "offline") << "the will is retained";
+}
+
+// korvale-tone's recording of frames with these values ("23,5,-100"), `gap` before each.
+std::string ValuesRecording(const std::string& path, const std::vector<std::string>& frames, const std::string& gap)
+{
+    std::vector<std::string> arguments{"--gap", gap};
+    for (const std::string& values : frames)
+        arguments.insert(arguments.end(), {"--values", values});
+    arguments.push_back(path);
+    const ProgramResult made = RunProgram(Tone, arguments, {});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return path;
+}
+
+// Silent and heard around each frame 30 s apart; PA Temp goes into alarm and stays there, RSSI
+// goes and comes back. The events arrive as they are printed, each state as it changes, and
+// a subscriber that comes after the run finds the last states.
+TEST_F(Publishing, TheWatchsEventsArriveInOrderAndItsLastStatesAreRetained)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber early(broker.port(), "station/#");
+    ASSERT_TRUE(early.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(),
+                     {"--json", "--start-time", "2026-06-01T10:00:00Z", "--limit", "PA Temp<60~2", "--limit",
+                      "RSSI>-110", "--silence", "20s",
+                      ValuesRecording(dir.file("station.wav"), {"23,5,-100", "65,5,-115", "64,5,-100"}, "30s")});
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(early.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/status") == std::vector<std::string>{"online", "offline"};
+    }));
+    const MqttSubscriber::Messages messages = early.messages();
+    const std::vector<std::string> printed = Lines(run.out, R"({"type":"event")");
+    ASSERT_EQ(printed.size(), 9u) << run.out;
+    EXPECT_EQ(PayloadsOn(messages, "station/events"), printed) << "each event once, in order, as printed";
+    EXPECT_EQ(PayloadsOn(messages, "station/alarm/PA Temp"), (std::vector<std::string>{"OFF", "ON"}));
+    EXPECT_EQ(PayloadsOn(messages, "station/alarm/RSSI"), (std::vector<std::string>{"OFF", "ON", "OFF"}));
+    EXPECT_EQ(PayloadsOn(messages, "station/silent"),
+              (std::vector<std::string>{"OFF", "ON", "OFF", "ON", "OFF", "ON", "OFF"}));
+
+    const MqttSubscriber::Messages retained = RetainedMessages(broker.port(), "station/#");
+    for (const ReceivedMessage& message : retained)
+        EXPECT_TRUE(message.retain) << message.topic;
+    EXPECT_EQ(PayloadsOn(retained, "station/alarm/PA Temp"), std::vector<std::string>{"ON"});
+    EXPECT_EQ(PayloadsOn(retained, "station/alarm/RSSI"), std::vector<std::string>{"OFF"});
+    EXPECT_EQ(PayloadsOn(retained, "station/silent"), std::vector<std::string>{"OFF"});
+    EXPECT_EQ(PayloadsOn(retained, "station/last_frame"),
+              std::vector<std::string>{DataTimes(dir.path().string()).back()});
+    EXPECT_TRUE(PayloadsOn(retained, "station/events").empty()) << "events are not retained";
+}
+
+// The configs as a subscriber finds them after a run, by topic, each read as JSON.
+std::map<std::string, JsonValue> DiscoveryConfigs(std::uint16_t port)
+{
+    std::map<std::string, JsonValue> configs;
+    for (const ReceivedMessage& message : RetainedMessages(port, "homeassistant/#")) {
+        std::string error;
+        const std::optional<JsonValue> config = ReadJson(message.payload, error);
+        EXPECT_TRUE(config) << message.topic << ": " << error;
+        configs[message.topic] = config.value_or(JsonValue{});
+    }
+    return configs;
+}
+
+std::vector<std::string> Topics(const std::map<std::string, JsonValue>& configs)
+{
+    std::vector<std::string> topics;
+    for (const auto& [topic, config] : configs)
+        topics.push_back(topic);
+    return topics;
+}
+
+// A run with five parameters, a limit and a silence time announces each entity; the next, with
+// three and neither, removes what it no longer has.
+TEST_F(Publishing, HomeAssistantFindsAConfigPerEntityAndLosesThoseThatLeftTheTable)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    storeSetting("NumParameters", "5");
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(),
+                     {"--mqtt-discovery", "--limit", "PA Temp<60", "--silence", "20s", recording({"0A2D96"})});
+    ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, JsonValue> configs = DiscoveryConfigs(broker.port());
+    const std::string sensor = "homeassistant/sensor/station/", binary = "homeassistant/binary_sensor/station/";
+    EXPECT_EQ(Topics(configs),
+              (std::vector<std::string>{binary + "alarm_1/config", binary + "silent/config",
+                                        sensor + "last_frame/config", sensor + "parameter_1/config",
+                                        sensor + "parameter_2/config", sensor + "parameter_3/config",
+                                        sensor + "parameter_4/config", sensor + "parameter_5/config"}));
+    for (const auto& [topic, config] : configs)
+        EXPECT_EQ(DiscoveryConfigError(config,
+                                       topic.find("/binary_sensor/") != std::string::npos ? "binary_sensor" : "sensor"),
+                  "")
+            << topic;
+    const JsonValue& temperature = configs[sensor + "parameter_1/config"];
+    ASSERT_EQ(temperature.type, JsonValue::Type::Object);
+    EXPECT_EQ(temperature.find("name")->text, "PA Temp");
+    EXPECT_EQ(temperature.find("state_topic")->text, "station/PA Temp") << "the retained value's topic";
+    EXPECT_EQ(temperature.find("unit_of_measurement")->text,
+              "\xC2\xB0"
+              "C");
+    EXPECT_EQ(temperature.find("device_class")->text, "temperature");
+    EXPECT_EQ(temperature.find("availability_topic")->text, "station/status");
+    ASSERT_NE(temperature.find("expire_after"), nullptr);
+    EXPECT_EQ(temperature.find("expire_after")->number, 20.0);
+    const JsonValue& alarm = configs[binary + "alarm_1/config"];
+    ASSERT_EQ(alarm.type, JsonValue::Type::Object);
+    EXPECT_EQ(alarm.find("state_topic")->text, "station/alarm/PA Temp");
+    EXPECT_EQ(alarm.find("device_class")->text, "problem");
+
+    storeSetting("NumParameters", "3");
+    arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--mqtt-discovery", recording({"0A2D96"})});
+    run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    configs = DiscoveryConfigs(broker.port());
+    EXPECT_EQ(Topics(configs),
+              (std::vector<std::string>{sensor + "last_frame/config", sensor + "parameter_1/config",
+                                        sensor + "parameter_2/config", sensor + "parameter_3/config"}))
+        << "parameters 4 and 5, the alarm and the silence are cleared";
+    ASSERT_EQ(configs[sensor + "parameter_1/config"].type, JsonValue::Type::Object);
+    EXPECT_EQ(configs[sensor + "parameter_1/config"].find("expire_after"), nullptr);
 }
 
 // The broker is stopped after two frames and started again after two more were decoded: those

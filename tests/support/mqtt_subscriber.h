@@ -5,6 +5,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +67,14 @@ public:
         return messages_;
     }
 
+    // Publishes at QoS 1, not retained, on the subscriber's own connection.
+    bool publish(const std::string& topic, const std::string& payload)
+    {
+        return mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                                 false)
+            == MOSQ_ERR_SUCCESS;
+    }
+
 private:
     static MqttSubscriber& Of(void* self) { return *static_cast<MqttSubscriber*>(self); }
     static void OnConnect(mosquitto* client, void* self, int code)
@@ -108,4 +117,21 @@ inline std::vector<std::string> PayloadsOn(const MqttSubscriber::Messages& messa
         if (message.topic == topic)
             payloads.push_back(message.payload);
     return payloads;
+}
+
+// Every retained message the broker holds under a topic filter ending in "/#", as a new
+// subscriber gets them: the broker sends them as it confirms the subscription, before a message
+// the subscriber publishes afterwards under the filter comes back, so that one marks their end.
+inline MqttSubscriber::Messages RetainedMessages(std::uint16_t port, const std::string& filter)
+{
+    const std::string marker = filter.substr(0, filter.size() - 1) + "end-of-retained";
+    MqttSubscriber subscriber(port, filter);
+    if (!subscriber.waitForSubscriptions(1) || !subscriber.publish(marker, "")
+        || !subscriber.waitFor([&](const MqttSubscriber::Messages& m) { return !PayloadsOn(m, marker).empty(); }))
+        return {{"", "the retained messages did not come", false}};
+    MqttSubscriber::Messages retained = subscriber.messages();
+    retained.erase(std::find_if(retained.begin(), retained.end(),
+                                [&](const ReceivedMessage& message) { return message.topic == marker; }),
+                   retained.end());
+    return retained;
 }

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -118,6 +119,39 @@ TEST_F(MainWindowListenerTest, TheDesktopPublishesTheWindowsFramesToTheBroker)
     EXPECT_THAT(frames[0], testing::HasSubstr("\"frame\":\"0A2D96\""));
     EXPECT_THAT(frames[1], testing::HasSubstr("\"frame\":\"112233\""));
     EXPECT_EQ(PayloadsOn(subscriber.messages(), "desk/RSSI").size(), 2u);
+}
+
+// The configs go out before the first frame, once while the parameters stay as they are.
+TEST_F(MainWindowListenerTest, WithDiscoveryTheDesktopAnnouncesItsParametersToHomeAssistantOnce)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "ha/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    cli::MqttOptions options = BrokerOptions(broker.port());
+    options.discoveryPrefix = "ha";
+    std::string error;
+    const std::unique_ptr<cli::WindowPublishing> publishing = cli::WindowPublishing::Start(options, stderr, error);
+    ASSERT_TRUE(publishing) << error;
+    KeepMainWindowListener(publishing.get());
+    Run({[](HeadlessDialog& window) { PostFrame(window, "0A2D96", 1'000'000); },
+         [](HeadlessDialog& window) { PostFrame(window, "112233", 1'010'000); },
+         [](HeadlessDialog& window) { window.pressEscape(); }});
+    KeepMainWindowListener(nullptr);
+    publishing->finish(std::chrono::seconds(20));
+    const MqttSubscriber::Messages retained = RetainedMessages(broker.port(), "ha/#");
+    std::vector<std::string> topics;
+    for (const ReceivedMessage& message : retained)
+        topics.push_back(message.topic);
+    std::sort(topics.begin(), topics.end());
+    EXPECT_EQ(topics,
+              (std::vector<std::string>{"ha/sensor/desk/last_frame/config", "ha/sensor/desk/parameter_1/config",
+                                        "ha/sensor/desk/parameter_2/config", "ha/sensor/desk/parameter_3/config"}));
+    const std::vector<std::string> temperature = PayloadsOn(retained, "ha/sensor/desk/parameter_1/config");
+    ASSERT_EQ(temperature.size(), 1u);
+    EXPECT_THAT(temperature[0], testing::HasSubstr(R"("state_topic":"desk/PA Temp")"));
+    EXPECT_EQ(PayloadsOn(subscriber.messages(), "ha/sensor/desk/parameter_1/config").size(), 1u)
+        << "announced once for both frames";
 }
 
 TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichGoesOnDecoding)

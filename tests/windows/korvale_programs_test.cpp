@@ -257,9 +257,19 @@ TEST_F(WindowsPrograms, AStoredOffsetThatIsNotANumberIsToldOnceAndKeptInTheRegis
 
 TEST_F(WindowsPrograms, TheDecoderRefusesToPublishToMqttAndHelpSaysSo)
 {
-    const ProgramResult run = RunProgram(Decoder, {"--no-log", "--mqtt", "mqtt://127.0.0.1", "-"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("--mqtt is refused: this build has no MQTT client"), std::string::npos) << run.err;
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--mqtt", "mqtt://127.0.0.1"}, "--mqtt is refused: this build has no MQTT client"},
+        {{"--mqtt-discovery"}, "--mqtt-discovery is refused: this build has no MQTT client"},
+        {{"--mqtt", "mqtt://127.0.0.1", "--mqtt-discovery=ha"}, "--mqtt-discovery is refused: this build has no MQTT"},
+    };
+    for (const auto& [options, error] : refused) {
+        std::vector<std::string> arguments{"--no-log"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("-");
+        const ProgramResult run = RunProgram(Decoder, arguments);
+        EXPECT_EQ(run.exitCode, 2) << error;
+        EXPECT_NE(run.err.find(error), std::string::npos) << run.err;
+    }
     const ProgramResult help = RunProgram(Decoder, {"--help"});
     EXPECT_NE(help.out.find("(refused here: this build has no MQTT client"), std::string::npos) << help.out;
 }

@@ -146,7 +146,8 @@ public:
             std::FILE* out, std::FILE* errors)
         : options_(options), timeline_(timeline), hook_(hook), errors_(errors),
           showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
-          results_(out, "standard output", Program, errors), display_(context_, results_, options.json, publishing)
+          results_(out, "standard output", Program, errors), publishing_(publishing),
+          display_(context_, results_, options.json, publishing)
     {
     }
 
@@ -191,12 +192,16 @@ private:
             ReportUsageError(Program, "--limit: " + error, errors_);
             return false;
         }
+        if (publishing_ != nullptr)
+            publishing_->announce(context_, rules);
         if (rules.limits.empty() && rules.silenceSeconds == 0)
             return true;
         watch_.emplace(std::move(rules), platform::CurrentClock().tickCount());
         watch_->addListener(display_);
         if (hook_ != nullptr)
             watch_->addListener(*hook_);
+        if (publishing_ != nullptr)
+            watch_->addListener(*publishing_);
         display_.watchWith(&*watch_);
         return true;
     }
@@ -306,6 +311,7 @@ private:
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
     LineOutput results_;
+    TelemetryPublishing* publishing_; // none without --mqtt
     TerminalDisplay display_;
     std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;

@@ -30,7 +30,19 @@ void WindowPublishing::windowCreated(platform::WindowHandle window)
 
 void WindowPublishing::frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame)
 {
-    publishing_->publish(MakeFrameReport(context, frame));
+    const FrameReport report = MakeFrameReport(context, frame);
+    announceParameters(context, report);
+    publishing_->publish(report);
+}
+
+// The window's thread: frames come one at a time.
+void WindowPublishing::announceParameters(const DecoderContext& context, const FrameReport& frame)
+{
+    if (announced_ && announced_->parameterCount == frame.parameterCount && announced_->names == frame.names
+        && announced_->units == frame.units)
+        return;
+    announced_ = frame;
+    publishing_->announce(context, {});
 }
 
 std::string WindowPublishing::takeNotice()

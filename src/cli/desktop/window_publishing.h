@@ -1,4 +1,6 @@
-// Publishing for the desktop application: the main window's frames go to the MQTT broker, and
+// Publishing for the desktop application: the main window's frames go to the MQTT broker (with
+// --mqtt-discovery, Home Assistant's configs before the first, and again before a frame whose
+// parameters the Parameters dialog has changed), and
 // the first notice of trouble and the first of dropped frames are shown over the window in a
 // message box, as the log's first write failure is; every notice is also printed on the error
 // stream.
@@ -11,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,6 +36,8 @@ private:
     explicit WindowPublishing(std::FILE* errors) : errors_(errors) {}
 
     void notice(NoticeKind kind, const std::string& text);
+    // Announces the parameters of this frame unless they are the ones announced last.
+    void announceParameters(const DecoderContext& context, const FrameReport& frame);
 
     std::FILE* errors_;
     std::mutex mutex_; // guards what follows: notices come from the publisher's thread
@@ -40,6 +45,7 @@ private:
     std::deque<std::string> pending_;
     std::set<NoticeKind> shown_;
     std::unique_ptr<TelemetryPublishing> publishing_;
+    std::optional<FrameReport> announced_; // the frame whose parameters were announced last
 };
 
 } // namespace cli

@@ -30,6 +30,9 @@ constexpr char Usage[] = R"(      --mqtt URL      also publish every frame to th
       --mqtt-ca FILE  also trust the CA certificate in FILE (PEM) for mqtts://
       --mqtt-queue N  frames kept while the broker cannot be reached, 1 to 1000000 (default
                       1000); when it is full the oldest frame is dropped
+      --mqtt-discovery[=PREFIX]
+                      announce the receiver to Home Assistant: its MQTT discovery configs,
+                      retained, under PREFIX (default: homeassistant)
 )";
 
 std::optional<std::uint16_t> ParsePort(std::string_view text)
@@ -128,12 +131,12 @@ std::optional<platform::BrokerAddress> ParseBrokerUrl(std::string_view url, std:
     return address;
 }
 
-std::string TopicPrefixError(std::string_view prefix)
+std::string TopicPrefixError(std::string_view prefix, std::string_view named)
 {
-    const std::string what = "the MQTT topic prefix " + Quoted(prefix);
+    const std::string what = std::string(named) + " " + Quoted(prefix);
     const auto codePoints = platform::Utf8CodePoints(prefix);
     if (prefix.empty())
-        return "the MQTT topic prefix must not be empty";
+        return std::string(named) + " must not be empty";
     if (!codePoints)
         return what + " is not UTF-8 text";
     if (prefix.find_first_of("+#") != std::string_view::npos)
@@ -165,14 +168,24 @@ void AddMqttOptions(std::vector<OptionRow>& table, MqttOptions& o)
     table.push_back({0, "mqtt-password-file", true, TextInto(o.passwordFile, "the MQTT password file name")});
     table.push_back({0, "mqtt-ca", true, TextInto(o.caFile, "the CA certificate file name")});
     table.push_back({0, "mqtt-queue", true, WholeInto(o.queueFrames, 1, 1000000, "the MQTT queue size")});
+    table.push_back({0, "mqtt-discovery", true,
+                     [&](std::string_view value) -> std::string {
+                         o.discoveryPrefix = value.empty() ? std::string_view(DefaultDiscoveryPrefix) : value;
+                         return TopicPrefixError(*o.discoveryPrefix, "the discovery prefix");
+                     },
+                     true});
 }
 
 std::string CheckMqttOptions(const MqttOptions& o)
 {
-    const bool others = !o.topicPrefix.empty() || !o.user.empty() || !o.passwordFile.empty() || !o.caFile.empty();
+    const bool others =
+        !o.topicPrefix.empty() || !o.user.empty() || !o.passwordFile.empty() || !o.caFile.empty() || o.discoveryPrefix;
+    const std::string_view missing = platform::MissingBrokerClient();
+    if (o.discoveryPrefix && !missing.empty())
+        return "--mqtt-discovery is refused: " + std::string(missing);
     if (!o.broker)
         return others ? "the --mqtt-... options need --mqtt URL" : std::string();
-    if (const std::string_view missing = platform::MissingBrokerClient(); !missing.empty())
+    if (!missing.empty())
         return "--mqtt is refused: " + std::string(missing);
     if (!o.passwordFile.empty() && o.user.empty())
         return "--mqtt-password-file needs --mqtt-user";

@@ -1,6 +1,7 @@
 // The options of publishing to an MQTT broker, which korvale-decode and korvale share: the
 // broker's URL, the topics' prefix, the login (the password from a file or the environment,
-// never from the command line), a private CA and the size of the queue.
+// never from the command line), a private CA, the size of the queue and Home Assistant's
+// discovery prefix.
 #pragma once
 
 #include "cli/options/option_parser.h"
@@ -15,7 +16,8 @@
 namespace cli {
 
 inline constexpr char MqttPasswordVariable[] = "KORVALE_MQTT_PASSWORD";
-inline constexpr int ExitNotDelivered = 3; // korvale-decode: not every frame reached the broker
+inline constexpr char DefaultDiscoveryPrefix[] = "homeassistant"; // Home Assistant's own
+inline constexpr int ExitNotDelivered = 3;                        // korvale-decode: not every frame reached the broker
 
 struct MqttOptions {
     std::optional<platform::BrokerAddress> broker; // none: nothing is published
@@ -24,9 +26,11 @@ struct MqttOptions {
     std::string passwordFile;
     std::string caFile;
     std::uint32_t queueFrames = 1000;
+    std::optional<std::string> discoveryPrefix; // none: no discovery configs
 };
 
-// The rows of --mqtt, --mqtt-topic, --mqtt-user, --mqtt-password-file, --mqtt-ca, --mqtt-queue.
+// The rows of --mqtt, --mqtt-topic, --mqtt-user, --mqtt-password-file, --mqtt-ca, --mqtt-queue,
+// --mqtt-discovery[=PREFIX].
 void AddMqttOptions(std::vector<OptionRow>& table, MqttOptions& options);
 
 // The checks across the options once all are parsed; a usage error, empty when they are good.
@@ -39,8 +43,8 @@ std::string MqttUsage();
 // or an IPv6 address in brackets; a trailing "/" is allowed. Nothing, with `error` set, otherwise.
 std::optional<platform::BrokerAddress> ParseBrokerUrl(std::string_view url, std::string& error);
 
-// Why a text cannot be a topic prefix; empty when it can.
-std::string TopicPrefixError(std::string_view prefix);
+// Why a text cannot be a topic prefix; empty when it can. `what` names it in the message.
+std::string TopicPrefixError(std::string_view prefix, std::string_view what = "the MQTT topic prefix");
 
 // The login: the user and the password from --mqtt-password-file (its first line) or else from
 // KORVALE_MQTT_PASSWORD. False, with `error` set, when the password file cannot be read.

@@ -59,6 +59,12 @@ std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::st
                 error = "unknown option --" + std::string(name);
             } else if (!row->takesValue && equals != std::string_view::npos) {
                 error = "option --" + std::string(name) + " takes no value";
+            } else if (row->valueOptional && equals != std::string_view::npos && equals + 1 == body.size()) {
+                error = "option --" + std::string(name) + " needs a value after \"=\", or none without it";
+            } else if (row->valueOptional) {
+                const std::string_view value =
+                    equals == std::string_view::npos ? std::string_view() : body.substr(equals + 1);
+                error = Apply(*row, argument.substr(0, 2 + name.size()), value);
             } else if (row->takesValue && equals == std::string_view::npos && i + 1 >= arguments.size()) {
                 error = "option --" + std::string(name) + " needs a value";
             } else {

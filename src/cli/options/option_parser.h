@@ -1,6 +1,7 @@
 // Command-line options in the usual GNU form: -x VALUE, -xVALUE, --name VALUE, --name=VALUE,
-// flags, "--" ending the options and "-" as an operand. Each front end describes its options
-// in a table and this parser applies them.
+// flags, long options whose value is optional (--name alone or --name=VALUE, never --name
+// VALUE, so that what follows stays an operand), "--" ending the options and "-" as an operand. Each front end
+// describes its options in a table and this parser applies them.
 #pragma once
 
 #include "platform/core/number_text.h"
@@ -19,6 +20,9 @@ struct OptionRow {
     bool takesValue = false;
     // Receives the value (empty for a flag); returns an error text, empty when accepted.
     std::function<std::string(std::string_view value)> apply;
+    // With takesValue and a long name only: the value may be left out (applied as empty), and
+    // is given only as --name=VALUE.
+    bool valueOptional = false;
 };
 
 // An option without a value that sets `target` when given.

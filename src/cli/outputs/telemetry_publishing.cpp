@@ -1,7 +1,11 @@
 #include "cli/outputs/telemetry_publishing.h"
 
+#include "cli/outputs/discovery_configs.h"
 #include "cli/outputs/telemetry_topics.h"
+#include "context/decoder_context.h"
 #include "platform/core/host_name.h"
+
+#include <algorithm>
 
 namespace cli {
 
@@ -47,14 +51,41 @@ std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOption
 TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client,
                                          Notice notice)
     : prefix_(options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix),
-      brokerName_(platform::BrokerName(*options.broker)), queueFrames_(options.queueFrames), notice_(std::move(notice)),
-      client_(std::move(client))
+      discoveryPrefix_(options.discoveryPrefix), brokerName_(platform::BrokerName(*options.broker)),
+      queueFrames_(options.queueFrames), notice_(std::move(notice)), client_(std::move(client))
 {
 }
 
 TelemetryPublishing::~TelemetryPublishing() = default; // the publisher finishes at once if it has not
 
-void TelemetryPublishing::publish(const FrameReport& frame) { publisher_->publish(FrameMessages(frame, prefix_)); }
+void TelemetryPublishing::publish(const FrameReport& frame)
+{
+    std::vector<platform::BrokerMessage> messages = FrameMessages(frame, prefix_);
+    messages.push_back(LastFrameMessage(frame, prefix_));
+    publisher_->publish(std::move(messages));
+}
+
+void TelemetryPublishing::announce(const DecoderContext& context, const watch::WatchRules& rules)
+{
+    std::vector<platform::BrokerMessage> messages;
+    if (discoveryPrefix_) { // the parameters as the frames' topics count them
+        DiscoveredStation station{*discoveryPrefix_, prefix_, {}, {}, rules};
+        for (std::int32_t i = 0; i < std::clamp(context.NumParameters, 1, MaxParameters); ++i) {
+            station.names.emplace_back(context.parameters[i].name);
+            station.units.emplace_back(context.parameters[i].units);
+        }
+        messages = DiscoveryMessages(station);
+    }
+    for (platform::BrokerMessage& message : WatchStartMessages(rules, prefix_))
+        messages.push_back(std::move(message));
+    if (!messages.empty())
+        publisher_->publish(std::move(messages));
+}
+
+void TelemetryPublishing::onWatchEvent(const watch::Event& event)
+{
+    publisher_->publish(EventMessages(event, prefix_));
+}
 
 bool TelemetryPublishing::finish(std::chrono::milliseconds limit, const std::function<bool()>& stopped)
 {

@@ -1,15 +1,21 @@
-// Publishing a front end's frames to an MQTT broker: the system's client, the publisher's thread
-// and queue, the topics under the prefix, and what is told in words as it happens.
+// Publishing a front end's frames and its watch's events to an MQTT broker: the system's client,
+// the publisher's thread and queue, the topics under the prefix, Home Assistant's discovery
+// configs (once, at the start), and what is told in words as it happens.
 #pragma once
 
 #include "cli/options/mqtt_options.h"
 #include "cli/outputs/frame_output.h"
 #include "platform/net/publisher.h"
+#include "watch/watch.h"
+#include "watch/watch_event.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+struct DecoderContext;
 
 namespace cli {
 
@@ -21,7 +27,8 @@ enum class NoticeKind {
     Summary,   // at the end: what did not reach the broker
 };
 
-class TelemetryPublishing {
+// A listener of the watch too: an event is queued like a frame, and the call returns at once.
+class TelemetryPublishing final : public watch::EventListener {
 public:
     // From the publisher's thread, which waits for it: keep it short.
     using Notice = std::function<void(NoticeKind kind, const std::string& text)>;
@@ -31,10 +38,18 @@ public:
     static std::unique_ptr<TelemetryPublishing> Start(const MqttOptions& options, platform::BrokerLogin login,
                                                       Notice notice, std::string& error);
 
-    ~TelemetryPublishing();
+    ~TelemetryPublishing() override;
 
     // Queues the frame's messages; returns at once.
     void publish(const FrameReport& frame);
+
+    // The parameters in use and the watch's rules, at the start (and again when the rules
+    // change, when no limit is in alarm): queues the watch's states at its start and, with
+    // --mqtt-discovery, Home Assistant's configs. Returns at once.
+    void announce(const DecoderContext& context, const watch::WatchRules& rules);
+
+    // Queues the event's messages; returns at once.
+    void onWatchEvent(const watch::Event& event) override;
 
     // Waits at most `limit` for every frame to be acknowledged, and once `stopped` (asked as it
     // waits: the run was told to stop) says so at most half a second more, so that a stopped
@@ -49,6 +64,7 @@ private:
     std::string summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const;
 
     std::string prefix_;
+    std::optional<std::string> discoveryPrefix_;
     std::string brokerName_;
     std::size_t queueFrames_;
     Notice notice_;

@@ -1,8 +1,20 @@
 #include "platform/net/publish_queue.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+bool RetainsTopic(const std::vector<BrokerMessage>& batch, const std::string& topic)
+{
+    return std::any_of(batch.begin(), batch.end(),
+                       [&](const BrokerMessage& message) { return message.retain && message.topic == topic; });
+}
+
+} // namespace
 
 PublishQueue::PublishQueue(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
@@ -10,9 +22,12 @@ std::size_t PublishQueue::add(std::vector<BrokerMessage> batch)
 {
     if (batch.empty())
         return 0;
+    std::vector<BrokerMessage> kept;
     std::size_t dropped = 0;
     for (; waiting() >= capacity_; ++dropped)
-        dropOldestWaiting();
+        dropOldestWaiting(kept);
+    std::erase_if(kept, [&](const BrokerMessage& message) { return RetainsTopic(batch, message.topic); });
+    batch.insert(batch.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     append(std::move(batch));
     return dropped;
 }
@@ -36,9 +51,20 @@ std::size_t PublishQueue::waiting() const
         std::count_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
 }
 
-void PublishQueue::dropOldestWaiting()
+void PublishQueue::dropOldestWaiting(std::vector<BrokerMessage>& kept)
 {
-    batches_.erase(std::find_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; }));
+    const auto oldest = std::find_if(batches_.begin(), batches_.end(), [](const Batch& batch) { return !batch.begun; });
+    const auto retainedLater = [&](const std::string& topic) {
+        return std::any_of(std::next(oldest), batches_.end(), [&](const Batch& later) {
+            return std::any_of(later.entries.begin(), later.entries.end(), [&](const Entry& entry) {
+                return entry.message.retain && entry.message.topic == topic;
+            });
+        });
+    };
+    for (Entry& entry : oldest->entries)
+        if (entry.message.retain && !retainedLater(entry.message.topic))
+            kept.push_back(std::move(entry.message));
+    batches_.erase(oldest);
 }
 
 bool PublishQueue::sendNext(const std::function<std::optional<int>(const BrokerMessage&)>& send)

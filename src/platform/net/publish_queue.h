@@ -4,6 +4,10 @@
 // batches wait with none of their messages sent; a new batch that finds that many drops the
 // oldest of them. A batch on its way is never dropped: its messages are the client's to
 // deliver, and the window of messages on their way bounds how many such batches there are.
+// A retained message is a state the broker keeps for later subscribers: when its batch is
+// dropped and no later batch retains another on its topic, it goes on in the new batch, so
+// the last state of every retained topic reaches the broker (a few messages more in a batch,
+// never more than there are retained topics).
 #pragma once
 
 #include "platform/net/broker_client.h"
@@ -22,7 +26,8 @@ public:
     explicit PublishQueue(std::size_t capacity);
 
     // Adds a batch at the end; how many waiting batches were dropped to make room (more than
-    // one when a lost connection gave batches back to a full queue).
+    // one when a lost connection gave batches back to a full queue). The retained messages of
+    // the dropped ones that nothing later replaces go first in the batch added.
     std::size_t add(std::vector<BrokerMessage> batch);
     // Adds the last batch there will be, beyond the capacity if need be: it drops none.
     void addLast(std::vector<BrokerMessage> batch);
@@ -54,7 +59,8 @@ private:
 
     void append(std::vector<BrokerMessage> batch);
     std::size_t waiting() const;
-    void dropOldestWaiting();
+    // Drops it, keeping its retained messages that no later batch replaces.
+    void dropOldestWaiting(std::vector<BrokerMessage>& kept);
     void removeSettledBatches();
 
     std::size_t capacity_;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -116,10 +117,29 @@ TEST(MqttOptionRows, FillTheOptionsAndCheckThemTogether)
         {{"--mqtt", "mqtt://b", "--mqtt-queue", "0"}, "from 1 to 1000000"},
         {{"--mqtt", "mqtt://b", "--mqtt-user", ""}, "must not be empty"},
         {{"--mqtt", "mqtt://b", "--mqtt-topic", "a#"}, "wildcards"},
+        {{"--mqtt-discovery"}, "need --mqtt URL"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery=ha/#"}, "the discovery prefix \"ha/#\" must not hold the wildcards"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery="}, "option --mqtt-discovery needs a value after \"=\""},
     };
     for (const auto& [arguments, expected] : refused) {
         Options(arguments, error);
         EXPECT_NE(error.find(expected), std::string::npos) << expected << ": " << error;
+    }
+}
+
+TEST(MqttOptionRows, TheDiscoveryPrefixIsHomeAssistantsUnlessGivenAfterEquals)
+{
+    const std::pair<std::vector<std::string_view>, std::optional<std::string>> cases[] = {
+        {{"--mqtt", "mqtt://b"}, std::nullopt},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery"}, "homeassistant"},
+        {{"--mqtt-discovery", "--mqtt", "mqtt://b"}, "homeassistant"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery=ha/site"}, "ha/site"},
+    };
+    for (const auto& [arguments, prefix] : cases) {
+        std::string error;
+        const MqttOptions o = Options(arguments, error);
+        EXPECT_EQ(error, "") << arguments.back();
+        EXPECT_EQ(o.discoveryPrefix, prefix) << arguments.back();
     }
 }
 

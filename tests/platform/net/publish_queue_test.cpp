@@ -161,4 +161,38 @@ TEST(PublishQueue, AnEmptyBatchIsNoBatch)
     EXPECT_EQ(queue.batches(), 1u);
 }
 
+// The state a dropped batch would have left on a retained topic is still published, unless a
+// later batch retains another on that topic; what is not retained goes with its batch.
+TEST(PublishQueue, ADroppedBatchLeavesTheLastStateOfEachRetainedTopic)
+{
+    using Messages = std::vector<BrokerMessage>;
+    struct Case {
+        const char* what;
+        std::size_t capacity;
+        std::vector<Messages> added;   // nothing sent meanwhile
+        std::vector<std::string> sent; // "topic=payload"
+    };
+    const BrokerMessage alarmOn{"alarm", "ON", true}, alarmOff{"alarm", "OFF", true};
+    const BrokerMessage event{"events", "alarm", false}, frame{"frame", "{}", false};
+    const Case cases[] = {
+        {"kept ahead of the new batch", 1, {{event, alarmOn}, {frame}}, {"alarm=ON", "frame={}"}},
+        {"replaced by the new batch", 1, {{alarmOn}, {frame, alarmOff}}, {"frame={}", "alarm=OFF"}},
+        {"replaced by a batch that waits", 2, {{alarmOn}, {alarmOff}, {frame}}, {"alarm=OFF", "frame={}"}},
+        {"kept through several drops", 1, {{alarmOn}, {frame}, {event}}, {"alarm=ON", "events=alarm"}},
+        {"the last of a dropped batch", 1, {{alarmOn, alarmOff}, {frame}}, {"alarm=ON", "alarm=OFF", "frame={}"}},
+    };
+    for (const Case& c : cases) {
+        PublishQueue queue(c.capacity);
+        for (const Messages& batch : c.added)
+            queue.add(batch);
+        std::vector<std::string> sent;
+        while (queue.sendNext([&](const BrokerMessage& message) -> std::optional<int> {
+            sent.push_back(message.topic + "=" + message.payload);
+            return static_cast<int>(sent.size());
+        })) {}
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_EQ(queue.batches(), c.capacity) << c.what;
+    }
+}
+
 } // namespace
