@@ -78,7 +78,7 @@ constexpr std::array<ControlTemplate, 31> BuildMainControls()
 constexpr std::array<ControlTemplate, 31> MainControls = BuildMainControls();
 
 constexpr MenuItemTemplate FileItems[] = {{ExitCommand, "退出(&x)"}};
-constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}};
+constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}, {LimitsCommand, "限值(&L)..."}};
 constexpr MenuItemTemplate HelpItems[] = {{AboutCommand, "关于(&A) " KORVALE_PRODUCT}};
 constexpr MenuPopupTemplate MainMenuPopups[] = {
     {"文件(&F)", FileItems},
@@ -168,6 +168,48 @@ constexpr std::array<ControlTemplate, 49> BuildParametersControls()
 
 constexpr std::array<ControlTemplate, 49> ParametersControls = BuildParametersControls();
 
+// --- Limits dialog ----------------------------------------------------------------------------
+
+// Columns of the limit rows: the parameter's name, then the low, high and deadband edits.
+constexpr int LimitNameX = 7;
+constexpr int LimitNameWidth = 56;
+constexpr int LimitEditX[3] = {66, 110, 154};
+constexpr int LimitEditWidth = 40;
+constexpr const char* LimitColumnTexts[3] = {"下限", "上限", "死区"};
+
+// Row n's edits at y = 22 + 16 (n - 1), its name 2 lower.
+constexpr int LimitRowY(std::size_t row) { return 22 + 16 * static_cast<int>(row); }
+
+constexpr std::array<ControlTemplate, 28> BuildLimitsControls()
+{
+    std::array<ControlTemplate, 28> controls{};
+    controls[0] = {IDOK, ControlClass::Button, {204, 7, 50, 14}, Child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"};
+    controls[1] = {IDCANCEL, ControlClass::Button, {204, 24, 50, 14}, Child | BS_PUSHBUTTON | WS_TABSTOP, 0, "取消"};
+    controls[2] = {IDC_STATIC, ControlClass::Static, {LimitNameX, 8, LimitNameWidth, 10}, ParameterLabel, 0, "参数"};
+    for (std::size_t column = 0; column < 3; ++column)
+        controls[3 + column] = {
+            IDC_STATIC, ControlClass::Static,    {LimitEditX[column], 8, LimitEditWidth, 10}, ParameterLabel,
+            0,          LimitColumnTexts[column]};
+    for (std::size_t row = 0; row < 5; ++row) {
+        const int first = FirstLimitControl + 4 * static_cast<int>(row);
+        const int y = LimitRowY(row);
+        controls[6 + 4 * row] = {first, ControlClass::Static, {LimitNameX, y + 2, LimitNameWidth, 10}, ParameterLabel,
+                                 0,     RowLabelTexts[row]};
+        for (std::size_t column = 0; column < 3; ++column)
+            controls[7 + 4 * row + column] = {first + 1 + static_cast<int>(column),
+                                              ControlClass::Edit,
+                                              {LimitEditX[column], y, LimitEditWidth, 12},
+                                              NumberTextEdit,
+                                              0,
+                                              ""};
+    }
+    controls[26] = {IDC_STATIC, ControlClass::Static, {7, 106, 143, 10}, ParameterLabel, 0, "静默时间 (分钟)"};
+    controls[27] = {SilenceMinutesEdit, ControlClass::Edit, {154, 104, 40, 12}, NumberTextEdit, 0, ""};
+    return controls;
+}
+
+constexpr std::array<ControlTemplate, 28> LimitsControls = BuildLimitsControls();
+
 } // namespace
 
 const DialogTemplate MainDialogTemplate = {MainDialog,       true,           DialogStyle,      0,
@@ -189,12 +231,23 @@ const DialogTemplate ParametersDialogTemplate = {ParametersDialog,
                                                  KORVALE_PRODUCT " 参数",
                                                  ParametersControls};
 
+const DialogTemplate LimitsDialogTemplate = {LimitsDialog,
+                                             false,
+                                             DialogStyle,
+                                             0,
+                                             {0, 0, 261, 124},
+                                             DialogFontFace,
+                                             DialogFontPoints,
+                                             0,
+                                             KORVALE_PRODUCT " 限值",
+                                             LimitsControls};
+
 const MenuTemplate MainMenuTemplate = {MainMenu, MainMenuPopups};
 
 const platform::ResourceTable& KorvaleResources()
 {
     static const DialogTemplate* const dialogs[] = {&MainDialogTemplate, &AboutDialogTemplate,
-                                                    &ParametersDialogTemplate};
+                                                    &ParametersDialogTemplate, &LimitsDialogTemplate};
     static const MenuTemplate* const menus[] = {&MainMenuTemplate};
     static const platform::ResourceTable table{dialogs, menus};
     return table;

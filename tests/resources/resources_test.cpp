@@ -49,6 +49,7 @@ TEST(Resources, TheTableFindsEveryTemplate)
     EXPECT_EQ(FindDialogTemplate(table, 103), &resources::MainDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 104), &resources::AboutDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 105), &resources::ParametersDialogTemplate);
+    EXPECT_EQ(FindDialogTemplate(table, 106), &resources::LimitsDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 102), nullptr);
     EXPECT_EQ(FindMenuTemplate(table, 102), &resources::MainMenuTemplate);
 }
@@ -66,6 +67,7 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
         {&resources::MainDialogTemplate, {0, 0, 383, 169}, 102, "KORVALE", true},
         {&resources::AboutDialogTemplate, {0, 0, 186, 130}, 0, "关于 KORVALE", false},
         {&resources::ParametersDialogTemplate, {0, 0, 381, 178}, 0, "KORVALE 参数", false},
+        {&resources::LimitsDialogTemplate, {0, 0, 261, 124}, 0, "KORVALE 限值", false},
     };
     for (const Case& c : cases) {
         const DialogTemplate& dialog = *c.dialog;
@@ -138,18 +140,22 @@ TEST(Resources, MainWindowControlsInTabOrder)
     }
 }
 
-TEST(Resources, TheMenuHasThreePopupsOfOneItem)
+TEST(Resources, TheMenuHasThreePopupsAndToolsHoldsParametersThenLimits)
 {
     const MenuTemplate& menu = resources::MainMenuTemplate;
     ASSERT_EQ(menu.popups.size(), 3u);
     const char* const popups[] = {"文件(&F)", "工具(&T)", "帮助(&H)"};
-    const MenuItemTemplate items[] = {{40003, "退出(&x)"}, {40004, "参数(&P)..."}, {40001, "关于(&A) KORVALE"}};
+    const std::vector<std::vector<MenuItemTemplate>> items = {
+        {{40003, "退出(&x)"}}, {{40004, "参数(&P)..."}, {40005, "限值(&L)..."}}, {{40001, "关于(&A) KORVALE"}}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_STREQ(menu.popups[i].text, popups[i]);
-        ASSERT_EQ(menu.popups[i].items.size(), 1u);
-        EXPECT_EQ(menu.popups[i].items[0].commandId, items[i].commandId);
-        EXPECT_STREQ(menu.popups[i].items[0].text, items[i].text);
+        ASSERT_EQ(menu.popups[i].items.size(), items[i].size());
+        for (std::size_t j = 0; j < items[i].size(); ++j) {
+            EXPECT_EQ(menu.popups[i].items[j].commandId, items[i][j].commandId);
+            EXPECT_STREQ(menu.popups[i].items[j].text, items[i][j].text);
+        }
     }
+    EXPECT_EQ(resources::LimitsCommand, 40005);
 }
 
 TEST(Resources, TheAboutBoxShowsNameAndVersionFirst)
@@ -205,6 +211,40 @@ TEST(Resources, ParametersDialogRowsAndTabOrder)
     EXPECT_EQ(labels[4], "单位");
     EXPECT_EQ(labels[20], "参数 5");
     EXPECT_EQ(labels[25], "参数的个数用于解码和显示");
+}
+
+// OK, Cancel, then per parameter its name and its low, high and deadband edits side by side,
+// each row below the one before, then the silence time.
+TEST(Resources, LimitsDialogRowsAndTabOrder)
+{
+    const DialogTemplate& dialog = resources::LimitsDialogTemplate;
+    std::vector<int> expected = {IDOK, IDCANCEL};
+    for (int id = 1101; id <= 1121; ++id)
+        expected.push_back(id);
+    EXPECT_EQ(IdsInOrder(dialog), expected);
+    EXPECT_EQ(Control(dialog, IDOK).style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(Control(dialog, IDCANCEL).style & BS_TYPEMASK, BS_PUSHBUTTON);
+    for (int row = 0; row < 5; ++row) {
+        const ControlTemplate& name = Control(dialog, resources::FirstLimitControl + 4 * row);
+        EXPECT_EQ(name.controlClass, ControlClass::Static);
+        EXPECT_EQ(name.rect.y, 24 + 16 * row);
+        int right = name.rect.x + name.rect.width;
+        for (int field = 1; field <= 3; ++field) {
+            const ControlTemplate& edit = Control(dialog, resources::FirstLimitControl + 4 * row + field);
+            SCOPED_TRACE(edit.id);
+            EXPECT_EQ(edit.controlClass, ControlClass::Edit);
+            EXPECT_GT(edit.rect.x, right);
+            EXPECT_EQ(edit.rect.y, 22 + 16 * row);
+            EXPECT_EQ(edit.rect.height, 12);
+            EXPECT_EQ(edit.style, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT);
+            right = edit.rect.x + edit.rect.width;
+        }
+        EXPECT_LT(right, Control(dialog, IDOK).rect.x);
+    }
+    const ControlTemplate& silence = Control(dialog, resources::SilenceMinutesEdit);
+    EXPECT_GT(silence.rect.y, 22 + 16 * 4 + 12);
+    EXPECT_NE(silence.style & ES_RIGHT, 0u);
+    EXPECT_EQ(LabelTexts(dialog), (std::vector<std::string>{"参数", "下限", "上限", "死区", "静默时间 (分钟)"}));
 }
 
 } // namespace

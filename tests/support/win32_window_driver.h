@@ -18,6 +18,7 @@ struct Win32Backend {
         .closedComboBoxes = {},
         .modalMessageBoxes = {},
         .dialogSurface = {},
+        .alarmColour = {},
         .closeBoxSendsClose = true, // the dialog manager turns WM_CLOSE into IDCANCEL
     };
 

@@ -239,6 +239,8 @@ std::vector<std::uint32_t> ClientPixels(void* window)
     return pixels;
 }
 
+void PaintNow(void* window) { RedrawWindow(Handle(window), nullptr, nullptr, RDW_UPDATENOW); }
+
 std::uint32_t PixelAt(void* window, int x, int y)
 {
     const HDC context = GetDC(Handle(window));

@@ -252,6 +252,63 @@ TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
     EXPECT_NE(LogText().find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos);
 }
 
+// Tools > Limits: Cancel changes nothing; OK takes effect at once, for the next frame and for the
+// mark a value already shows.
+TEST_F(MainWindowTest, LimitsCancelChangesNothingAndOkTakesEffectAtOnce)
+{
+    const auto sendFrame = [](std::string keys, std::uint32_t tick) {
+        return [keys, tick](HeadlessDialog& window) {
+            std::uint32_t at = tick;
+            for (const char key : keys) {
+                window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
+                at += 100;
+            }
+        };
+    };
+    const auto setHigh = [this](const char* high, int button) {
+        ContinueAfterDialog([high, button](HeadlessDialog& dialog) {
+            EXPECT_EQ(dialog.itemText(resources::FirstLimitControl, 30), "PA Temp");
+            dialog.setItemText(resources::FirstLimitControl + 2, high);
+            dialog.clickButton(button);
+        });
+    };
+    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    const auto expectValue = [value](const char* text, TextColour colour) {
+        return [value, text, colour](HeadlessDialog& window) {
+            EXPECT_EQ(window.itemText(value, 30), text);
+            EXPECT_EQ(window.control(value).textColour, colour);
+        };
+    };
+    Run({sendFrame("002D96", 1'000'000), expectValue("72.73", TextColour::Standard),
+         [&](HeadlessDialog& window) {
+             setHigh("60", IDOK);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) {
+             EXPECT_EQ(system.runs().back().templateId, resources::LimitsDialog);
+             EXPECT_EQ(system.runs().back().result, 1);
+             EXPECT_EQ(Setting("ParameterLimit1"), "<60");
+         },
+         expectValue("72.73", TextColour::Standard), // no frame since
+         sendFrame("002D96", 1'020'000), expectValue("72.73 !", TextColour::Alarm),
+         [&](HeadlessDialog& window) {
+             setHigh("", IDCANCEL);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) {
+             EXPECT_EQ(system.runs().back().result, 0);
+             EXPECT_EQ(Setting("ParameterLimit1"), "<60");
+         },
+         expectValue("72.73 !", TextColour::Alarm),
+         [&](HeadlessDialog& window) {
+             setHigh("", IDOK);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) { EXPECT_EQ(Setting("ParameterLimit1"), ""); },
+         expectValue("72.73", TextColour::Standard), // the mark goes with the limit
+         [](HeadlessDialog& window) { window.pressEscape(); }});
+}
+
 TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
 {
     waveIn.fake.addDevice("Line in", true);

@@ -1,0 +1,46 @@
+// The main window's watch: the stored limits and silence time (settings/stored_limits.h) checked
+// against every frame the window decodes, and against the receive clock as blocks are analysed.
+// A parameter whose value is in alarm shows it in red with AlarmMark after it, so that the alarm
+// does not rest on colour alone; once the value is back inside it shows as before. Nothing here
+// opens a box: an alarm never holds up the receiver.
+#pragma once
+
+#include "context/decoder_context.h"
+#include "platform/core/clock.h"
+#include "platform/window/window.h"
+#include "watch/watch.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace telemetry {
+struct DecodedFrame;
+}
+
+inline constexpr char AlarmMark[] = " !";
+
+class WindowWatch final {
+public:
+    // The rules stored for the context's table, on the context's main window.
+    WindowWatch(const DecoderContext& context, platform::Clock& clock);
+
+    // The stored rules afresh (after the Limits or the Parameters dialog), every mark taken off.
+    void reload();
+    // The text the decoder has just put into a value edit, for the frame it is completing.
+    void noteValue(std::int32_t valueEditId, std::string_view text);
+    // The completed frame: its values to the watch, then the marks as the watch leaves them.
+    void takeFrame(const telemetry::DecodedFrame& frame);
+    // Time has passed: the silence is checked.
+    void checkSilence();
+
+    const watch::Watch& watch() const { return watch_; }
+
+private:
+    bool inAlarm(std::int32_t parameter) const;
+    void showValues();
+
+    const DecoderContext& context_;
+    watch::Watch watch_;
+    std::string values_[settings::MaxParameters]; // as the decoder showed them, without the mark
+};
