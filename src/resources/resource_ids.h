@@ -19,6 +19,8 @@ inline constexpr int ThresholdEdit = 1008;
 inline constexpr int ThresholdScroll = 1011;
 inline constexpr int DecoderWindowEdit = 1015;
 inline constexpr int HistoryList = 1017;
+// The line below the other controls: the silence and the alarms in force.
+inline constexpr int StatusText = 1040;
 
 // The main window's five parameter rows, in row order.
 struct ParameterRowIds {

@@ -1,5 +1,7 @@
 #include "ui/window_watch.h"
 
+#include "platform/core/crt.h"
+#include "resources/resource_ids.h"
 #include "settings/stored_limits.h"
 #include "telemetry/telemetry_decoder.h"
 
@@ -8,12 +10,15 @@
 WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock)
     : context_(context), watch_(settings::LoadWatchRules(context), clock)
 {
+    watch_.addListener(*this);
 }
 
 void WindowWatch::reload()
 {
     watch_.setRules(settings::LoadWatchRules(context_));
+    alarms_.clear();
     showValues();
+    showStatus();
 }
 
 void WindowWatch::noteValue(std::int32_t valueEditId, std::string_view text)
@@ -37,9 +42,25 @@ void WindowWatch::takeFrame(const telemetry::DecodedFrame& frame)
     }
     watch_.takeFrame(values);
     showValues();
+    showStatus();
 }
 
-void WindowWatch::checkSilence() { watch_.checkSilence(); }
+void WindowWatch::checkSilence()
+{
+    const bool wasSilent = watch_.silent();
+    watch_.checkSilence();
+    if (watch_.silent() != wasSilent)
+        showStatus();
+}
+
+void WindowWatch::onWatchEvent(const watch::Event& event)
+{
+    if (event.kind != watch::EventKind::Alarm && event.kind != watch::EventKind::Clear)
+        return;
+    std::erase_if(alarms_, [&event](const watch::Event& alarm) { return alarm.parameter == event.parameter; });
+    if (event.kind == watch::EventKind::Alarm)
+        alarms_.push_back(event);
+}
 
 // Whether a limit on the parameter's name is in alarm.
 bool WindowWatch::inAlarm(std::int32_t parameter) const
@@ -63,4 +84,26 @@ void WindowWatch::showValues()
         window->setItemText(edit, alarm ? values_[i] + AlarmMark : values_[i]);
         window->setItemTextColour(edit, alarm ? platform::TextColour::Alarm : platform::TextColour::Standard);
     }
+}
+
+void WindowWatch::showStatus()
+{
+    if (context_.MainWindowHandle == nullptr)
+        return;
+    std::string text = watch_.silent() ? SilenceStatusText(watch_.rules().silenceSeconds) : "";
+    for (const watch::Event& alarm : alarms_)
+        text += (text.empty() ? "" : "; ") + AlarmStatusText(alarm);
+    context_.MainWindowHandle->setItemText(resources::StatusText, text);
+}
+
+std::string SilenceStatusText(std::uint32_t silenceSeconds)
+{
+    const bool minutes = silenceSeconds % 60 == 0;
+    return "No frame for " + std::to_string(minutes ? silenceSeconds / 60 : silenceSeconds) + (minutes ? " min" : " s");
+}
+
+std::string AlarmStatusText(const watch::Event& alarm)
+{
+    return "ALARM " + alarm.parameter + "=" + platform::FormatG(alarm.value, 4)
+        + (alarm.unit.empty() ? "" : " " + alarm.unit) + " (healthy " + alarm.limit + ")";
 }

@@ -1,8 +1,10 @@
 // The main window's watch: the stored limits and silence time (settings/stored_limits.h) checked
 // against every frame the window decodes, and against the receive clock as blocks are analysed.
 // A parameter whose value is in alarm shows it in red with AlarmMark after it, so that the alarm
-// does not rest on colour alone; once the value is back inside it shows as before. Nothing here
-// opens a box: an alarm never holds up the receiver.
+// does not rest on colour alone; once the value is back inside it shows as before. The status
+// line below the controls says what is in force: "No frame for 10 min" while the station is
+// silent, then "ALARM PA Temp=72.73 °C (healthy <60)" for each value in alarm, divided by "; ".
+// Nothing here opens a box: an alarm never holds up the receiver.
 #pragma once
 
 #include "context/decoder_context.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telemetry {
 struct DecodedFrame;
@@ -20,10 +23,12 @@ struct DecodedFrame;
 
 inline constexpr char AlarmMark[] = " !";
 
-class WindowWatch final {
+class WindowWatch final : public watch::EventListener {
 public:
     // The rules stored for the context's table, on the context's main window.
     WindowWatch(const DecoderContext& context, platform::Clock& clock);
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
 
     // The stored rules afresh (after the Limits or the Parameters dialog), every mark taken off.
     void reload();
@@ -34,13 +39,20 @@ public:
     // Time has passed: the silence is checked.
     void checkSilence();
 
-    const watch::Watch& watch() const { return watch_; }
+    void onWatchEvent(const watch::Event& event) override;
 
 private:
     bool inAlarm(std::int32_t parameter) const;
     void showValues();
+    void showStatus();
 
     const DecoderContext& context_;
     watch::Watch watch_;
     std::string values_[settings::MaxParameters]; // as the decoder showed them, without the mark
+    std::vector<watch::Event> alarms_;            // in force, in the order they were raised
 };
+
+// "No frame for 10 min" (whole minutes), "No frame for 90 s" otherwise.
+std::string SilenceStatusText(std::uint32_t silenceSeconds);
+// "ALARM PA Temp=72.73 °C (healthy <60)", the value as the window shows values (Windows-1252).
+std::string AlarmStatusText(const watch::Event& alarm);

@@ -309,6 +309,44 @@ TEST_F(MainWindowTest, LimitsCancelChangesNothingAndOkTakesEffectAtOnce)
          [](HeadlessDialog& window) { window.pressEscape(); }});
 }
 
+// The status line on the receive clock: the alarm in force, then the silence once no frame has
+// come for the stored time (checked at the next redraw), both gone with the next frame inside.
+TEST_F(MainWindowTest, TheStatusLineShowsTheSilenceAndTheAlarmsInForce)
+{
+    registry.memory.storeValue(SettingsKeyName, "ParameterLimit1", "<60~2");
+    registry.memory.storeValue(SettingsKeyName, "ParameterLimit3", ">-110");
+    registry.memory.storeValue(SettingsKeyName, "SilenceSeconds", "600");
+    const auto sendFrame = [](std::string keys, std::uint32_t tick) {
+        return [keys, tick](HeadlessDialog& window) {
+            std::uint32_t at = tick;
+            for (const char key : keys) {
+                window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
+                at += 100;
+            }
+        };
+    };
+    const auto expectStatus = [](std::string text) {
+        return [text](HeadlessDialog& window) { EXPECT_EQ(window.itemText(resources::StatusText, 200), text); };
+    };
+    const auto passTime = [this](std::chrono::seconds time) {
+        return [this, time](HeadlessDialog& window) {
+            clock.advance(time);
+            window.post(capture::RedrawMessage, 0, 0);
+        };
+    };
+    const std::string paTemp = "ALARM PA Temp=72.73 \xB0"
+                               "C (healthy <60)";
+    const std::string both = paTemp + "; ALARM RSSI=-143.7 dBm (healthy >-110)";
+    Run({expectStatus(""), sendFrame("0A2D96", 1'000'000), expectStatus(""), // 23.04 °C, -102.5 dBm
+         sendFrame("002D96", 1'020'000), expectStatus(paTemp),               // 72.73 °C
+         sendFrame("002D00", 1'040'000), expectStatus(both),                 // and -143.7 dBm
+         passTime(std::chrono::seconds(599)), expectStatus(both), passTime(std::chrono::seconds(1)),
+         expectStatus("No frame for 10 min; " + both),
+         sendFrame("#22D96", 1'700'000), // 58.14 °C (F2): inside, not yet past the deadband; -102.5 dBm
+         expectStatus(paTemp), sendFrame("0A2D96", 1'720'000), expectStatus(""),
+         [](HeadlessDialog& window) { window.pressEscape(); }});
+}
+
 TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
 {
     waveIn.fake.addDevice("Line in", true);

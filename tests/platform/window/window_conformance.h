@@ -1021,7 +1021,8 @@ TYPED_TEST_P(WindowConformance, AControlDrawsItsTextInTheAlarmColourUntilItIsTak
 }
 
 // A frame whose PA Temp (72.73 for the byte 0) is over the stored limit shows the value with the
-// mark, in the alarm colour; the next frame, back inside (23.04), shows it as before.
+// mark, in the alarm colour, and the alarm on the status line; the next frame, back inside
+// (23.04), shows it as before.
 TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt)
 {
     auto& d = this->backend;
@@ -1032,7 +1033,7 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
     services.registry.storeValue(settings::SettingsKey, "ParameterLimit1", "<60");
     const int value = resources::MainWindowParameterRows[0].valueEditId;
     const int power = resources::MainWindowParameterRows[1].valueEditId;
-    std::vector<std::u16string> shown;
+    std::vector<std::u16string> shown; // the value, then the status line
     std::vector<bool> red;
     d.onShown = [&](WindowHandle dialog, int) {
         const auto sendFrame = [dialog](std::string_view keys, std::uint32_t tick) {
@@ -1043,6 +1044,7 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
         };
         const auto look = [&, dialog] {
             shown.push_back(d.shownText(dialog, value));
+            shown.push_back(d.shownText(dialog, resources::StatusText));
             red.push_back(colour && d.drawsInAlarmColour(dialog, value));
             red.push_back(colour && d.drawsInAlarmColour(dialog, power));
         };
@@ -1061,7 +1063,7 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
             });
     };
     EXPECT_EQ(WinMain(&this->instance), IDOK);
-    EXPECT_EQ(shown, (std::vector<std::u16string>{u"72.73 !", u"23.04"}));
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"72.73 !", u"ALARM PA Temp=72.73 °C (healthy <60)", u"23.04", u""}));
     EXPECT_EQ(red, (std::vector<bool>{colour, false, false, false}));
 }
 
