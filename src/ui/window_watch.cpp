@@ -80,9 +80,11 @@ void WindowWatch::showValues()
         return;
     for (std::int32_t i = 0; i < settings::MaxParameters; ++i) {
         const bool alarm = i < context_.NumParameters && inAlarm(i);
-        const std::int32_t edit = context_.parameters[i].valueEditId;
-        window->setItemText(edit, alarm ? values_[i] + AlarmMark : values_[i]);
-        window->setItemTextColour(edit, alarm ? platform::TextColour::Alarm : platform::TextColour::Standard);
+        const settings::TelemetryParameter& parameter = context_.parameters[i];
+        const platform::TextColour colour = alarm ? platform::TextColour::Alarm : platform::TextColour::Standard;
+        window->setItemText(parameter.valueEditId, alarm ? values_[i] + AlarmMark : values_[i]);
+        window->setItemTextColour(parameter.valueEditId, colour);
+        window->setItemTextColour(parameter.nameLabelId, colour);
     }
 }
 

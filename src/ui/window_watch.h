@@ -1,7 +1,8 @@
 // The main window's watch: the stored limits and silence time (settings/stored_limits.h) checked
 // against every frame the window decodes, and against the receive clock as blocks are analysed.
-// A parameter whose value is in alarm shows it in red with AlarmMark after it, so that the alarm
-// does not rest on colour alone; once the value is back inside it shows as before. The status
+// A parameter whose value is in alarm shows its name and value in red (Win32 keeps a disabled
+// edit's text grey: there the name alone is red) and AlarmMark after the value, so that the alarm
+// does not rest on colour alone; once the value is back inside they show as before. The status
 // line below the controls says what is in force: "No frame for 10 min" while the station is
 // silent, then "ALARM PA Temp=72.73 °C (healthy <60)" for each value in alarm, divided by "; ".
 // Nothing here opens a box: an alarm never holds up the receiver.

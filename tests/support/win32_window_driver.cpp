@@ -111,9 +111,8 @@ public:
     bool drawsInAlarmColour(WindowHandle dialog, int id) override
     {
         probe::PaintNow(Item(dialog, id));
-        for (const std::uint32_t pixel : probe::ClientPixels(Item(dialog, id))) {
-            if (pixel != probe::InvalidColour
-                && IsAlarmRed(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF)) // 0x00BBGGRR
+        for (const std::uint32_t pixel : probe::ClientPixelsCopied(Item(dialog, id))) {
+            if (IsAlarmRed(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF)) // 0x00BBGGRR
                 return true;
         }
         return false;

@@ -45,8 +45,9 @@ struct WindowCapabilities {
     Capability modalMessageBoxes;
     // The dialog around a control can be read back pixel by pixel.
     Capability dialogSurface;
-    // A control, a disabled edit among them, draws its text in the alarm colour it is given.
-    Capability alarmColour;
+    // A disabled edit draws its text in the alarm colour it is given, as a label does on every
+    // backend.
+    Capability alarmColourInDisabledEdits;
     // The close box tells the procedure WM_CLOSE before it becomes IDCANCEL.
     bool closeBoxSendsClose = false;
 };

@@ -273,10 +273,12 @@ TEST_F(MainWindowTest, LimitsCancelChangesNothingAndOkTakesEffectAtOnce)
         });
     };
     const int value = resources::MainWindowParameterRows[0].valueEditId;
-    const auto expectValue = [value](const char* text, TextColour colour) {
-        return [value, text, colour](HeadlessDialog& window) {
+    const int name = resources::MainWindowParameterRows[0].nameLabelId;
+    const auto expectValue = [value, name](const char* text, TextColour colour) {
+        return [value, name, text, colour](HeadlessDialog& window) {
             EXPECT_EQ(window.itemText(value, 30), text);
             EXPECT_EQ(window.control(value).textColour, colour);
+            EXPECT_EQ(window.control(name).textColour, colour);
         };
     };
     Run({sendFrame("002D96", 1'000'000), expectValue("72.73", TextColour::Standard),

@@ -992,46 +992,52 @@ TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMain
     EXPECT_EQ(text, u"Could not open wave device");
 }
 
-// The main window's first value edit (disabled, as every value edit) and its name label.
+// The main window's first name label, and its value edit (disabled, as every value edit).
 TYPED_TEST_P(WindowConformance, AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack)
 {
     auto& d = this->backend;
-    if (!this->Can.alarmColour.shown) {
-        NotAsked(this->Can.alarmColour);
-        return;
-    }
-    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    const bool edits = this->Can.alarmColourInDisabledEdits.shown;
+    if (!edits)
+        NotAsked(this->Can.alarmColourInDisabledEdits);
     const int name = resources::MainWindowParameterRows[0].nameLabelId;
-    const auto red = [&d](WindowHandle dialog, int id) { return d.drawsInAlarmColour(dialog, id); };
+    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    std::vector<int> coloured = {name};
+    if (edits)
+        coloured.push_back(value);
+    const auto allRed = [&](WindowHandle dialog, bool red) {
+        return std::all_of(coloured.begin(), coloured.end(),
+                           [&](int id) { return d.drawsInAlarmColour(dialog, id) == red; });
+    };
     const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
-        dialog->setItemText(value, "72.73 !");
         dialog->setItemText(name, "PA Temp");
-        EXPECT_FALSE(red(dialog, value));
-        dialog->setItemTextColour(value, TextColour::Alarm);
-        dialog->setItemTextColour(name, TextColour::Alarm);
+        dialog->setItemText(value, "72.73 !");
+        EXPECT_TRUE(allRed(dialog, false));
+        for (const int id : coloured)
+            dialog->setItemTextColour(id, TextColour::Alarm);
         d.whenTrue(
-            dialog, [&, dialog] { return red(dialog, value) && red(dialog, name); },
+            dialog, [&, dialog] { return allRed(dialog, true); },
             [&, dialog] {
-                dialog->setItemTextColour(value, TextColour::Standard);
-                dialog->setItemTextColour(name, TextColour::Standard);
-                this->FinishWhen(dialog, [&, dialog] { return !red(dialog, value) && !red(dialog, name); });
+                for (const int id : coloured)
+                    dialog->setItemTextColour(id, TextColour::Standard);
+                this->FinishWhen(dialog, [&, dialog] { return allRed(dialog, false); });
             });
     });
     EXPECT_EQ(result, IDOK);
 }
 
 // A frame whose PA Temp (72.73 for the byte 0) is over the stored limit shows the value with the
-// mark, in the alarm colour, and the alarm on the status line; the next frame, back inside
-// (23.04), shows it as before.
+// mark, the name (and the value, where a disabled edit takes it) in the alarm colour and the
+// alarm on the status line; the next frame, back inside (23.04), shows them as before.
 TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt)
 {
     auto& d = this->backend;
-    const bool colour = this->Can.alarmColour.shown;
+    const bool colour = this->Can.alarmColourInDisabledEdits.shown;
     if (!colour)
-        NotAsked(this->Can.alarmColour);
+        NotAsked(this->Can.alarmColourInDisabledEdits);
     ProgramServices services;
     services.registry.storeValue(settings::SettingsKey, "ParameterLimit1", "<60");
     const int value = resources::MainWindowParameterRows[0].valueEditId;
+    const int name = resources::MainWindowParameterRows[0].nameLabelId;
     const int power = resources::MainWindowParameterRows[1].valueEditId;
     std::vector<std::u16string> shown; // the value, then the status line
     std::vector<bool> red;
@@ -1045,6 +1051,7 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
         const auto look = [&, dialog] {
             shown.push_back(d.shownText(dialog, value));
             shown.push_back(d.shownText(dialog, resources::StatusText));
+            red.push_back(d.drawsInAlarmColour(dialog, name));
             red.push_back(colour && d.drawsInAlarmColour(dialog, value));
             red.push_back(colour && d.drawsInAlarmColour(dialog, power));
         };
@@ -1064,7 +1071,7 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
     };
     EXPECT_EQ(WinMain(&this->instance), IDOK);
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"72.73 !", u"ALARM PA Temp=72.73 °C (healthy <60)", u"23.04", u""}));
-    EXPECT_EQ(red, (std::vector<bool>{colour, false, false, false}));
+    EXPECT_EQ(red, (std::vector<bool>{true, colour, false, false, false, false}));
 }
 
 REGISTER_TYPED_TEST_SUITE_P(
