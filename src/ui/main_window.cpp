@@ -139,6 +139,8 @@ void Start(DecoderContext& context, platform::WindowHandle window)
     if (capture::StartCapture(context, static_cast<std::uint32_t>(deviceId)) == 0)
         return;
     eventlog::WriteStartRecord(context);
+    if (TheWindowWatch())
+        TheWindowWatch()->restart();
     window->setItemText(resources::StartStopButton, StopCaption);
     window->enableItem(resources::DeviceList, false);
 }

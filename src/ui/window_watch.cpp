@@ -7,15 +7,25 @@
 
 #include <algorithm>
 
-WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock)
-    : context_(context), watch_(settings::LoadWatchRules(context), clock)
+WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock) : context_(context), clock_(clock)
 {
-    watch_.addListener(*this);
+    watch_.emplace(settings::LoadWatchRules(context), clock_);
+    watch_->addListener(*this);
 }
 
 void WindowWatch::reload()
 {
-    watch_.setRules(settings::LoadWatchRules(context_));
+    watch_->setRules(settings::LoadWatchRules(context_));
+    alarms_.clear();
+    showValues();
+    showStatus();
+}
+
+void WindowWatch::restart()
+{
+    watch::WatchRules rules = watch_->rules();
+    watch_.emplace(std::move(rules), clock_);
+    watch_->addListener(*this);
     alarms_.clear();
     showValues();
     showStatus();
@@ -40,16 +50,16 @@ void WindowWatch::takeFrame(const telemetry::DecodedFrame& frame)
         values.names[at] = context_.parameters[i].name;
         values.units[at] = context_.parameters[i].units;
     }
-    watch_.takeFrame(values);
+    watch_->takeFrame(values);
     showValues();
     showStatus();
 }
 
 void WindowWatch::checkSilence()
 {
-    const bool wasSilent = watch_.silent();
-    watch_.checkSilence();
-    if (watch_.silent() != wasSilent)
+    const bool wasSilent = watch_->silent();
+    watch_->checkSilence();
+    if (watch_->silent() != wasSilent)
         showStatus();
 }
 
@@ -65,9 +75,9 @@ void WindowWatch::onWatchEvent(const watch::Event& event)
 // Whether a limit on the parameter's name is in alarm.
 bool WindowWatch::inAlarm(std::int32_t parameter) const
 {
-    const std::vector<watch::Limit>& limits = watch_.rules().limits;
+    const std::vector<watch::Limit>& limits = watch_->rules().limits;
     for (std::size_t i = 0; i < limits.size(); ++i) {
-        if (limits[i].parameter == context_.parameters[parameter].name && watch_.inAlarm(i))
+        if (limits[i].parameter == context_.parameters[parameter].name && watch_->inAlarm(i))
             return true;
     }
     return false;
@@ -92,7 +102,7 @@ void WindowWatch::showStatus()
 {
     if (context_.MainWindowHandle == nullptr)
         return;
-    std::string text = watch_.silent() ? SilenceStatusText(watch_.rules().silenceSeconds) : "";
+    std::string text = watch_->silent() ? SilenceStatusText(watch_->rules().silenceSeconds) : "";
     for (const watch::Event& alarm : alarms_)
         text += (text.empty() ? "" : "; ") + AlarmStatusText(alarm);
     context_.MainWindowHandle->setItemText(resources::StatusText, text);

@@ -1,5 +1,6 @@
 // The main window's watch: the stored limits and silence time (settings/stored_limits.h) checked
-// against every frame the window decodes, and against the receive clock as blocks are analysed.
+// against every frame the window decodes, and against the receive clock as blocks are analysed;
+// the silence is counted from the start of capture.
 // A parameter whose value is in alarm shows its name and value in red (Win32 keeps a disabled
 // edit's text grey: there the name alone is red) and AlarmMark after the value, so that the alarm
 // does not rest on colour alone; once the value is back inside they show as before. The status
@@ -14,6 +15,7 @@
 #include "watch/watch.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,9 @@ public:
 
     // The stored rules afresh (after the Limits or the Parameters dialog), every mark taken off.
     void reload();
+    // Capture starts: the silence is counted from now, and every mark is taken off until a frame
+    // brings its alarm back.
+    void restart();
     // The text the decoder has just put into a value edit, for the frame it is completing.
     void noteValue(std::int32_t valueEditId, std::string_view text);
     // The completed frame: its values to the watch, then the marks as the watch leaves them.
@@ -48,7 +53,9 @@ private:
     void showStatus();
 
     const DecoderContext& context_;
-    watch::Watch watch_;
+    platform::Clock& clock_;
+    std::optional<watch::Watch> watch_; // always made; remade by restart
+
     std::string values_[settings::MaxParameters]; // as the decoder showed them, without the mark
     std::vector<watch::Event> alarms_;            // in force, in the order they were raised
 };

@@ -349,6 +349,32 @@ TEST_F(MainWindowTest, TheStatusLineShowsTheSilenceAndTheAlarmsInForce)
          [](HeadlessDialog& window) { window.pressEscape(); }});
 }
 
+// Silence is the receiver's while it listens: the time before Start is not counted.
+TEST_F(MainWindowTest, SilenceIsCountedFromStart)
+{
+    registry.memory.storeValue(SettingsKeyName, "SilenceSeconds", "600");
+    waveIn.fake.addDevice("Line in", true);
+    const auto redrawAfter = [this](std::chrono::seconds time) {
+        return [this, time](HeadlessDialog& window) {
+            clock.advance(time);
+            window.post(capture::RedrawMessage, 0, 0);
+        };
+    };
+    const auto expectStatus = [](std::string text) {
+        return [text](HeadlessDialog& window) { EXPECT_EQ(window.itemText(resources::StatusText, 200), text); };
+    };
+    Run({[this](HeadlessDialog&) { clock.advance(std::chrono::seconds(3600)); }, // the window open, idle
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); }, redrawAfter(std::chrono::seconds(599)),
+         expectStatus(""), redrawAfter(std::chrono::seconds(1)), expectStatus("No frame for 10 min"),
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); }, // a new capture starts afresh
+         expectStatus(""), redrawAfter(std::chrono::seconds(599)), expectStatus(""),
+         [](HeadlessDialog& window) {
+             window.clickButton(StartStopButton);
+             window.pressEscape();
+         }});
+}
+
 TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
 {
     waveIn.fake.addDevice("Line in", true);
