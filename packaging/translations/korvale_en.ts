@@ -98,6 +98,10 @@
         <translation>&amp;Parameters...</translation>
     </message>
     <message>
+        <source>限值(&amp;L)...</source>
+        <translation>&amp;Limits...</translation>
+    </message>
+    <message>
         <source>帮助(&amp;H)</source>
         <translation>&amp;Help</translation>
     </message>
@@ -172,6 +176,62 @@
     <message>
         <source>单位</source>
         <translation>Units</translation>
+    </message>
+</context>
+<context>
+    <name>dialog 106</name>
+    <!-- the Limits dialog -->
+    <message>
+        <source>KORVALE 限值</source>
+        <translation>KORVALE Limits</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>死区</source>
+        <translation>Deadband</translation>
+    </message>
+    <message>
+        <source>参数 1</source>
+        <translation>Parameter 1</translation>
+    </message>
+    <message>
+        <source>参数 2</source>
+        <translation>Parameter 2</translation>
+    </message>
+    <message>
+        <source>参数 3</source>
+        <translation>Parameter 3</translation>
+    </message>
+    <message>
+        <source>参数 4</source>
+        <translation>Parameter 4</translation>
+    </message>
+    <message>
+        <source>参数 5</source>
+        <translation>Parameter 5</translation>
+    </message>
+    <message>
+        <source>静默时间 (分钟)</source>
+        <translation>Silence time (minutes)</translation>
     </message>
 </context>
 </TS>

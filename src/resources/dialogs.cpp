@@ -32,9 +32,9 @@ constexpr std::uint32_t ValueEdit = Child | ES_RIGHT | ES_AUTOHSCROLL | WS_BORDE
 constexpr const char* RowNameTexts[5] = {"名称 1", "名称 2", "名称 3", "名称 4", "名称 5"};
 constexpr const char* RowUnitsTexts[5] = {"单位 1", "单位 2", "单位 3", "单位 4", "单位 5"};
 
-constexpr std::array<ControlTemplate, 31> BuildMainControls()
+constexpr std::array<ControlTemplate, 32> BuildMainControls()
 {
-    std::array<ControlTemplate, 31> controls = {{
+    std::array<ControlTemplate, 32> controls = {{
         {SpectrumFrame, ControlClass::Static, {7, 47, 128, 115}, Child | SS_BLACKFRAME, 0, ""},
         {StartStopButton, ControlClass::Button, {180, 16, 50, 15}, Child | BS_PUSHBUTTON | WS_TABSTOP, 0, "&Start"},
         {DeviceList,
@@ -72,13 +72,15 @@ constexpr std::array<ControlTemplate, 31> BuildMainControls()
                                   RowUnitsTexts[row]};
         controls[18 + 3 * row] = {ids.valueEditId, ControlClass::Edit, {315, labelY - 2, 32, 12}, ValueEdit, 0, ""};
     }
+    // Below all of them, across the window.
+    controls[31] = {StatusText, ControlClass::Static, {7, 168, 369, 10}, Label, 0, ""};
     return controls;
 }
 
-constexpr std::array<ControlTemplate, 31> MainControls = BuildMainControls();
+constexpr std::array<ControlTemplate, 32> MainControls = BuildMainControls();
 
 constexpr MenuItemTemplate FileItems[] = {{ExitCommand, "退出(&x)"}};
-constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}};
+constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}, {LimitsCommand, "限值(&L)..."}};
 constexpr MenuItemTemplate HelpItems[] = {{AboutCommand, "关于(&A) " KORVALE_PRODUCT}};
 constexpr MenuPopupTemplate MainMenuPopups[] = {
     {"文件(&F)", FileItems},
@@ -168,10 +170,52 @@ constexpr std::array<ControlTemplate, 49> BuildParametersControls()
 
 constexpr std::array<ControlTemplate, 49> ParametersControls = BuildParametersControls();
 
+// --- Limits dialog ----------------------------------------------------------------------------
+
+// Columns of the limit rows: the parameter's name, then the low, high and deadband edits.
+constexpr int LimitNameX = 7;
+constexpr int LimitNameWidth = 56;
+constexpr int LimitEditX[3] = {66, 110, 154};
+constexpr int LimitEditWidth = 40;
+constexpr const char* LimitColumnTexts[3] = {"下限", "上限", "死区"};
+
+// Row n's edits at y = 22 + 16 (n - 1), its name 2 lower.
+constexpr int LimitRowY(std::size_t row) { return 22 + 16 * static_cast<int>(row); }
+
+constexpr std::array<ControlTemplate, 28> BuildLimitsControls()
+{
+    std::array<ControlTemplate, 28> controls{};
+    controls[0] = {IDOK, ControlClass::Button, {204, 7, 50, 14}, Child | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"};
+    controls[1] = {IDCANCEL, ControlClass::Button, {204, 24, 50, 14}, Child | BS_PUSHBUTTON | WS_TABSTOP, 0, "取消"};
+    controls[2] = {IDC_STATIC, ControlClass::Static, {LimitNameX, 8, LimitNameWidth, 10}, ParameterLabel, 0, "参数"};
+    for (std::size_t column = 0; column < 3; ++column)
+        controls[3 + column] = {
+            IDC_STATIC, ControlClass::Static,    {LimitEditX[column], 8, LimitEditWidth, 10}, ParameterLabel,
+            0,          LimitColumnTexts[column]};
+    for (std::size_t row = 0; row < 5; ++row) {
+        const int first = FirstLimitControl + 4 * static_cast<int>(row);
+        const int y = LimitRowY(row);
+        controls[6 + 4 * row] = {first, ControlClass::Static, {LimitNameX, y + 2, LimitNameWidth, 10}, ParameterLabel,
+                                 0,     RowLabelTexts[row]};
+        for (std::size_t column = 0; column < 3; ++column)
+            controls[7 + 4 * row + column] = {first + 1 + static_cast<int>(column),
+                                              ControlClass::Edit,
+                                              {LimitEditX[column], y, LimitEditWidth, 12},
+                                              NumberTextEdit,
+                                              0,
+                                              ""};
+    }
+    controls[26] = {IDC_STATIC, ControlClass::Static, {7, 106, 143, 10}, ParameterLabel, 0, "静默时间 (分钟)"};
+    controls[27] = {SilenceMinutesEdit, ControlClass::Edit, {154, 104, 40, 12}, NumberTextEdit, 0, ""};
+    return controls;
+}
+
+constexpr std::array<ControlTemplate, 28> LimitsControls = BuildLimitsControls();
+
 } // namespace
 
 const DialogTemplate MainDialogTemplate = {MainDialog,       true,           DialogStyle,      0,
-                                           {0, 0, 383, 169}, DialogFontFace, DialogFontPoints, MainMenu,
+                                           {0, 0, 383, 181}, DialogFontFace, DialogFontPoints, MainMenu,
                                            KORVALE_PRODUCT,  MainControls};
 
 const DialogTemplate AboutDialogTemplate = {
@@ -189,12 +233,23 @@ const DialogTemplate ParametersDialogTemplate = {ParametersDialog,
                                                  KORVALE_PRODUCT " 参数",
                                                  ParametersControls};
 
+const DialogTemplate LimitsDialogTemplate = {LimitsDialog,
+                                             false,
+                                             DialogStyle,
+                                             0,
+                                             {0, 0, 261, 124},
+                                             DialogFontFace,
+                                             DialogFontPoints,
+                                             0,
+                                             KORVALE_PRODUCT " 限值",
+                                             LimitsControls};
+
 const MenuTemplate MainMenuTemplate = {MainMenu, MainMenuPopups};
 
 const platform::ResourceTable& KorvaleResources()
 {
     static const DialogTemplate* const dialogs[] = {&MainDialogTemplate, &AboutDialogTemplate,
-                                                    &ParametersDialogTemplate};
+                                                    &ParametersDialogTemplate, &LimitsDialogTemplate};
     static const MenuTemplate* const menus[] = {&MainMenuTemplate};
     static const platform::ResourceTable table{dialogs, menus};
     return table;

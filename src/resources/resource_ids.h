@@ -7,6 +7,7 @@ inline constexpr int MainMenu = 102;
 inline constexpr int MainDialog = 103;
 inline constexpr int AboutDialog = 104;
 inline constexpr int ParametersDialog = 105;
+inline constexpr int LimitsDialog = 106;
 
 // Main window.
 inline constexpr int SpectrumFrame = 1001;
@@ -18,6 +19,8 @@ inline constexpr int ThresholdEdit = 1008;
 inline constexpr int ThresholdScroll = 1011;
 inline constexpr int DecoderWindowEdit = 1015;
 inline constexpr int HistoryList = 1017;
+// The line below the other controls: the silence and the alarms in force.
+inline constexpr int StatusText = 1040;
 
 // The main window's five parameter rows, in row order.
 struct ParameterRowIds {
@@ -33,10 +36,16 @@ inline constexpr ParameterRowIds MainWindowParameterRows[5] = {
 inline constexpr int AboutCommand = 40001;
 inline constexpr int ExitCommand = 40003;
 inline constexpr int ParametersCommand = 40004;
+inline constexpr int LimitsCommand = 40005;
 
 // Parameters dialog: the NumParameters edit, and the name, offset, multiplier and units edits
 // of parameter n (1 to 5) at FirstParameterEdit + 4 * (n - 1) + 0, 1, 2, 3.
 inline constexpr int NumParametersEdit = 1038;
 inline constexpr int FirstParameterEdit = 1018;
+
+// Limits dialog: the name label, and the low, high and deadband edits of parameter n (1 to 5) at
+// FirstLimitControl + 4 * (n - 1) + 0, 1, 2, 3; the silence time's edit, in minutes.
+inline constexpr int FirstLimitControl = 1101;
+inline constexpr int SilenceMinutesEdit = 1121;
 
 } // namespace resources

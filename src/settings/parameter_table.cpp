@@ -3,10 +3,8 @@
 #include "context/decoder_context.h"
 #include "platform/core/crt.h"
 #include "platform/core/number_text.h"
-#include "platform/core/text_encoding.h"
-#include "resources/product.h"
+#include "settings/load_notices.h"
 #include "settings/setting_names.h"
-#include "settings/settings_store.h"
 
 #include <string>
 #include <string_view>
@@ -41,74 +39,6 @@ void CopyText(std::string_view source, char (&destination)[SettingSize])
 {
     const std::size_t length = source.copy(destination, SettingSize - 1);
     destination[length] = '\0';
-}
-
-// Settings named in one message, each with what is to be said of it.
-class SettingList {
-public:
-    void add(const std::string& entry)
-    {
-        text_ += (text_.empty() ? "" : ", ") + entry;
-        ++count_;
-    }
-    bool empty() const { return count_ == 0; }
-    bool one() const { return count_ == 1; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-    int count_ = 0;
-};
-
-// What one load could not take as it is stored, told in one message at its end: settings that
-// exist but cannot be read, and stored texts that are not the numbers their settings hold.
-// Neither kind is written over.
-class LoadNotices {
-public:
-    void unreadable(const std::string& setting, const char* reason) { unreadable_.add(setting + " (" + reason + ")"); }
-
-    void unusable(const std::string& setting, const char* text, const char* expected, const std::string& used)
-    {
-        unusable_.add(setting + " (" + platform::QuotedBytes(text) + " is not " + expected + ": " + used
-                      + " applies for this run)");
-    }
-
-    void tell(platform::WindowHandle window) const
-    {
-        std::string message;
-        if (!unreadable_.empty()) {
-            const bool one = unreadable_.one();
-            message = std::string("Could not read the setting") + (one ? " " : "s ") + unreadable_.text() + "; "
-                + (one ? "its default applies for this run, and the stored value is kept"
-                       : "their defaults apply for this run, and the stored values are kept");
-        }
-        if (!unusable_.empty()) {
-            const bool one = unusable_.one();
-            message += (message.empty() ? "" : "\n") + std::string("Could not use the setting") + (one ? " " : "s ")
-                + unusable_.text() + "; "
-                + (one ? "the stored text is kept until a new value is saved"
-                       : "the stored texts are kept until new values are saved");
-        }
-        if (!message.empty() && window)
-            window->messageBox(message, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
-    }
-
-private:
-    SettingList unreadable_;
-    SettingList unusable_;
-};
-
-// Reads the setting into buffer; true when it holds the stored text. A missing setting gets
-// `fallback` written back; one that exists but cannot be read is noted and never written over.
-bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
-                   LoadNotices& notices)
-{
-    const SettingRead read = QuerySetting(setting.c_str(), buffer, sizeof buffer);
-    if (read.state == SettingState::Missing)
-        WriteSetting(setting.c_str(), fallback.c_str());
-    else if (read.state == SettingState::Unreadable)
-        notices.unreadable(setting, read.reason);
-    return read.state == SettingState::Read;
 }
 
 // A stored text that is not a whole number from 1 to 5 is told and kept: the count atoi reads

@@ -26,6 +26,8 @@ const char* Stem(ParameterField field)
 
 std::string ParameterSetting(ParameterField field, std::int32_t n) { return Stem(field) + platform::FormatInt(n); }
 
+std::string ParameterLimitSetting(std::int32_t n) { return "ParameterLimit" + platform::FormatInt(n); }
+
 const std::vector<std::string>& AllSettingNames()
 {
     static const std::vector<std::string> names = [] {

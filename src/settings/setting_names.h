@@ -1,5 +1,5 @@
 // The names of the settings the receiver keeps: NumParameters, then four for each of the five
-// parameters.
+// parameters; beside them the watch's, a limit for each parameter and the silence time.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,11 @@ inline constexpr ParameterField ParameterFields[] = {ParameterField::Name, Param
 // "ParameterOffset3" for parameter 3's offset (n from 1 to 5).
 std::string ParameterSetting(ParameterField field, std::int32_t n);
 
-// All 21: NumParameters, then the name, offset, multiplier and units of parameters 1 to 5.
+// "ParameterLimit3": parameter 3's limit, the text after the name ("<60~2").
+std::string ParameterLimitSetting(std::int32_t n);
+inline constexpr char SilenceSecondsSetting[] = "SilenceSeconds";
+
+// All 21 of the parameter table: NumParameters, then the name, offset, multiplier and units of parameters 1 to 5.
 const std::vector<std::string>& AllSettingNames();
 
 } // namespace settings

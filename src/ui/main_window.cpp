@@ -7,14 +7,17 @@
 #include "platform/core/crt.h"
 #include "resources/product.h"
 #include "resources/resource_ids.h"
+#include "settings/limits_dialog.h"
 #include "settings/parameter_table.h"
 #include "settings/parameters_dialog.h"
 #include "telemetry/telemetry_decoder.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/spectrum_view.h"
+#include "ui/window_watch.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -38,6 +41,13 @@ MainWindowListener*& KeptListener()
     return listener;
 }
 
+// The window's watch, from its creation to its destruction.
+std::optional<WindowWatch>& TheWindowWatch()
+{
+    static std::optional<WindowWatch> watch;
+    return watch;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
@@ -57,10 +67,15 @@ public:
     void showValue(std::int32_t valueEditId, std::string_view text) override
     {
         window_->setItemText(valueEditId, text);
+        if (TheWindowWatch())
+            TheWindowWatch()->noteValue(valueEditId, text);
     }
-    // History and values say it all; a listener may pass the frame on.
+    // History and values say it all, the watch marks the values in alarm; a listener may pass
+    // the frame on.
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
+        if (TheWindowWatch())
+            TheWindowWatch()->takeFrame(frame);
         if (KeptListener() != nullptr)
             KeptListener()->frameDecoded(context_, frame);
     }
@@ -95,6 +110,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     context.MainWindowHandle = window;
     eventlog::OpenEventLog(context, window, KeptLogDirectory());
     settings::LoadParameters(context);
+    TheWindowWatch().emplace(context, platform::CurrentClock());
     context.FixedPitchFont = platform::CreateFixedPitchFont();
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
@@ -123,6 +139,8 @@ void Start(DecoderContext& context, platform::WindowHandle window)
     if (capture::StartCapture(context, static_cast<std::uint32_t>(deviceId)) == 0)
         return;
     eventlog::WriteStartRecord(context);
+    if (TheWindowWatch())
+        TheWindowWatch()->restart();
     window->setItemText(resources::StartStopButton, StopCaption);
     window->enableItem(resources::DeviceList, false);
 }
@@ -145,10 +163,26 @@ void StartStopCommand(DecoderContext& context, platform::WindowHandle window)
         Stop(context, window);
 }
 
+// The limits name the parameters: new names take the watch's rules with them.
 void ParametersCommand(DecoderContext& context, platform::WindowHandle window)
 {
-    if (settings::RunParametersDialog(window, AppInstance()) != 0)
-        settings::LoadParameters(context);
+    if (settings::RunParametersDialog(window, AppInstance()) == 0)
+        return;
+    settings::LoadParameters(context);
+    if (TheWindowWatch())
+        TheWindowWatch()->reload();
+}
+
+void LimitsCommand(const DecoderContext& context, platform::WindowHandle window)
+{
+    if (settings::RunLimitsDialog(window, AppInstance(), context) != 0 && TheWindowWatch())
+        TheWindowWatch()->reload();
+}
+
+void CheckSilence()
+{
+    if (TheWindowWatch())
+        TheWindowWatch()->checkSilence();
 }
 
 void Command(DecoderContext& context, platform::WindowHandle window, int command)
@@ -167,6 +201,9 @@ void Command(DecoderContext& context, platform::WindowHandle window, int command
         break;
     case resources::ParametersCommand:
         ParametersCommand(context, window);
+        break;
+    case resources::LimitsCommand:
+        LimitsCommand(context, window);
         break;
     default:
         break;
@@ -209,10 +246,12 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         return 0;
     case capture::RedrawMessage:
         DrawSpectrum(context, window);
+        CheckSilence();
         return 0;
     case analysis::KeyMessage: {
         WindowDisplay display(context, window);
         telemetry::DecodeKey(context, display, static_cast<char>(wParam & 0xFF), static_cast<std::uint32_t>(lParam));
+        CheckSilence();
         return 0;
     }
     case NoticeMessage:
@@ -221,6 +260,7 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
     case platform::WM_DESTROY:
         if (KeptListener() != nullptr)
             KeptListener()->windowDestroyed();
+        TheWindowWatch().reset();
         ShutdownContext(context);
         return 0;
     default:

@@ -1,7 +1,8 @@
 // The main window: dialog 103 with menu 102. Its procedure creates and tears down the running
-// state, starts and stops capture, steps the threshold factor, opens the Parameters dialog and
-// the About box, and hands the worker's posted keys to the telemetry decoder and its redraw
-// requests to the spectrum view.
+// state, starts and stops capture, steps the threshold factor, opens the Parameters dialog, the
+// Limits dialog and the About box, and hands the worker's posted keys to the telemetry decoder
+// and its redraw requests to the spectrum view. Its watch (ui/window_watch.h) takes each frame
+// and checks the silence at each key and redraw.
 #pragma once
 
 #include "context/decoder_context.h"

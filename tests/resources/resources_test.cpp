@@ -49,6 +49,7 @@ TEST(Resources, TheTableFindsEveryTemplate)
     EXPECT_EQ(FindDialogTemplate(table, 103), &resources::MainDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 104), &resources::AboutDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 105), &resources::ParametersDialogTemplate);
+    EXPECT_EQ(FindDialogTemplate(table, 106), &resources::LimitsDialogTemplate);
     EXPECT_EQ(FindDialogTemplate(table, 102), nullptr);
     EXPECT_EQ(FindMenuTemplate(table, 102), &resources::MainMenuTemplate);
 }
@@ -63,9 +64,10 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
         bool extended;
     };
     const Case cases[] = {
-        {&resources::MainDialogTemplate, {0, 0, 383, 169}, 102, "KORVALE", true},
+        {&resources::MainDialogTemplate, {0, 0, 383, 181}, 102, "KORVALE", true},
         {&resources::AboutDialogTemplate, {0, 0, 186, 130}, 0, "关于 KORVALE", false},
         {&resources::ParametersDialogTemplate, {0, 0, 381, 178}, 0, "KORVALE 参数", false},
+        {&resources::LimitsDialogTemplate, {0, 0, 261, 124}, 0, "KORVALE 限值", false},
     };
     for (const Case& c : cases) {
         const DialogTemplate& dialog = *c.dialog;
@@ -96,10 +98,10 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
 TEST(Resources, MainWindowControlsInTabOrder)
 {
     const DialogTemplate& main = resources::MainDialogTemplate;
-    EXPECT_EQ(main.controls.size(), 31u);
+    EXPECT_EQ(main.controls.size(), 32u);
     EXPECT_EQ(IdsInOrder(main),
-              (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021, 1020,
-                                1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034, 1035, 1036}));
+              (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021, 1020, 1022,
+                                1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034, 1035, 1036, 1040}));
     EXPECT_EQ(LabelTexts(main),
               (std::vector<std::string>{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)",
                                         "译码器窗口", "译码器历史纪录", "波普"}));
@@ -138,18 +140,40 @@ TEST(Resources, MainWindowControlsInTabOrder)
     }
 }
 
-TEST(Resources, TheMenuHasThreePopupsOfOneItem)
+// The status line is last, below every other control, across the window; it starts empty.
+TEST(Resources, TheStatusLineLiesBelowTheMainWindowsControls)
+{
+    const DialogTemplate& main = resources::MainDialogTemplate;
+    const ControlTemplate& status = main.controls.back();
+    EXPECT_EQ(status.id, resources::StatusText);
+    EXPECT_EQ(status.controlClass, ControlClass::Static);
+    EXPECT_EQ(status.style, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT);
+    EXPECT_STREQ(status.text, "");
+    for (const ControlTemplate& control : main.controls.first(main.controls.size() - 1)) {
+        const int bottom = control.rect.y
+            + (control.controlClass == ControlClass::ComboBox ? 12 : control.rect.height); // closed, not dropped
+        EXPECT_LT(bottom, status.rect.y) << control.id;
+    }
+    EXPECT_EQ(status.rect.x, 7);
+    EXPECT_EQ(status.rect.x + status.rect.width, main.rect.width - 7);
+}
+
+TEST(Resources, TheMenuHasThreePopupsAndToolsHoldsParametersThenLimits)
 {
     const MenuTemplate& menu = resources::MainMenuTemplate;
     ASSERT_EQ(menu.popups.size(), 3u);
     const char* const popups[] = {"文件(&F)", "工具(&T)", "帮助(&H)"};
-    const MenuItemTemplate items[] = {{40003, "退出(&x)"}, {40004, "参数(&P)..."}, {40001, "关于(&A) KORVALE"}};
+    const std::vector<std::vector<MenuItemTemplate>> items = {
+        {{40003, "退出(&x)"}}, {{40004, "参数(&P)..."}, {40005, "限值(&L)..."}}, {{40001, "关于(&A) KORVALE"}}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_STREQ(menu.popups[i].text, popups[i]);
-        ASSERT_EQ(menu.popups[i].items.size(), 1u);
-        EXPECT_EQ(menu.popups[i].items[0].commandId, items[i].commandId);
-        EXPECT_STREQ(menu.popups[i].items[0].text, items[i].text);
+        ASSERT_EQ(menu.popups[i].items.size(), items[i].size());
+        for (std::size_t j = 0; j < items[i].size(); ++j) {
+            EXPECT_EQ(menu.popups[i].items[j].commandId, items[i][j].commandId);
+            EXPECT_STREQ(menu.popups[i].items[j].text, items[i][j].text);
+        }
     }
+    EXPECT_EQ(resources::LimitsCommand, 40005);
 }
 
 TEST(Resources, TheAboutBoxShowsNameAndVersionFirst)
@@ -205,6 +229,40 @@ TEST(Resources, ParametersDialogRowsAndTabOrder)
     EXPECT_EQ(labels[4], "单位");
     EXPECT_EQ(labels[20], "参数 5");
     EXPECT_EQ(labels[25], "参数的个数用于解码和显示");
+}
+
+// OK, Cancel, then per parameter its name and its low, high and deadband edits side by side,
+// each row below the one before, then the silence time.
+TEST(Resources, LimitsDialogRowsAndTabOrder)
+{
+    const DialogTemplate& dialog = resources::LimitsDialogTemplate;
+    std::vector<int> expected = {IDOK, IDCANCEL};
+    for (int id = 1101; id <= 1121; ++id)
+        expected.push_back(id);
+    EXPECT_EQ(IdsInOrder(dialog), expected);
+    EXPECT_EQ(Control(dialog, IDOK).style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(Control(dialog, IDCANCEL).style & BS_TYPEMASK, BS_PUSHBUTTON);
+    for (int row = 0; row < 5; ++row) {
+        const ControlTemplate& name = Control(dialog, resources::FirstLimitControl + 4 * row);
+        EXPECT_EQ(name.controlClass, ControlClass::Static);
+        EXPECT_EQ(name.rect.y, 24 + 16 * row);
+        int right = name.rect.x + name.rect.width;
+        for (int field = 1; field <= 3; ++field) {
+            const ControlTemplate& edit = Control(dialog, resources::FirstLimitControl + 4 * row + field);
+            SCOPED_TRACE(edit.id);
+            EXPECT_EQ(edit.controlClass, ControlClass::Edit);
+            EXPECT_GT(edit.rect.x, right);
+            EXPECT_EQ(edit.rect.y, 22 + 16 * row);
+            EXPECT_EQ(edit.rect.height, 12);
+            EXPECT_EQ(edit.style, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT);
+            right = edit.rect.x + edit.rect.width;
+        }
+        EXPECT_LT(right, Control(dialog, IDOK).rect.x);
+    }
+    const ControlTemplate& silence = Control(dialog, resources::SilenceMinutesEdit);
+    EXPECT_GT(silence.rect.y, 22 + 16 * 4 + 12);
+    EXPECT_NE(silence.style & ES_RIGHT, 0u);
+    EXPECT_EQ(LabelTexts(dialog), (std::vector<std::string>{"参数", "下限", "上限", "死区", "静默时间 (分钟)"}));
 }
 
 } // namespace

@@ -150,6 +150,10 @@ public:
     {
         return !Dialog(dialog).control(id).fixedPitchFont;
     }
+    bool drawsInAlarmColour(WindowHandle dialog, int id) override
+    {
+        return Dialog(dialog).control(id).textColour == TextColour::Alarm;
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         DrawnImage image{dialog->itemSize(id), {}};

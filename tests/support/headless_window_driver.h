@@ -18,6 +18,7 @@ struct HeadlessBackend {
                              "a headless combo box keeps its template's rectangle, the dropped list's height in it"},
         .modalMessageBoxes = {false, "a headless message box is a record, answered with OK at once"},
         .dialogSurface = {false, "a headless control draws into a canvas of its own, with no dialog around it"},
+        .alarmColourInDisabledEdits = {},
         .closeBoxSendsClose = false,
     };
 

@@ -210,6 +210,18 @@ public:
     {
         return Item(dialog, id)->font() == Dialog(dialog).widget().font();
     }
+    bool drawsInAlarmColour(WindowHandle dialog, int id) override
+    {
+        const QImage shown = Item(dialog, id)->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (IsAlarmRed(qRed(pixel), qGreen(pixel), qBlue(pixel)))
+                    return true;
+            }
+        }
+        return false;
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         const QImage shown = Item(dialog, id)->grab().toImage();

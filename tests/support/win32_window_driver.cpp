@@ -108,6 +108,15 @@ public:
     {
         return probe::DrawsWithFontOf(Item(dialog, id), Window(dialog));
     }
+    bool drawsInAlarmColour(WindowHandle dialog, int id) override
+    {
+        probe::PaintNow(Item(dialog, id));
+        for (const std::uint32_t pixel : probe::ClientPixelsCopied(Item(dialog, id))) {
+            if (IsAlarmRed(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF)) // 0x00BBGGRR
+                return true;
+        }
+        return false;
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         const std::uint32_t background = probe::WindowBackgroundColour();

@@ -18,6 +18,9 @@ struct Win32Backend {
         .closedComboBoxes = {},
         .modalMessageBoxes = {},
         .dialogSurface = {},
+        .alarmColourInDisabledEdits = {false,
+                                       "the system draws a disabled edit's text grey, whatever colour the "
+                                       "dialog gives it"},
         .closeBoxSendsClose = true, // the dialog manager turns WM_CLOSE into IDCANCEL
     };
 

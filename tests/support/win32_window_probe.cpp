@@ -239,6 +239,41 @@ std::vector<std::uint32_t> ClientPixels(void* window)
     return pixels;
 }
 
+void PaintNow(void* window) { RedrawWindow(Handle(window), nullptr, nullptr, RDW_UPDATENOW); }
+
+std::vector<std::uint32_t> ClientPixelsCopied(void* window)
+{
+    const platform::Size size = ClientSize(window);
+    std::vector<std::uint32_t> pixels;
+    if (size.width <= 0 || size.height <= 0)
+        return pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.width;
+    info.bmiHeader.biHeight = -size.height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = GetDC(Handle(window));
+    const HDC copy = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        const HGDIOBJ previous = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, size.width, size.height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* row = static_cast<const std::uint32_t*>(bits); // 0x00RRGGBB
+        const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+        for (std::size_t i = 0; i < count; ++i)
+            pixels.push_back(RGB((row[i] >> 16) & 0xFF, (row[i] >> 8) & 0xFF, row[i] & 0xFF));
+        SelectObject(copy, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(copy);
+    ReleaseDC(Handle(window), screen);
+    return pixels;
+}
+
 std::uint32_t PixelAt(void* window, int x, int y)
 {
     const HDC context = GetDC(Handle(window));

@@ -63,6 +63,11 @@ platform::Rect ListItemRect(void* listBox, int index); // in the list box's clie
 
 // The pixels of the window's client area, row by row, as its device context reads them.
 std::vector<std::uint32_t> ClientPixels(void* window);
+// Paints what the window has pending, at once.
+void PaintNow(void* window);
+// The same pixels as ClientPixels, copied from the screen in one go (GetPixel asks the display
+// for each); black where the window is not shown.
+std::vector<std::uint32_t> ClientPixelsCopied(void* window);
 std::uint32_t PixelAt(void* window, int x, int y);
 std::uint32_t WindowBackgroundColour();
 inline constexpr std::uint32_t Black = 0x000000;

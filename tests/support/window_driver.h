@@ -45,6 +45,9 @@ struct WindowCapabilities {
     Capability modalMessageBoxes;
     // The dialog around a control can be read back pixel by pixel.
     Capability dialogSurface;
+    // A disabled edit draws its text in the alarm colour it is given, as a label does on every
+    // backend.
+    Capability alarmColourInDisabledEdits;
     // The close box tells the procedure WM_CLOSE before it becomes IDCANCEL.
     bool closeBoxSendsClose = false;
 };
@@ -87,6 +90,9 @@ struct ShownMessageBox {
     bool warning = false; // the warning icon
     bool owned = false;   // owned by the window it was asked of
 };
+
+// A pixel as red as an alarm is drawn, its edges smoothed into the background included.
+constexpr bool IsAlarmRed(int red, int green, int blue) { return red >= 0x90 && green <= 0x70 && blue <= 0x70; }
 
 // Each backend's support header names the backend with a type of its own, which gives
 //     static constexpr WindowCapabilities Capabilities;
@@ -150,6 +156,8 @@ public:
     // Whether every glyph of the control's text is as wide as the others.
     virtual bool drawsFixedPitch(WindowHandle dialog, int id) = 0;
     virtual bool drawsWithDialogFont(WindowHandle dialog, int id) = 0;
+    // Whether the control shows some of its text in red (IsAlarmRed), as the alarm colour draws it.
+    virtual bool drawsInAlarmColour(WindowHandle dialog, int id) = 0;
     // What drawing into the control left on it, over its whole drawing area.
     virtual DrawnImage drawnImage(WindowHandle dialog, int id) = 0;
     // dialogSurface only: a pixel of the client area, in the backend's own colour values.

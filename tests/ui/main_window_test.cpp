@@ -252,6 +252,129 @@ TEST_F(MainWindowTest, KeysAreShownAndAFrameReachesTheHistoryTheValuesAndTheLog)
     EXPECT_NE(LogText().find(",0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"), std::string::npos);
 }
 
+// Tools > Limits: Cancel changes nothing; OK takes effect at once, for the next frame and for the
+// mark a value already shows.
+TEST_F(MainWindowTest, LimitsCancelChangesNothingAndOkTakesEffectAtOnce)
+{
+    const auto sendFrame = [](std::string keys, std::uint32_t tick) {
+        return [keys, tick](HeadlessDialog& window) {
+            std::uint32_t at = tick;
+            for (const char key : keys) {
+                window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
+                at += 100;
+            }
+        };
+    };
+    const auto setHigh = [this](const char* high, int button) {
+        ContinueAfterDialog([high, button](HeadlessDialog& dialog) {
+            EXPECT_EQ(dialog.itemText(resources::FirstLimitControl, 30), "PA Temp");
+            dialog.setItemText(resources::FirstLimitControl + 2, high);
+            dialog.clickButton(button);
+        });
+    };
+    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    const int name = resources::MainWindowParameterRows[0].nameLabelId;
+    const auto expectValue = [value, name](const char* text, TextColour colour) {
+        return [value, name, text, colour](HeadlessDialog& window) {
+            EXPECT_EQ(window.itemText(value, 30), text);
+            EXPECT_EQ(window.control(value).textColour, colour);
+            EXPECT_EQ(window.control(name).textColour, colour);
+        };
+    };
+    Run({sendFrame("002D96", 1'000'000), expectValue("72.73", TextColour::Standard),
+         [&](HeadlessDialog& window) {
+             setHigh("60", IDOK);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) {
+             EXPECT_EQ(system.runs().back().templateId, resources::LimitsDialog);
+             EXPECT_EQ(system.runs().back().result, 1);
+             EXPECT_EQ(Setting("ParameterLimit1"), "<60");
+         },
+         expectValue("72.73", TextColour::Standard), // no frame since
+         sendFrame("002D96", 1'020'000), expectValue("72.73 !", TextColour::Alarm),
+         [&](HeadlessDialog& window) {
+             setHigh("", IDCANCEL);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) {
+             EXPECT_EQ(system.runs().back().result, 0);
+             EXPECT_EQ(Setting("ParameterLimit1"), "<60");
+         },
+         expectValue("72.73 !", TextColour::Alarm),
+         [&](HeadlessDialog& window) {
+             setHigh("", IDOK);
+             window.chooseMenuItem(resources::LimitsCommand);
+         },
+         [&](HeadlessDialog&) { EXPECT_EQ(Setting("ParameterLimit1"), ""); },
+         expectValue("72.73", TextColour::Standard), // the mark goes with the limit
+         [](HeadlessDialog& window) { window.pressEscape(); }});
+}
+
+// The status line on the receive clock: the alarm in force, then the silence once no frame has
+// come for the stored time (checked at the next redraw), both gone with the next frame inside.
+TEST_F(MainWindowTest, TheStatusLineShowsTheSilenceAndTheAlarmsInForce)
+{
+    registry.memory.storeValue(SettingsKeyName, "ParameterLimit1", "<60~2");
+    registry.memory.storeValue(SettingsKeyName, "ParameterLimit3", ">-110");
+    registry.memory.storeValue(SettingsKeyName, "SilenceSeconds", "600");
+    const auto sendFrame = [](std::string keys, std::uint32_t tick) {
+        return [keys, tick](HeadlessDialog& window) {
+            std::uint32_t at = tick;
+            for (const char key : keys) {
+                window.post(analysis::KeyMessage, static_cast<unsigned char>(key), at);
+                at += 100;
+            }
+        };
+    };
+    const auto expectStatus = [](std::string text) {
+        return [text](HeadlessDialog& window) { EXPECT_EQ(window.itemText(resources::StatusText, 200), text); };
+    };
+    const auto passTime = [this](std::chrono::seconds time) {
+        return [this, time](HeadlessDialog& window) {
+            clock.advance(time);
+            window.post(capture::RedrawMessage, 0, 0);
+        };
+    };
+    const std::string paTemp = "ALARM PA Temp=72.73 \xB0"
+                               "C (healthy <60)";
+    const std::string both = paTemp + "; ALARM RSSI=-143.7 dBm (healthy >-110)";
+    Run({expectStatus(""), sendFrame("0A2D96", 1'000'000), expectStatus(""), // 23.04 °C, -102.5 dBm
+         sendFrame("002D96", 1'020'000), expectStatus(paTemp),               // 72.73 °C
+         sendFrame("002D00", 1'040'000), expectStatus(both),                 // and -143.7 dBm
+         passTime(std::chrono::seconds(599)), expectStatus(both), passTime(std::chrono::seconds(1)),
+         expectStatus("No frame for 10 min; " + both),
+         sendFrame("#22D96", 1'700'000), // 58.14 °C (F2): inside, not yet past the deadband; -102.5 dBm
+         expectStatus(paTemp), sendFrame("0A2D96", 1'720'000), expectStatus(""),
+         [](HeadlessDialog& window) { window.pressEscape(); }});
+}
+
+// Silence is the receiver's while it listens: the time before Start is not counted.
+TEST_F(MainWindowTest, SilenceIsCountedFromStart)
+{
+    registry.memory.storeValue(SettingsKeyName, "SilenceSeconds", "600");
+    waveIn.fake.addDevice("Line in", true);
+    const auto redrawAfter = [this](std::chrono::seconds time) {
+        return [this, time](HeadlessDialog& window) {
+            clock.advance(time);
+            window.post(capture::RedrawMessage, 0, 0);
+        };
+    };
+    const auto expectStatus = [](std::string text) {
+        return [text](HeadlessDialog& window) { EXPECT_EQ(window.itemText(resources::StatusText, 200), text); };
+    };
+    Run({[this](HeadlessDialog&) { clock.advance(std::chrono::seconds(3600)); }, // the window open, idle
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); }, redrawAfter(std::chrono::seconds(599)),
+         expectStatus(""), redrawAfter(std::chrono::seconds(1)), expectStatus("No frame for 10 min"),
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); }, // a new capture starts afresh
+         expectStatus(""), redrawAfter(std::chrono::seconds(599)), expectStatus(""),
+         [](HeadlessDialog& window) {
+             window.clickButton(StartStopButton);
+             window.pressEscape();
+         }});
+}
+
 TEST_F(MainWindowTest, RedrawDrawsTheSpectrumOnlyWhileCapturing)
 {
     waveIn.fake.addDevice("Line in", true);

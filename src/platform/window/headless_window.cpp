@@ -231,6 +231,12 @@ void HeadlessWindow::setItemFont(int id, FontHandle font)
         control->fixedPitchFont = font != nullptr && font->fixedPitch;
 }
 
+void HeadlessWindow::setItemTextColour(int id, TextColour colour)
+{
+    if (HeadlessControl* control = item(id))
+        control->textColour = colour;
+}
+
 int HeadlessWindow::messageBox(std::string_view, std::string_view, std::uint32_t) { return IDOK; }
 
 void HeadlessWindow::endDialog(std::intptr_t) {}

@@ -35,6 +35,7 @@ struct HeadlessControl {
     bool visible = true;
     bool enabled = true;
     bool fixedPitchFont = false;
+    TextColour textColour = TextColour::Standard;
     bool focused = false;      // where the program put the focus: a headless window takes no keys
     bool textSelected = false; // all of the text, since the focus was put there and the text kept
     std::vector<std::string> listItems;
@@ -94,6 +95,7 @@ public:
     DeviceContext* getItemDC(int id) override;
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
+    void setItemTextColour(int id, TextColour colour) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     // No modal loop runs such a window: there is nothing to end.
     void endDialog(std::intptr_t result) override;

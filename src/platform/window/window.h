@@ -52,6 +52,9 @@ inline constexpr std::uint32_t MB_ICONWARNING = 0x30;
 
 enum class SystemColour { WindowBackground };
 
+// The colour a control draws its text in: the system's own, or red for a value in alarm.
+enum class TextColour { Standard, Alarm };
+
 // Drawing into one control, in its own coordinates, clipped to it. The pen is black and one
 // pixel wide.
 class DeviceContext {
@@ -122,6 +125,10 @@ public:
     virtual void releaseItemDC(int id, DeviceContext* context) = 0;
     // The control draws its text with the font from now on; nullptr brings the dialog font back.
     virtual void setItemFont(int id, FontHandle font) = 0;
+    // The control draws its text in the colour from now on, enabled or disabled. Colour alone
+    // never carries a meaning: a system that cannot colour a control's text (Win32's disabled
+    // edits) draws it as before.
+    virtual void setItemTextColour(int id, TextColour colour) = 0;
 
     // A modal message box owned by this window; returns the button pressed (IDOK).
     virtual int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) = 0;

@@ -190,7 +190,8 @@ using namespace platform;
 TYPED_TEST_P(WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions)
 {
     auto& d = this->backend;
-    for (const int templateId : {resources::MainDialog, resources::AboutDialog, resources::ParametersDialog}) {
+    for (const int templateId :
+         {resources::MainDialog, resources::AboutDialog, resources::ParametersDialog, resources::LimitsDialog}) {
         SCOPED_TRACE(testing::Message() << "dialog " << templateId);
         const DialogTemplate& source = *FindDialogTemplate(resources::KorvaleResources(), templateId);
         this->Run(templateId, [&](WindowHandle dialog) {
@@ -403,7 +404,7 @@ TYPED_TEST_P(WindowConformance, TheMenuIsTheTemplatesAndItsItemsSendTheirCommand
         this->FinishWhen(dialog, [&] { return Commands().size() >= chosen.size(); });
     });
     EXPECT_EQ(Commands(), chosen);
-    EXPECT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen.size(), 4u);
 }
 
 TYPED_TEST_P(WindowConformance, InputReachesTheProcedureInOrderBetweenInitDialogAndDestroy)
@@ -893,7 +894,8 @@ TYPED_TEST_P(WindowConformance, KeysReachTheMainWindowWhileItsDialogsAreOpen)
 {
     auto& d = this->backend;
     const std::pair<int, int> dialogs[] = {{resources::AboutCommand, resources::AboutDialog},
-                                           {resources::ParametersCommand, resources::ParametersDialog}};
+                                           {resources::ParametersCommand, resources::ParametersDialog},
+                                           {resources::LimitsCommand, resources::LimitsDialog}};
     for (const auto& [command, dialogId] : dialogs) {
         SCOPED_TRACE(testing::Message() << "dialog " << dialogId);
         const ProgramServices services;
@@ -990,6 +992,88 @@ TYPED_TEST_P(WindowConformance, StartWithoutADeviceSaysSoInAMessageBoxAndTheMain
     EXPECT_EQ(text, u"Could not open wave device");
 }
 
+// The main window's first name label, and its value edit (disabled, as every value edit).
+TYPED_TEST_P(WindowConformance, AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack)
+{
+    auto& d = this->backend;
+    const bool edits = this->Can.alarmColourInDisabledEdits.shown;
+    if (!edits)
+        NotAsked(this->Can.alarmColourInDisabledEdits);
+    const int name = resources::MainWindowParameterRows[0].nameLabelId;
+    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    std::vector<int> coloured = {name};
+    if (edits)
+        coloured.push_back(value);
+    const auto allRed = [&](WindowHandle dialog, bool red) {
+        return std::all_of(coloured.begin(), coloured.end(),
+                           [&](int id) { return d.drawsInAlarmColour(dialog, id) == red; });
+    };
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        dialog->setItemText(name, "PA Temp");
+        dialog->setItemText(value, "72.73 !");
+        EXPECT_TRUE(allRed(dialog, false));
+        for (const int id : coloured)
+            dialog->setItemTextColour(id, TextColour::Alarm);
+        d.whenTrue(
+            dialog, [&, dialog] { return allRed(dialog, true); },
+            [&, dialog] {
+                for (const int id : coloured)
+                    dialog->setItemTextColour(id, TextColour::Standard);
+                this->FinishWhen(dialog, [&, dialog] { return allRed(dialog, false); });
+            });
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+// A frame whose PA Temp (72.73 for the byte 0) is over the stored limit shows the value with the
+// mark, the name (and the value, where a disabled edit takes it) in the alarm colour and the
+// alarm on the status line; the next frame, back inside (23.04), shows them as before.
+TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt)
+{
+    auto& d = this->backend;
+    const bool colour = this->Can.alarmColourInDisabledEdits.shown;
+    if (!colour)
+        NotAsked(this->Can.alarmColourInDisabledEdits);
+    ProgramServices services;
+    services.registry.storeValue(settings::SettingsKey, "ParameterLimit1", "<60");
+    const int value = resources::MainWindowParameterRows[0].valueEditId;
+    const int name = resources::MainWindowParameterRows[0].nameLabelId;
+    const int power = resources::MainWindowParameterRows[1].valueEditId;
+    std::vector<std::u16string> shown; // the value, then the status line
+    std::vector<bool> red;
+    d.onShown = [&](WindowHandle dialog, int) {
+        const auto sendFrame = [dialog](std::string_view keys, std::uint32_t tick) {
+            for (const char key : keys) {
+                PostMessage(dialog, analysis::KeyMessage, static_cast<unsigned char>(key), tick);
+                tick += 100;
+            }
+        };
+        const auto look = [&, dialog] {
+            shown.push_back(d.shownText(dialog, value));
+            shown.push_back(d.shownText(dialog, resources::StatusText));
+            red.push_back(d.drawsInAlarmColour(dialog, name));
+            red.push_back(colour && d.drawsInAlarmColour(dialog, value));
+            red.push_back(colour && d.drawsInAlarmColour(dialog, power));
+        };
+        sendFrame("002D96", 1'000'000);
+        d.whenTrue(
+            dialog, [&, dialog] { return d.shownText(dialog, value) == u"72.73 !"; },
+            [&, dialog, sendFrame, look] {
+                look();
+                sendFrame("0A2D96", 1'020'000);
+                d.whenTrue(
+                    dialog, [&, dialog] { return d.shownText(dialog, value) == u"23.04"; },
+                    [&, dialog, look] {
+                        look();
+                        d.pressKey(dialog, Key::Escape);
+                    });
+            });
+    };
+    EXPECT_EQ(WinMain(&this->instance), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"72.73 !", u"ALARM PA Temp=72.73 °C (healthy <60)", u"23.04", u""}));
+    EXPECT_EQ(red, (std::vector<bool>{true, colour, false, false, false, false}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
     TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -1002,6 +1086,8 @@ REGISTER_TYPED_TEST_SUITE_P(
     MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
     DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
     KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
-    StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle);
+    StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
+    AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
+    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt);
 
 } // namespace windowconformance

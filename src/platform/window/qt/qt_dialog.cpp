@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -413,6 +414,23 @@ void QtDialog::setItemFont(int id, FontHandle font)
     if (QWidget* widget = itemWidget(id))
         widget->setFont(font != nullptr && font->fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                                             : font_);
+}
+
+void QtDialog::setItemTextColour(int id, TextColour colour)
+{
+    QWidget* widget = itemWidget(id);
+    if (widget == nullptr)
+        return;
+    // The dialog's own palette brings the standard colours back; the alarm's red holds in every
+    // state, the disabled value edits' among them.
+    QPalette palette = widget->parentWidget()->palette();
+    if (colour == TextColour::Alarm) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Text, QColor(0xD0, 0, 0));
+            palette.setColor(group, QPalette::WindowText, QColor(0xD0, 0, 0));
+        }
+    }
+    widget->setPalette(palette);
 }
 
 int QtDialog::messageBox(std::string_view text, std::string_view caption, std::uint32_t style)

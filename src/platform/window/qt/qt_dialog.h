@@ -59,6 +59,7 @@ public:
     DeviceContext* getItemDC(int id) override;
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
+    void setItemTextColour(int id, TextColour colour) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 

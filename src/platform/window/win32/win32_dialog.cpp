@@ -133,6 +133,9 @@ std::intptr_t Win32Dialog::handleMessage(std::uint32_t message, WParam wParam, L
         return procedure_(this, message, wParam, 0); // lParam: the control's handle, as above
     case WM_CLOSE:
         return procedure_(this, message, wParam, lParam);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        return colourItemText(message, reinterpret_cast<void*>(wParam), reinterpret_cast<void*>(lParam));
     case WM_DESTROY: {
         const std::intptr_t result = procedure_(this, message, wParam, lParam);
         releaseCanvases();
@@ -353,6 +356,32 @@ void Win32Dialog::setItemFont(int id, FontHandle font)
     }
     if (shown != dialogFont_)
         fontCopies_[id] = shown;
+}
+
+void Win32Dialog::setItemTextColour(int id, TextColour colour)
+{
+    const HWND control = Handle(itemHandle(id));
+    if (control == nullptr)
+        return;
+    if (colour == TextColour::Alarm)
+        alarmColoured_.insert(id);
+    else
+        alarmColoured_.erase(id);
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+// A control about to draw asks for its colours; the alarm's are ours, the rest the system's
+// (FALSE). Its background stays the one the system gives it: the window's for an edit that
+// takes input, the dialog's for a label and for an edit that only displays.
+std::intptr_t Win32Dialog::colourItemText(std::uint32_t message, void* deviceContext, void* control) const
+{
+    if (alarmColoured_.count(GetDlgCtrlID(Handle(control))) == 0)
+        return FALSE;
+    const int background = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_3DFACE;
+    const HDC context = static_cast<HDC>(deviceContext);
+    SetTextColor(context, RGB(0xD0, 0, 0));
+    SetBkColor(context, GetSysColor(background));
+    return reinterpret_cast<std::intptr_t>(GetSysColorBrush(background));
 }
 
 int Win32Dialog::messageBox(std::string_view text, std::string_view caption, std::uint32_t style)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace platform::win32 {
 
@@ -56,6 +57,7 @@ public:
     DeviceContext* getItemDC(int id) override;
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
+    void setItemTextColour(int id, TextColour colour) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 
@@ -73,6 +75,7 @@ private:
     void releaseCanvases();
     const ControlTemplate* controlTemplate(int id) const;
     std::intptr_t sendItem(int id, std::uint32_t message, WParam wParam, LParam lParam) const;
+    std::intptr_t colourItemText(std::uint32_t message, void* deviceContext, void* control) const;
 
     const DialogTemplate& template_;
     const MenuTemplate* menu_;
@@ -82,6 +85,7 @@ private:
     std::atomic<void*> window_{nullptr};
     void* dialogFont_ = nullptr;      // the font the dialog manager gave the controls
     std::map<int, void*> fontCopies_; // control ID -> our own copy of the font it was given
+    std::set<int> alarmColoured_;     // control IDs whose text is drawn in the alarm colour
     std::map<int, std::unique_ptr<GdiCanvas>> canvases_;
 };
 

@@ -71,15 +71,15 @@ TEST(TemplateTexts, TheMainWindowShowsTheOriginalsOrEnglish)
         QStringList labels;
     } cases[] = {
         {Language::Chinese,
-         {"文件(&F)", "退出(&x)", "工具(&T)", "参数(&P)...", "帮助(&H)", "关于(&A) KORVALE"},
+         {"文件(&F)", "退出(&x)", "工具(&T)", "参数(&P)...", "限值(&L)...", "帮助(&H)", "关于(&A) KORVALE"},
          QStringList{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)", "译码器窗口",
                      "译码器历史纪录", "波普"}
-             + Rows("名称 %1", "单位 %1")},
+             + Rows("名称 %1", "单位 %1") + QStringList{""}}, // the status line, empty until there is news
         {Language::English,
-         {"&File", "E&xit", "&Tools", "&Parameters...", "&Help", "&About KORVALE"},
+         {"&File", "E&xit", "&Tools", "&Parameters...", "&Limits...", "&Help", "&About KORVALE"},
          QStringList{"Sound card", "DTMF confirmed codes (actual)", "Threshold", "DTMF confirmed codes, decoded",
                      "Decoder window", "Decoder history", "Spectrum"}
-             + Rows("Name %1", "Units %1")},
+             + Rows("Name %1", "Units %1") + QStringList{""}},
     };
     for (const auto& c : cases) {
         const TemplateTranslation translation(c.language);
@@ -129,6 +129,31 @@ TEST(TemplateTexts, TheAboutBoxAndTheParametersDialogShowTheOriginalsOrEnglish)
         EXPECT_EQ(ButtonText(parameters, IDOK), QString::fromUtf8(c.ok));
         EXPECT_EQ(ButtonText(parameters, IDCANCEL), QString::fromUtf8(c.cancel));
         EXPECT_EQ(LabelTexts(parameters).mid(0, 5), c.firstParameterLabels) << Name(c.language);
+    }
+}
+
+TEST(TemplateTexts, TheLimitsDialogShowsTheOriginalsOrEnglish)
+{
+    const struct {
+        Language language;
+        const char* title;
+        QStringList labels; // the column heads, the rows' names as the template has them, the silence time
+    } cases[] = {
+        {Language::Chinese,
+         "KORVALE 限值",
+         {"参数", "下限", "上限", "死区", "参数 1", "参数 2", "参数 3", "参数 4", "参数 5", "静默时间 (分钟)"}},
+        {Language::English,
+         "KORVALE Limits",
+         {"Parameter", "Low", "High", "Deadband", "Parameter 1", "Parameter 2", "Parameter 3", "Parameter 4",
+          "Parameter 5", "Silence time (minutes)"}},
+    };
+    for (const auto& c : cases) {
+        const TemplateTranslation translation(c.language);
+        QtDialog limits(resources::LimitsDialogTemplate, nullptr, nullptr, Ignore);
+        EXPECT_EQ(limits.widget().windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(LabelTexts(limits), c.labels) << Name(c.language);
+        EXPECT_EQ(ButtonText(limits, IDOK), c.language == Language::Chinese ? QStringLiteral("确定") : "OK");
+        EXPECT_EQ(ButtonText(limits, IDCANCEL), c.language == Language::Chinese ? QStringLiteral("取消") : "Cancel");
     }
 }
 
@@ -240,7 +265,7 @@ std::vector<QRect> ControlGeometries(QtDialog& dialog)
 }
 
 const DialogTemplate* const AllDialogs[] = {&resources::MainDialogTemplate, &resources::AboutDialogTemplate,
-                                            &resources::ParametersDialogTemplate};
+                                            &resources::ParametersDialogTemplate, &resources::LimitsDialogTemplate};
 
 TEST(TemplateTexts, TheLanguageChangesNoGeometry)
 {

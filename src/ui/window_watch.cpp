@@ -1,0 +1,121 @@
+#include "ui/window_watch.h"
+
+#include "platform/core/crt.h"
+#include "resources/resource_ids.h"
+#include "settings/stored_limits.h"
+#include "telemetry/telemetry_decoder.h"
+
+#include <algorithm>
+
+WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock) : context_(context), clock_(clock)
+{
+    watch_.emplace(settings::LoadWatchRules(context), clock_);
+    watch_->addListener(*this);
+}
+
+void WindowWatch::reload()
+{
+    watch_->setRules(settings::LoadWatchRules(context_));
+    alarms_.clear();
+    showValues();
+    showStatus();
+}
+
+void WindowWatch::restart()
+{
+    watch::WatchRules rules = watch_->rules();
+    watch_.emplace(std::move(rules), clock_);
+    watch_->addListener(*this);
+    alarms_.clear();
+    showValues();
+    showStatus();
+}
+
+void WindowWatch::noteValue(std::int32_t valueEditId, std::string_view text)
+{
+    for (std::int32_t i = 0; i < settings::MaxParameters; ++i) {
+        if (context_.parameters[i].valueEditId == valueEditId)
+            values_[i] = std::string(text);
+    }
+}
+
+void WindowWatch::takeFrame(const telemetry::DecodedFrame& frame)
+{
+    watch::FrameValues values;
+    values.frameText = std::string(frame.text);
+    values.count = std::clamp(context_.NumParameters, 0, settings::MaxParameters);
+    for (std::int32_t i = 0; i < values.count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        values.values[at] = frame.values[i];
+        values.names[at] = context_.parameters[i].name;
+        values.units[at] = context_.parameters[i].units;
+    }
+    watch_->takeFrame(values);
+    showValues();
+    showStatus();
+}
+
+void WindowWatch::checkSilence()
+{
+    const bool wasSilent = watch_->silent();
+    watch_->checkSilence();
+    if (watch_->silent() != wasSilent)
+        showStatus();
+}
+
+void WindowWatch::onWatchEvent(const watch::Event& event)
+{
+    if (event.kind != watch::EventKind::Alarm && event.kind != watch::EventKind::Clear)
+        return;
+    std::erase_if(alarms_, [&event](const watch::Event& alarm) { return alarm.parameter == event.parameter; });
+    if (event.kind == watch::EventKind::Alarm)
+        alarms_.push_back(event);
+}
+
+// Whether a limit on the parameter's name is in alarm.
+bool WindowWatch::inAlarm(std::int32_t parameter) const
+{
+    const std::vector<watch::Limit>& limits = watch_->rules().limits;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        if (limits[i].parameter == context_.parameters[parameter].name && watch_->inAlarm(i))
+            return true;
+    }
+    return false;
+}
+
+void WindowWatch::showValues()
+{
+    platform::WindowHandle window = context_.MainWindowHandle;
+    if (window == nullptr)
+        return;
+    for (std::int32_t i = 0; i < settings::MaxParameters; ++i) {
+        const bool alarm = i < context_.NumParameters && inAlarm(i);
+        const settings::TelemetryParameter& parameter = context_.parameters[i];
+        const platform::TextColour colour = alarm ? platform::TextColour::Alarm : platform::TextColour::Standard;
+        window->setItemText(parameter.valueEditId, alarm ? values_[i] + AlarmMark : values_[i]);
+        window->setItemTextColour(parameter.valueEditId, colour);
+        window->setItemTextColour(parameter.nameLabelId, colour);
+    }
+}
+
+void WindowWatch::showStatus()
+{
+    if (context_.MainWindowHandle == nullptr)
+        return;
+    std::string text = watch_->silent() ? SilenceStatusText(watch_->rules().silenceSeconds) : "";
+    for (const watch::Event& alarm : alarms_)
+        text += (text.empty() ? "" : "; ") + AlarmStatusText(alarm);
+    context_.MainWindowHandle->setItemText(resources::StatusText, text);
+}
+
+std::string SilenceStatusText(std::uint32_t silenceSeconds)
+{
+    const bool minutes = silenceSeconds % 60 == 0;
+    return "No frame for " + std::to_string(minutes ? silenceSeconds / 60 : silenceSeconds) + (minutes ? " min" : " s");
+}
+
+std::string AlarmStatusText(const watch::Event& alarm)
+{
+    return "ALARM " + alarm.parameter + "=" + platform::FormatG(alarm.value, 4)
+        + (alarm.unit.empty() ? "" : " " + alarm.unit) + " (healthy " + alarm.limit + ")";
+}
