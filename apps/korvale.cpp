@@ -1,6 +1,7 @@
 // korvale: the desktop receiver. The main window on Qt, live capture from the ALSA devices, and
 // recordings given with --input played as further devices in real time.
 #include "cli/desktop/window_publishing.h"
+#include "cli/desktop/window_watching.h"
 #include "cli/options/desktop_options.h"
 #include "cli/options/program_messages.h"
 #include "platform/audio/alsa/alsa_capture.h"
@@ -84,6 +85,13 @@ int main(int argc, char** argv)
         std::cerr << cli::DesktopProgram
                   << ": no place for the settings (set KORVALE_REGISTRY or HOME); the defaults apply\n";
     platform::FileRegistry registry(registryRoot);
+    const platform::Installed<platform::Registry, platform::InstallRegistry> settings(registry);
+
+    std::string watchError;
+    const std::optional<cli::WindowWatching> watching =
+        cli::WindowWatching::Start(options.watch, publishing.get(), stderr, watchError);
+    if (!watching)
+        return cli::ReportUsageError(cli::DesktopProgram, watchError);
 
     const platform::qt::QtApplication application(argc, argv);
     const platform::qt::TemplateTranslation translation(platform::qt::UserLanguage(options.language));
@@ -93,12 +101,13 @@ int main(int argc, char** argv)
     platform::qt::QtWindowSystem windowSystem;
     const platform::Instance instance{resources::KorvaleResources(), &windowSystem};
 
-    const platform::Installed<platform::Registry, platform::InstallRegistry> settings(registry);
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(waveIn);
     KeepLogDirectory(options.logDirectory);
     KeepTalkOffGuard(options.guard);
     KeepMainWindowListener(publishing.get());
+    KeepGivenWatch(watching->given());
     const int status = WinMain(&instance);
+    KeepGivenWatch({});
     KeepMainWindowListener(nullptr);
     if (publishing)
         publishing->finish(std::chrono::seconds(2));

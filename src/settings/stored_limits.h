@@ -17,7 +17,7 @@ struct DecoderContext;
 
 namespace settings {
 
-inline constexpr std::uint32_t MaxSilenceSeconds = 0xFFFFFFFFu;
+using watch::MaxSilenceSeconds;
 
 // The rules for the table in context: the limits of the parameters in use, named by their
 // names, and the silence time. Loaded as the table is: a missing setting gets its default

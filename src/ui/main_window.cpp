@@ -41,6 +41,12 @@ MainWindowListener*& KeptListener()
     return listener;
 }
 
+GivenWatch& KeptGivenWatch()
+{
+    static GivenWatch given;
+    return given;
+}
+
 // The window's watch, from its creation to its destruction.
 std::optional<WindowWatch>& TheWindowWatch()
 {
@@ -70,14 +76,14 @@ public:
         if (TheWindowWatch())
             TheWindowWatch()->noteValue(valueEditId, text);
     }
-    // History and values say it all, the watch marks the values in alarm; a listener may pass
-    // the frame on.
+    // History and values say it all; a listener may pass the frame on, then the watch marks the
+    // values in alarm (and tells the listeners after the frame).
     void showFrame(const telemetry::DecodedFrame& frame) override
     {
-        if (TheWindowWatch())
-            TheWindowWatch()->takeFrame(frame);
         if (KeptListener() != nullptr)
             KeptListener()->frameDecoded(context_, frame);
+        if (TheWindowWatch())
+            TheWindowWatch()->takeFrame(frame);
     }
 
 private:
@@ -110,7 +116,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     context.MainWindowHandle = window;
     eventlog::OpenEventLog(context, window, KeptLogDirectory());
     settings::LoadParameters(context);
-    TheWindowWatch().emplace(context, platform::CurrentClock());
+    TheWindowWatch().emplace(context, platform::CurrentClock(), KeptGivenWatch(), KeptListener());
     context.FixedPitchFont = platform::CreateFixedPitchFont();
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
@@ -176,7 +182,7 @@ void ParametersCommand(DecoderContext& context, platform::WindowHandle window)
 void LimitsCommand(const DecoderContext& context, platform::WindowHandle window)
 {
     if (settings::RunLimitsDialog(window, AppInstance(), context) != 0 && TheWindowWatch())
-        TheWindowWatch()->reload();
+        TheWindowWatch()->takeStoredRules();
 }
 
 void CheckSilence()
@@ -229,6 +235,8 @@ void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directo
 void KeepTalkOffGuard(bool on) { KeptTalkOffGuard() = on; }
 
 void KeepMainWindowListener(MainWindowListener* listener) { KeptListener() = listener; }
+
+void KeepGivenWatch(GivenWatch given) { KeptGivenWatch() = std::move(given); }
 
 std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t message, platform::WParam wParam,
                              platform::LParam lParam)

@@ -7,10 +7,15 @@
 
 #include "context/decoder_context.h"
 #include "platform/window/window.h"
+#include "watch/limit.h"
+#include "watch/watch.h"
+#include "watch/watch_event.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telemetry {
 struct DecodedFrame;
@@ -26,6 +31,18 @@ void KeepLogDirectory(std::string_view directory);
 // default).
 void KeepTalkOffGuard(bool on);
 
+// What the program's options give the window's watch: limits and a silence time that take the
+// place of the stored ones until the Limits dialog stores new ones, and listeners of its events
+// beside the window (the alarm hook, MQTT).
+struct GivenWatch {
+    std::vector<watch::Limit> limits;            // none: the stored ones
+    std::optional<std::uint32_t> silenceSeconds; // none: the stored one
+    std::vector<watch::EventListener*> listeners;
+};
+
+// From the window's creation on; nothing given by default.
+void KeepGivenWatch(GivenWatch given);
+
 // Posted to the main window (from any thread) by a front end whose listener has a notice to show.
 inline constexpr std::uint32_t NoticeMessage = platform::WM_USER + 2;
 
@@ -39,6 +56,8 @@ public:
     virtual void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) = 0;
     virtual std::string takeNotice() = 0;
     virtual void windowDestroyed() = 0;
+    // The watch's rules at the window's creation and whenever they change afterwards.
+    virtual void watchRulesChanged(const DecoderContext& context, const watch::WatchRules& rules) = 0;
 };
 
 // The listener from the window's creation on; none (nullptr) by default.

@@ -7,25 +7,49 @@
 
 #include <algorithm>
 
-WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock) : context_(context), clock_(clock)
+WindowWatch::WindowWatch(const DecoderContext& context, platform::Clock& clock, const GivenWatch& given,
+                         MainWindowListener* rulesListener)
+    : context_(context), clock_(clock), given_(given), rulesListener_(rulesListener), watch_(rules(), clock.tickCount())
 {
-    watch_.emplace(settings::LoadWatchRules(context), clock_);
-    watch_->addListener(*this);
+    watch_.addListener(*this);
+    for (watch::EventListener* listener : given_.listeners)
+        watch_.addListener(*listener);
+    if (rulesListener_ != nullptr)
+        rulesListener_->watchRulesChanged(context_, watch_.rules());
 }
 
-void WindowWatch::reload()
+watch::WatchRules WindowWatch::rules() const
 {
-    watch_->setRules(settings::LoadWatchRules(context_));
+    watch::WatchRules rules = settings::LoadWatchRules(context_);
+    if (!given_.limits.empty())
+        rules.limits = given_.limits;
+    if (given_.silenceSeconds)
+        rules.silenceSeconds = *given_.silenceSeconds;
+    return rules;
+}
+
+void WindowWatch::useRules()
+{
+    watch_.setRules(rules());
+    if (rulesListener_ != nullptr)
+        rulesListener_->watchRulesChanged(context_, watch_.rules());
     alarms_.clear();
     showValues();
     showStatus();
 }
 
+void WindowWatch::reload() { useRules(); }
+
+void WindowWatch::takeStoredRules()
+{
+    given_.limits.clear();
+    given_.silenceSeconds.reset();
+    useRules();
+}
+
 void WindowWatch::restart()
 {
-    watch::WatchRules rules = watch_->rules();
-    watch_.emplace(std::move(rules), clock_);
-    watch_->addListener(*this);
+    watch_.restart(clock_.tickCount());
     alarms_.clear();
     showValues();
     showStatus();
@@ -50,16 +74,16 @@ void WindowWatch::takeFrame(const telemetry::DecodedFrame& frame)
         values.names[at] = context_.parameters[i].name;
         values.units[at] = context_.parameters[i].units;
     }
-    watch_->takeFrame(values);
+    watch_.takeFrame(values, {clock_.tickCount(), frame.utc});
     showValues();
     showStatus();
 }
 
 void WindowWatch::checkSilence()
 {
-    const bool wasSilent = watch_->silent();
-    watch_->checkSilence();
-    if (watch_->silent() != wasSilent)
+    const bool wasSilent = watch_.silent();
+    watch_.checkSilence({clock_.tickCount(), clock_.utcNow()});
+    if (watch_.silent() != wasSilent)
         showStatus();
 }
 
@@ -75,9 +99,9 @@ void WindowWatch::onWatchEvent(const watch::Event& event)
 // Whether a limit on the parameter's name is in alarm.
 bool WindowWatch::inAlarm(std::int32_t parameter) const
 {
-    const std::vector<watch::Limit>& limits = watch_->rules().limits;
+    const std::vector<watch::Limit>& limits = watch_.rules().limits;
     for (std::size_t i = 0; i < limits.size(); ++i) {
-        if (limits[i].parameter == context_.parameters[parameter].name && watch_->inAlarm(i))
+        if (limits[i].parameter == context_.parameters[parameter].name && watch_.inAlarm(i))
             return true;
     }
     return false;
@@ -102,7 +126,7 @@ void WindowWatch::showStatus()
 {
     if (context_.MainWindowHandle == nullptr)
         return;
-    std::string text = watch_->silent() ? SilenceStatusText(watch_->rules().silenceSeconds) : "";
+    std::string text = watch_.silent() ? SilenceStatusText(watch_.rules().silenceSeconds) : "";
     for (const watch::Event& alarm : alarms_)
         text += (text.empty() ? "" : "; ") + AlarmStatusText(alarm);
     context_.MainWindowHandle->setItemText(resources::StatusText, text);

@@ -1,6 +1,7 @@
-// The main window's watch: the stored limits and silence time (settings/stored_limits.h) checked
-// against every frame the window decodes, and against the receive clock as blocks are analysed;
-// the silence is counted from the start of capture.
+// The main window's watch: the stored limits and silence time (settings/stored_limits.h), or
+// those the program's options give until the Limits dialog stores new ones, checked against
+// every frame the window decodes, and against the receive clock as blocks are analysed; the
+// silence is counted from the start of capture. Its events go to the listeners given too.
 // A parameter whose value is in alarm shows its name and value in red (Win32 keeps a disabled
 // edit's text grey: there the name alone is red) and AlarmMark after the value, so that the alarm
 // does not rest on colour alone; once the value is back inside they show as before. The status
@@ -12,6 +13,7 @@
 #include "context/decoder_context.h"
 #include "platform/core/clock.h"
 #include "platform/window/window.h"
+#include "ui/main_window.h"
 #include "watch/watch.h"
 
 #include <cstdint>
@@ -28,13 +30,18 @@ inline constexpr char AlarmMark[] = " !";
 
 class WindowWatch final : public watch::EventListener {
 public:
-    // The rules stored for the context's table, on the context's main window.
-    WindowWatch(const DecoderContext& context, platform::Clock& clock);
+    // The rules stored for the context's table, or given, on the context's main window; the
+    // listener (none: nullptr) is told of them now and whenever they change.
+    WindowWatch(const DecoderContext& context, platform::Clock& clock, const GivenWatch& given,
+                MainWindowListener* rulesListener);
     WindowWatch(const WindowWatch&) = delete;
     WindowWatch& operator=(const WindowWatch&) = delete;
 
-    // The stored rules afresh (after the Limits or the Parameters dialog), every mark taken off.
+    // The rules afresh after the Parameters dialog (the names may have changed), every mark
+    // taken off.
     void reload();
+    // After the Limits dialog has stored new rules: they take the place of any given.
+    void takeStoredRules();
     // Capture starts: the silence is counted from now, and every mark is taken off until a frame
     // brings its alarm back.
     void restart();
@@ -48,13 +55,17 @@ public:
     void onWatchEvent(const watch::Event& event) override;
 
 private:
+    watch::WatchRules rules() const;
+    void useRules();
     bool inAlarm(std::int32_t parameter) const;
     void showValues();
     void showStatus();
 
     const DecoderContext& context_;
     platform::Clock& clock_;
-    std::optional<watch::Watch> watch_; // always made; remade by restart
+    GivenWatch given_; // its limits and silence time given up once the Limits dialog stores others
+    MainWindowListener* rulesListener_;
+    watch::Watch watch_;
 
     std::string values_[settings::MaxParameters]; // as the decoder showed them, without the mark
     std::vector<watch::Event> alarms_;            // in force, in the order they were raised

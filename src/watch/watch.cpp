@@ -37,6 +37,13 @@ void Watch::setRules(WatchRules rules)
     inAlarm_.assign(rules_.limits.size(), false);
 }
 
+void Watch::restart(std::uint32_t startTick)
+{
+    inAlarm_.assign(rules_.limits.size(), false);
+    lastHeardTick_ = startTick;
+    silent_ = false;
+}
+
 void Watch::takeFrame(const FrameValues& frame, const Moment& moment)
 {
     checkSilence(moment);

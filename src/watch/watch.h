@@ -50,7 +50,10 @@ public:
 
     void addListener(EventListener& listener);
     const WatchRules& rules() const { return rules_; }
+    // New rules: every alarm taken back, the silence as it was.
     void setRules(WatchRules rules);
+    // As at the start, from this tick: no alarm, no silence.
+    void restart(std::uint32_t startTick);
 
     // A frame arrived at this moment: silent if it came after the silence time, heard after a
     // silence, then alarm or clear per limit.

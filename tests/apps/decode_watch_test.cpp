@@ -148,6 +148,27 @@ TEST_F(DecodeWatch, TheAlarmHookRunsForEveryEventInOrderBeforeTheRunEnds)
     EXPECT_FALSE(std::filesystem::exists(RecordedRun(recorded, 7)));
 }
 
+TEST_F(DecodeWatch, TheStoredLimitsApplyUnlessLimitsAreGiven)
+{
+    storeSetting("ParameterLimit1", "<60");
+    storeSetting("ParameterLimit3", ">-110~2");
+    storeSetting("SilenceSeconds", "20");
+    const std::string path = recording({"65,5,-115"}, "25s");
+    const ProgramResult stored = watch({"--no-log", path});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    std::vector<std::string> events = EventLines(stored.out);
+    ASSERT_EQ(events.size(), 4u) << stored.out;
+    EXPECT_EQ(events[0], "2026-06-01T10:00:20.000Z SILENT no frame for 20 s");
+    EXPECT_THAT(events[2], HasSubstr(" ALARM PA Temp=64.97 °C (healthy <60)"));
+    EXPECT_THAT(events[3], HasSubstr(" ALARM RSSI=-115 dBm (healthy >-110)"));
+
+    const ProgramResult given = watch({"--no-log", "--limit", "PA Power<5", "--silence", "1h", path});
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    events = EventLines(given.out);
+    ASSERT_EQ(events.size(), 1u) << given.out;
+    EXPECT_THAT(events[0], HasSubstr(" ALARM PA Power=5.009 W (healthy <5)"));
+}
+
 TEST_F(DecodeWatch, BadLimitsAndSilenceTimesAreUsageErrorsBeforeAnythingIsLogged)
 {
     const std::string path = recording({"23,5,-100"}, "6s");

@@ -99,11 +99,12 @@ TEST(StoredLimitTexts, WhatIsNotALimitIsToldOnceKeptAndIgnored)
          "\"=6..4\" is not a limit (the range's low end 6 is not below its high end 4): no limit"},
         {"ParameterLimit3", ">1~-1", "\">1~-1\" is not a limit (the deadband -1 is below 0): no limit"},
         {"SilenceSeconds", "600", nullptr},
-        {"SilenceSeconds", "4294967295", nullptr},
-        {"SilenceSeconds", "10 min", "\"10 min\" is not a whole number of seconds from 0 to 4294967295: 0"},
-        {"SilenceSeconds", "-1", "\"-1\" is not a whole number of seconds from 0 to 4294967295: 0"},
-        {"SilenceSeconds", "4294967296", "\"4294967296\" is not a whole number of seconds from 0 to 4294967295: 0"},
-        {"SilenceSeconds", "1.5", "\"1.5\" is not a whole number of seconds from 0 to 4294967295: 0"},
+        {"SilenceSeconds", "604800", nullptr},
+        {"SilenceSeconds", "10 min", "\"10 min\" is not a whole number of seconds from 0 to 604800: 0"},
+        {"SilenceSeconds", "-1", "\"-1\" is not a whole number of seconds from 0 to 604800: 0"},
+        {"SilenceSeconds", "604801", "\"604801\" is not a whole number of seconds from 0 to 604800: 0"},
+        {"SilenceSeconds", "4294967296", "\"4294967296\" is not a whole number of seconds from 0 to 604800: 0"},
+        {"SilenceSeconds", "1.5", "\"1.5\" is not a whole number of seconds from 0 to 604800: 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << " = " << c.stored);

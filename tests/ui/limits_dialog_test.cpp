@@ -110,11 +110,11 @@ TEST_F(LimitsDialogTest, OkStoresWhatIsALimitAndRefusesTheRestNamingTheField)
          "The limit of parameter 1 must be at most 29 characters long as it is stored, not "
          "\"=0.1234567890123..0.2234567890123\"."},
         {"", "60", "", "ten", nullptr, "", SilenceMinutesEdit,
-         "The silence time must be a number of minutes from 0 to 71582788, not \"ten\"."},
+         "The silence time must be a number of minutes from 0 to 10080, not \"ten\"."},
         {"", "60", "", "-1", nullptr, "", SilenceMinutesEdit,
-         "The silence time must be a number of minutes from 0 to 71582788, not \"-1\"."},
-        {"", "60", "", "71582789", nullptr, "", SilenceMinutesEdit,
-         "The silence time must be a number of minutes from 0 to 71582788, not \"71582789\"."},
+         "The silence time must be a number of minutes from 0 to 10080, not \"-1\"."},
+        {"", "60", "", "10081", nullptr, "", SilenceMinutesEdit,
+         "The silence time must be a number of minutes from 0 to 10080, not \"10081\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "low \"" << c.low << "\", high \"" << c.high << "\", deadband \""

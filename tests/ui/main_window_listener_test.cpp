@@ -3,6 +3,7 @@
 #include "main_window_harness.h"
 
 #include "cli/desktop/window_publishing.h"
+#include "cli/desktop/window_watching.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
 
@@ -27,8 +28,13 @@ public:
     }
     std::string takeNotice() override { return std::exchange(notice, {}); }
     void windowDestroyed() override { destroyed = true; }
+    void watchRulesChanged(const DecoderContext&, const watch::WatchRules& rules) override
+    {
+        limitsTold.push_back(rules.limits.size());
+    }
 
     platform::WindowHandle created = nullptr;
+    std::vector<std::size_t> limitsTold; // the count of limits, each time the rules were told
     std::vector<std::string> frames;
     std::string notice;
     bool destroyed = false;
@@ -57,6 +63,7 @@ TEST_F(MainWindowListenerTest, HearsOfTheWindowAndEveryFrameAndHasItsNoticesShow
     KeepMainWindowListener(&listener);
     Run({[&](HeadlessDialog& window) {
              EXPECT_EQ(listener.created, &window);
+             EXPECT_EQ(listener.limitsTold, std::vector<std::size_t>{0}) << "the watch's rules, at its creation";
              PostFrame(window, "0A2D96", 1'000'000);
          },
          [&](HeadlessDialog& window) {
@@ -152,6 +159,51 @@ TEST_F(MainWindowListenerTest, WithDiscoveryTheDesktopAnnouncesItsParametersToHo
     EXPECT_THAT(temperature[0], testing::HasSubstr(R"("state_topic":"desk/PA Temp")"));
     EXPECT_EQ(PayloadsOn(subscriber.messages(), "ha/sensor/desk/parameter_1/config").size(), 1u)
         << "announced once for both frames";
+}
+
+// Limits given to the program (korvale --limit) take the place of the stored ones, and the
+// window's watch events reach the broker beside its frames.
+TEST_F(MainWindowListenerTest, TheWatchOfGivenLimitsPublishesItsEventsAndStates)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "desk/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::string error;
+    const std::unique_ptr<cli::WindowPublishing> publishing =
+        cli::WindowPublishing::Start(BrokerOptions(broker.port()), stderr, error);
+    ASSERT_TRUE(publishing) << error;
+    KeepMainWindowListener(publishing.get());
+    KeepGivenWatch({{*watch::ParseLimit("PA Temp<20", error)}, std::nullopt, {&publishing->eventListener()}});
+    Run({[](HeadlessDialog& window) { PostFrame(window, "0A2D96", 1'000'000); },
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.control(resources::StatusText).text,
+                       "ALARM PA Temp=23.04 \xB0"
+                       "C (healthy <20)");
+             window.pressEscape();
+         }});
+    KeepGivenWatch({});
+    KeepMainWindowListener(nullptr);
+    publishing->finish(std::chrono::seconds(20));
+    const MqttSubscriber::Messages retained = RetainedMessages(broker.port(), "desk/alarm/#");
+    EXPECT_EQ(PayloadsOn(retained, "desk/alarm/PA Temp"), std::vector<std::string>{"ON"});
+    ASSERT_TRUE(
+        subscriber.waitFor([](const MqttSubscriber::Messages& m) { return !PayloadsOn(m, "desk/events").empty(); }));
+    EXPECT_THAT(PayloadsOn(subscriber.messages(), "desk/events")[0],
+                testing::StartsWith(R"({"type":"event","event":"alarm","parameter":"PA Temp","value":23.04)"));
+}
+
+TEST_F(MainWindowListenerTest, AGivenLimitThatNamesNoStoredParameterIsRefusedBeforeTheWindowOpens)
+{
+    cli::WatchOptions options;
+    std::string error;
+    options.limits = {*watch::ParseLimit("PA Temp<60", error), *watch::ParseLimit("Temp<60", error)};
+    EXPECT_FALSE(cli::WindowWatching::Start(options, nullptr, stderr, error));
+    EXPECT_EQ(error, "--limit: no parameter is named \"Temp\"; the parameters are \"PA Temp\", \"PA Power\", \"RSSI\"");
+    options.limits.pop_back();
+    const std::optional<cli::WindowWatching> watching = cli::WindowWatching::Start(options, nullptr, stderr, error);
+    ASSERT_TRUE(watching) << error;
+    EXPECT_EQ(watching->given().limits.size(), 1u);
 }
 
 TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichGoesOnDecoding)

@@ -23,6 +23,7 @@
 #include "platform/core/console.h"
 #include "platform/core/installed.h"
 #include "settings/parameter_table.h"
+#include "settings/stored_limits.h"
 #include "telemetry/telemetry_decoder.h"
 #include "watch/watch.h"
 
@@ -183,11 +184,15 @@ public:
     }
 
 private:
-    // The watch of the limits and silence time given, when there are any; false, with the usage
-    // error told, when a limit names no parameter of the table.
+    // The watch of the limits and silence time given, else of those stored, when there are any;
+    // false, with the usage error told, when a limit given names no parameter of the table.
     bool startWatch()
     {
-        watch::WatchRules rules{options_.watch.limits, options_.watch.silenceSeconds.value_or(0)};
+        watch::WatchRules rules = settings::LoadWatchRules(context_); // told here, on the console
+        if (!options_.watch.limits.empty())
+            rules.limits = options_.watch.limits;
+        if (options_.watch.silenceSeconds)
+            rules.silenceSeconds = *options_.watch.silenceSeconds;
         if (std::string error; !watch::NamesKnownParameters(rules.limits, ParameterNames(context_), error)) {
             ReportUsageError(Program, "--limit: " + error, errors_);
             return false;

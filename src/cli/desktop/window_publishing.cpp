@@ -42,7 +42,13 @@ void WindowPublishing::announceParameters(const DecoderContext& context, const F
         && announced_->units == frame.units)
         return;
     announced_ = frame;
-    publishing_->announce(context, {});
+    publishing_->announce(context, rules_);
+}
+
+void WindowPublishing::watchRulesChanged(const DecoderContext&, const watch::WatchRules& rules)
+{
+    rules_ = rules;
+    announced_.reset();
 }
 
 std::string WindowPublishing::takeNotice()

@@ -1,6 +1,7 @@
-// Publishing for the desktop application: the main window's frames go to the MQTT broker (with
-// --mqtt-discovery, Home Assistant's configs before the first, and again before a frame whose
-// parameters the Parameters dialog has changed), and
+// Publishing for the desktop application: the main window's frames and its watch's events go to
+// the MQTT broker (with --mqtt-discovery, Home Assistant's configs before the first frame, and
+// again before a frame whose parameters the Parameters dialog or whose limits the Limits dialog
+// has changed), and
 // the first notice of trouble and the first of dropped frames are shown over the window in a
 // message box, as the log's first write failure is; every notice is also printed on the error
 // stream.
@@ -28,6 +29,11 @@ public:
     void frameDecoded(const DecoderContext& context, const telemetry::DecodedFrame& frame) override;
     std::string takeNotice() override;
     void windowDestroyed() override;
+    // Kept for the announcements, which the next frame makes afresh.
+    void watchRulesChanged(const DecoderContext& context, const watch::WatchRules& rules) override;
+
+    // Publishes the window's watch events.
+    watch::EventListener& eventListener() { return *publishing_; }
 
     // After the window has gone: waits at most `limit` for the broker, then ends the connection.
     void finish(std::chrono::milliseconds limit);
@@ -46,6 +52,7 @@ private:
     std::set<NoticeKind> shown_;
     std::unique_ptr<TelemetryPublishing> publishing_;
     std::optional<FrameReport> announced_; // the frame whose parameters were announced last
+    watch::WatchRules rules_;              // the watch's, as announced
 };
 
 } // namespace cli

@@ -33,7 +33,7 @@ broker to acknowledge what it was sent.
 
 } // namespace
 
-std::string DesktopUsage() { return std::string(UsageHead) + MqttUsage() + UsageEnd; }
+std::string DesktopUsage() { return std::string(UsageHead) + WatchUsage() + MqttUsage() + UsageEnd; }
 
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
@@ -56,11 +56,14 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
     };
+    AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
     const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
     if (!operands)
         return std::nullopt;
     error = CheckMqttOptions(o.mqtt);
+    if (error.empty())
+        error = CheckWatchOptions(o.watch);
     if (error.empty() && !operands->empty())
         error = "unexpected argument \"" + operands->front() + "\" (recordings are given with --input)";
     if (!error.empty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/options/mqtt_options.h"
+#include "cli/options/watch_options.h"
 #include "platform/window/language.h"
 
 #include <optional>
@@ -18,6 +19,7 @@ struct DesktopOptions {
     std::string logDirectory;                   // empty: the current directory
     bool guard = false;                         // the talk-off guard
     std::optional<platform::Language> language; // none: from LANGUAGE or the locale
+    WatchOptions watch;
     MqttOptions mqtt;
     bool help = false;
     bool version = false;

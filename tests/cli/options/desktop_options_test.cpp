@@ -66,9 +66,26 @@ TEST(DesktopOptions, UsageErrors)
         {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"},
          "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
         {{"--mqtt-user", "u"}, "the --mqtt-... options need --mqtt URL"},
+        {{"--limit", "PA Temp"},
+         "option --limit: the limit \"PA Temp\" is not one: a limit is NAME<NUMBER, NAME>NUMBER or NAME=LOW..HIGH, "
+         "with ~DEADBAND after it if wanted"},
+        {{"--silence", "0s"},
+         "option --silence: the silence time must be whole seconds from 1 s to 7 days, as minutes or with s, m or h "
+         "(\"10\", \"90s\", \"2h\"), not \"0s\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.arguments).error, c.error);
+    EXPECT_EQ(Parse({"--on-alarm", "/nonexistent/notify"}).error.rfind("--on-alarm: ", 0), 0u);
+}
+
+TEST(DesktopOptions, TheWatchsOptionsAreThoseOfTheDecoder)
+{
+    const auto parsed = Parse({"--limit", "PA Temp<60~2", "--limit=RSSI>-110", "--silence", "90s"});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.value.watch.limits.size(), 2u);
+    EXPECT_EQ(parsed.value.watch.limits[0].parameter, "PA Temp");
+    EXPECT_EQ(parsed.value.watch.silenceSeconds, 90u);
+    EXPECT_NE(DesktopUsage().find("  --limit LIMIT "), std::string::npos);
 }
 
 TEST(DesktopOptions, PublishToTheBrokerOfTheUrlWithTheSharedMqttOptions)
