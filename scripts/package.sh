@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the .deb (build/default/korvale_<version>_<arch>.deb) and proves it: validates its
-# desktop entry and AppStream metainfo, installs it, decodes the bundled sample with the
+# Builds the .deb (build/default/korvale_<version>-<revision>_<arch>.deb) and proves it: Debian's
+# checker, lintian, finds no error and no warning in it; it validates its desktop entry and
+# AppStream metainfo, installs it, decodes the bundled sample with the
 # installed korvale-decode, reads the man pages and tries the bash completion; then removes the
 # package again, so that the machine is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
-scripts/install-deps.sh dpkg-dev desktop-file-utils appstream help2man man-db bash-completion
+fail() {
+  echo "package.sh: $*" >&2
+  exit 1
+}
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream help2man man-db bash-completion lintian
 cmake --preset default -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset default
 rm -f "$build"/korvale_*.deb
@@ -17,6 +22,9 @@ dpkg-deb --contents "$package"
 
 # Nothing of the test suites and benchmarks belongs in the package.
 ! dpkg-deb --contents "$package" | grep -E 'test|bench|fuzz' || fail "test or benchmark files in the package"
+
+# Debian's own checker: an error or a warning fails the package (info and pedantic notes do not).
+lintian --info --display-info --fail-on error,warning "$package" || fail "lintian finds errors or warnings in $package"
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
