@@ -11,7 +11,7 @@ fail() {
   echo "package.sh: $*" >&2
   exit 1
 }
-scripts/install-deps.sh dpkg-dev desktop-file-utils appstream help2man man-db bash-completion lintian
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
 cmake --preset default -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset default
 rm -f "$build"/korvale_*.deb
@@ -42,7 +42,7 @@ diff <(cut -d' ' -f2 "$build/package-decode.txt") "$build/samples/korvale-sample
 for program in korvale korvale-decode korvale-tone korvale-plot; do
   "/usr/bin/$program" --version
   # man(1) finds each page; groff has nothing to warn about in it.
-  page=$(MANWIDTH=80 man --warnings "$program" 2>"$build/package-man.err") && [ ! -s "$build/package-man.err" ] ||
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings "$program" 2>"$build/package-man.err") && [ ! -s "$build/package-man.err" ] ||
     fail "man $program: $(cat "$build/package-man.err")"
   grep -q -- '--version' <<<"$page" || fail "man $program shows no options"
 done
