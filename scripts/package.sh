@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb (build/default/korvale_<version>-<revision>_<arch>.deb) and proves it: Debian's
-# checker, lintian, finds no error and no warning in it; it validates its desktop entry and
-# AppStream metainfo, installs it, decodes the bundled sample with the
-# installed korvale-decode, reads the man pages and tries the bash completion; then removes the
-# package again, so that the machine is left as it was.
+# checker, lintian, finds no error and no warning in it; its desktop entry and AppStream metainfo
+# validate; installed, its korvale-decode decodes the bundled sample, man(1) reads its man pages
+# without a warning and the bash completion completes options, their values and devices. Then
+# it removes the package again, so that the machine is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
@@ -97,7 +97,7 @@ pcm.!default { type file; slave.pcm "null"; file "/dev/null"; infile "/dev/zero"
 pcm.null { type null }
 END
 export ALSA_CONFIG_PATH=$files/asound.conf
-[ "$(korvale-decode --list-devices)" = "0: Test capture (default)" ] || fail "the test capture device is not listed"
+[ "$(/usr/bin/korvale-decode --list-devices)" = "0: Test capture (default)" ] || fail "the test capture device is not listed"
 expect_completions "default " korvale-decode alsa:
 expect_completions "default " korvale-decode alsa:d
 expect_completions "0 " korvale-decode wavein:
