@@ -1,6 +1,6 @@
 # korvale_install_program(TARGET SUMMARY): installs the program TARGET and registers it for the
-# packaging (packaging/CMakeLists.txt): its man page, generated from its --help and --version
-# with help2man under the one-line SUMMARY, and its bash completion.
+# packaging (packaging/CMakeLists.txt): its man page (packaging/man/TARGET.1, whose NAME line
+# must be the one-line SUMMARY) and its bash completion.
 include(GNUInstallDirs)
 # Directories the install creates get the usual modes, whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

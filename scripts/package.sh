@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the .deb (build/default/korvale_<version>_<arch>.deb) and proves it: validates its
-# desktop entry and AppStream metainfo, installs it, decodes the bundled sample with the
-# installed korvale-decode, reads the man pages and tries the bash completion; then removes the
-# package again, so that the machine is left as it was.
+# Builds the .deb (build/default/korvale_<version>-<revision>_<arch>.deb) and proves it: Debian's
+# checker, lintian, finds no error and no warning in it; its desktop entry and AppStream metainfo
+# validate; installed, its korvale-decode decodes the bundled sample, man(1) reads its man pages
+# without a warning and the bash completion completes options, their values and devices. Then
+# it removes the package again, so that the machine is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
-scripts/install-deps.sh dpkg-dev desktop-file-utils appstream help2man man-db bash-completion
+fail() {
+  echo "package.sh: $*" >&2
+  exit 1
+}
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
 cmake --preset default -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset default
 rm -f "$build"/korvale_*.deb
@@ -18,9 +23,13 @@ dpkg-deb --contents "$package"
 # Nothing of the test suites and benchmarks belongs in the package.
 ! dpkg-deb --contents "$package" | grep -E 'test|bench|fuzz' || fail "test or benchmark files in the package"
 
+# Debian's own checker: an error or a warning fails the package (info and pedantic notes do not).
+lintian --info --display-info --fail-on error,warning "$package" || fail "lintian finds errors or warnings in $package"
+
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-trap '"${sudo[@]}" apt-get remove -y korvale' EXIT
+files=$(mktemp -d) # for the completion's checks
+trap 'rm -rf "$files"; "${sudo[@]}" apt-get remove -y korvale' EXIT
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$package"
 
 desktop-file-validate /usr/share/applications/com.brellmoor.korvale.desktop
@@ -34,25 +43,64 @@ diff <(cut -d' ' -f2 "$build/package-decode.txt") "$build/samples/korvale-sample
 for program in korvale korvale-decode korvale-tone korvale-plot; do
   "/usr/bin/$program" --version
   # man(1) finds each page; groff has nothing to warn about in it.
-  page=$(MANWIDTH=80 man --warnings "$program" 2>"$build/package-man.err") && [ ! -s "$build/package-man.err" ] ||
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings "$program" 2>"$build/package-man.err") && [ ! -s "$build/package-man.err" ] ||
     fail "man $program: $(cat "$build/package-man.err")"
   grep -q -- '--version' <<<"$page" || fail "man $program shows no options"
 done
 
-# The completion comes from the program's --help and knows the values of --clock and the
-# word --start-time takes.
+# The completion comes from the program's --help and knows the values of the options that take
+# one of a few words, where a file or a directory goes, and korvale-decode's capture devices.
+# Each word is split as readline splits it, a colon a word of its own ("alsa:" is "alsa" ":");
+# what follows the last colon of a word is what completion replaces.
 completions() {
   bash -c 'source /usr/share/bash-completion/bash_completion
            __load_completion "$1" || exit 1
-           COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+           compopt() { :; } # bash takes its options only from a completion it runs itself
+           COMP_WORDS=()
+           for word in "$@"; do
+             while [[ $word == *:* ]]; do
+               [ -z "${word%%:*}" ] || COMP_WORDS+=("${word%%:*}")
+               COMP_WORDS+=(":")
+               word=${word#*:}
+             done
+             [[ -z $word && ${COMP_WORDS[-1]-} == ":" ]] || COMP_WORDS+=("$word")
+           done
+           COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
            "$(complete -p "$1" | sed -E "s/.*-F ([^ ]+) .*/\1/")" "$1" "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
            printf "%s\n" "${COMPREPLY[@]}"' bash "$@"
 }
-[ "$(completions korvale-decode --cl)" = "--clock" ] || fail "no completion of korvale-decode --cl"
-[ "$(completions korvale-decode --clock '' | sort | tr '\n' ' ')" = "audio system " ] ||
-  fail "no completion of the values of korvale-decode --clock"
-[ "$(completions korvale-decode --start-time f)" = "file" ] ||
-  fail "no completion of korvale-decode --start-time file"
-[ "$(completions korvale-tone --ver)" = "--verbose
---version" ] || fail "no completion of korvale-tone --ver"
+expect_completions() {
+  local expected=$1
+  shift
+  [ "$(completions "$@" | sort | tr '\n' ' ')" = "$expected" ] ||
+    fail "completing '$*' gives '$(completions "$@" | sort | tr '\n' ' ')', not '$expected'"
+}
+expect_completions "--clock " korvale-decode --cl
+expect_completions "audio system " korvale-decode --clock ''
+expect_completions "file " korvale-decode --start-time f
+expect_completions "--limit " korvale-decode --lim
+expect_completions "--silence " korvale-decode --sil
+expect_completions "--verbose --version " korvale-tone --ver
+expect_completions "en zh " korvale --language ''
+expect_completions "flac " korvale-tone --format f
+expect_completions "mqtt:// mqtts:// " korvale --mqtt m
+# Files and directories: the chart's formats for korvale-plot -o, directories for --log-dir.
+mkdir "$files/logs"
+touch "$files/chart.png" "$files/chart.svg" "$files/chart.txt"
+expect_completions "$files/chart.png $files/chart.svg " korvale-plot -o "$files/ch"
+expect_completions "$files/chart.png $files/chart.svg $files/chart.txt " korvale-decode --spectrum "$files/ch"
+expect_completions "$files/logs " korvale-decode --log-dir "$files/"
+# A capture device (ALSA's file plugin, reading zeros), listed by korvale-decode --list-devices:
+# "alsa:" and "wavein:" complete to its name and number, a begun "al" to the whole input.
+cat >"$files/asound.conf" <<'END'
+pcm.!default { type file; slave.pcm "null"; file "/dev/null"; infile "/dev/zero"; format "raw"; hint { show on; description "Test capture" } }
+pcm.null { type null }
+END
+export ALSA_CONFIG_PATH=$files/asound.conf
+[ "$(/usr/bin/korvale-decode --list-devices)" = "0: Test capture (default)" ] || fail "the test capture device is not listed"
+expect_completions "default " korvale-decode alsa:
+expect_completions "default " korvale-decode alsa:d
+expect_completions "0 " korvale-decode wavein:
+(cd "$files" && expect_completions "alsa:default " korvale-decode al)
+unset ALSA_CONFIG_PATH
 echo "package.sh: $package builds, installs and works"
