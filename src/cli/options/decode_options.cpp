@@ -1,5 +1,6 @@
 #include "cli/options/decode_options.h"
 
+#include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
 
@@ -14,7 +15,9 @@ build reads them), prints every frame and appends it to the daily CSV log.
 )";
 
 constexpr char UsageOptions[] =
-    R"(      --realtime      pace a recording at its own speed (default: as fast as possible)
+    R"(  -i, --input INPUT   the INPUT given as an option, as a config file gives it
+                      ("input = alsa:default")
+      --realtime      pace a recording at its own speed (default: as fast as possible)
       --clock audio|system
                       time keys and log records by the audio's own timeline or by the
                       system clock (default: the audio for recordings and standard input,
@@ -132,7 +135,7 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
 std::string DecodeUsage()
 {
     return std::string(UsageHead) + platform::DecoderInputHelp + UsageOptions + WatchUsage() + MqttUsage()
-        + MqttWaitUsage + UsageEnd;
+        + MqttWaitUsage + ConfigUsage() + UsageEnd;
 }
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
@@ -140,7 +143,13 @@ bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == Inp
 std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
     DecodeOptions o;
+    std::vector<std::string> inputs; // given with --input, then the operands
     std::vector<OptionRow> table = {
+        {'i', "input", true,
+         [&](std::string_view value) {
+             inputs.emplace_back(value);
+             return std::string();
+         }},
         {'r', "rate", true, WholeInto(o.rate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
         FlagOption(0, "realtime", o.realtime),
         {0, "clock", true,
@@ -166,15 +175,17 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
     };
     AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
+    table.push_back(ConfigOption(table));
     const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
     if (!operands)
         return std::nullopt;
     if (o.help || o.version || o.listDevices)
         return o;
+    inputs.insert(inputs.end(), operands->begin(), operands->end());
     if (error = CheckMqttOptions(o.mqtt); error.empty())
         error = CheckWatchOptions(o.watch);
     if (error.empty())
-        error = TakeInput(o, *operands);
+        error = TakeInput(o, inputs);
     if (error.empty())
         error = StartTimeConflict(o);
     if (!error.empty())

@@ -1,5 +1,6 @@
 #include "cli/options/desktop_options.h"
 
+#include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
 
 namespace cli {
@@ -33,7 +34,7 @@ broker to acknowledge what it was sent.
 
 } // namespace
 
-std::string DesktopUsage() { return std::string(UsageHead) + WatchUsage() + MqttUsage() + UsageEnd; }
+std::string DesktopUsage() { return std::string(UsageHead) + WatchUsage() + MqttUsage() + ConfigUsage() + UsageEnd; }
 
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {
@@ -58,6 +59,7 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_
     };
     AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
+    table.push_back(ConfigOption(table));
     const std::optional<std::vector<std::string>> operands = ParseArguments(arguments, table, error);
     if (!operands)
         return std::nullopt;
