@@ -2,9 +2,8 @@
 // those the program's options give until the Limits dialog stores new ones, checked against
 // every frame the window decodes, and against the receive clock as blocks are analysed; the
 // silence is counted from the start of capture. Its events go to the listeners given too.
-// A parameter whose value is in alarm shows its name and value in red (Win32 keeps a disabled
-// edit's text grey: there the name alone is red) and AlarmMark after the value, so that the alarm
-// does not rest on colour alone; once the value is back inside they show as before. The status
+// A parameter whose value is in alarm shows its name and value in red and AlarmMark after the
+// value, so that the alarm does not rest on colour alone; once the value is back inside they show as before. The status
 // line below the controls says what is in force: "No frame for 10 min" while the station is
 // silent, then "ALARM PA Temp=72.73 °C (healthy <60)" for each value in alarm, divided by "; ".
 // Nothing here opens a box: an alarm never holds up the receiver.

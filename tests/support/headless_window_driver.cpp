@@ -154,6 +154,11 @@ public:
     {
         return Dialog(dialog).control(id).textColour == TextColour::Alarm;
     }
+    TextColours textColours(WindowHandle, int) override
+    {
+        NotShown(HeadlessBackend::Capabilities.textColours);
+        return {};
+    }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {
         DrawnImage image{dialog->itemSize(id), {}};

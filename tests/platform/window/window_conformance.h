@@ -1074,6 +1074,51 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
     EXPECT_EQ(red, (std::vector<bool>{true, colour, false, false, false, false}));
 }
 
+// Every text of the main window reads at least 4.5:1 on its background, in the colours the
+// backend draws it in: the labels (the parameter rows' and the status line's stand for the
+// labels without an ID of their own), the edits that display, the history, the button and the
+// device list; as the window opens, with a parameter in alarm, and once the alarm is taken back.
+TYPED_TEST_P(WindowConformance, EveryTextOfTheMainWindowReadsWellOnItsBackground)
+{
+    auto& d = this->backend;
+    if (!this->Can.textColours.shown) {
+        NotAsked(this->Can.textColours);
+        return;
+    }
+    const auto& row = resources::MainWindowParameterRows[0];
+    const int texts[] = {
+        row.nameLabelId,        row.unitsLabelId,           row.valueEditId,          resources::StatusText,
+        resources::ActualEdit,  resources::DecodedEdit,     resources::ThresholdEdit, resources::DecoderWindowEdit,
+        resources::HistoryList, resources::StartStopButton, resources::DeviceList};
+    const auto expectLegible = [&](WindowHandle dialog, const char* state) {
+        for (const int id : texts) {
+            const TextColours shown = d.textColours(dialog, id);
+            EXPECT_GE(ContrastRatio(shown.text, shown.background), MinimumTextContrast)
+                << "control " << id << ' ' << state << ": text " << int{shown.text.red} << ',' << int{shown.text.green}
+                << ',' << int{shown.text.blue} << " on " << int{shown.background.red} << ','
+                << int{shown.background.green} << ',' << int{shown.background.blue};
+        }
+    };
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        for (const int id : texts)
+            dialog->setItemText(id, "72.73 PA");
+        dialog->appendEditText(resources::ActualEdit, "1234");
+        dialog->appendEditText(resources::DecodedEdit, "ABCD");
+        dialog->listAddString(resources::HistoryList, "002D96");
+        dialog->comboAddString(resources::DeviceList, "default");
+        dialog->comboSetSelection(resources::DeviceList, 0);
+        expectLegible(dialog, "as the window opens");
+        dialog->setItemTextColour(row.nameLabelId, TextColour::Alarm);
+        dialog->setItemTextColour(row.valueEditId, TextColour::Alarm);
+        expectLegible(dialog, "in alarm");
+        dialog->setItemTextColour(row.nameLabelId, TextColour::Standard);
+        dialog->setItemTextColour(row.valueEditId, TextColour::Standard);
+        expectLegible(dialog, "with the alarm taken back");
+        dialog->endDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
     TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -1088,6 +1133,6 @@ REGISTER_TYPED_TEST_SUITE_P(
     KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
     StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
-    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt);
+    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground);
 
 } // namespace windowconformance

@@ -6,6 +6,7 @@
 #include "platform/window/window.h"
 
 #include <QFont>
+#include <QPalette>
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,7 @@ private:
         ControlClass controlClass = ControlClass::Static;
         std::uint32_t style = 0;
         QWidget* widget = nullptr;
+        QPalette standardPalette; // as the widget was made: its legible colours for every state
         CanvasOverlay* overlay = nullptr;
         std::unique_ptr<Canvas> canvas;
     };

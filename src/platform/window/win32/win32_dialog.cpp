@@ -2,7 +2,9 @@
 
 #include "platform/core/win32/wide_text.h"
 #include "platform/window/list_order.h"
+#include "platform/window/text_contrast.h"
 #include "platform/window/win32/dialog_template_ex.h"
+#include "platform/window/win32/legible_edit.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ std::string ComboEntryText(HWND combo, int index)
 }
 
 int Count(HWND control, UINT countMessage) { return static_cast<int>(SendMessageW(control, countMessage, 0, 0)); }
+
+Rgb Colour(COLORREF colour) { return {GetRValue(colour), GetGValue(colour), GetBValue(colour)}; }
+
+bool IsDisabledEdit(HWND control)
+{
+    wchar_t className[8] = {};
+    GetClassNameW(control, className, 8);
+    return lstrcmpiW(className, L"Edit") == 0 && !IsWindowEnabled(control);
+}
 
 // An index that names an entry, else -1 (which selects nothing).
 WPARAM EntryOrNone(int index, int count) { return static_cast<WPARAM>(index >= 0 && index < count ? index : -1); }
@@ -120,6 +131,10 @@ std::intptr_t Win32Dialog::handleInitDialog(void* window)
     dialogFont_ = reinterpret_cast<void*>(SendMessageW(Handle(window), WM_GETFONT, 0, 0));
     if (menu_ != nullptr)
         attachMenu();
+    for (const ControlTemplate& control : template_.controls) {
+        if (control.controlClass == ControlClass::Edit)
+            DrawDisabledTextAsTheDialogSays(GetDlgItem(Handle(window), control.id));
+    }
     // The focus control's handle (wParam) means nothing to a procedure that knows controls by ID.
     const std::intptr_t focus = procedure_(this, WM_INITDIALOG, 0, initParam_);
     return focus != 0 ? TRUE : FALSE;
@@ -370,16 +385,21 @@ void Win32Dialog::setItemTextColour(int id, TextColour colour)
     InvalidateRect(control, nullptr, TRUE);
 }
 
-// A control about to draw asks for its colours; the alarm's are ours, the rest the system's
-// (FALSE). Its background stays the one the system gives it: the window's for an edit that
-// takes input, the dialog's for a label and for an edit that only displays.
+// A control about to draw asks for its colours. The system's are the rest's (FALSE); ours are
+// the alarm's red and, for an edit that only displays (its text drawn by legible_edit.h), a grey
+// like the system's; each made dark enough to read on the background the system gives the
+// control: the window's for an edit that takes input, the dialog's for a label and for an edit
+// that only displays.
 std::intptr_t Win32Dialog::colourItemText(std::uint32_t message, void* deviceContext, void* control) const
 {
-    if (alarmColoured_.count(GetDlgCtrlID(Handle(control))) == 0)
+    const bool alarm = alarmColoured_.count(GetDlgCtrlID(Handle(control))) != 0;
+    if (!alarm && !(message == WM_CTLCOLORSTATIC && IsDisabledEdit(Handle(control))))
         return FALSE;
     const int background = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_3DFACE;
+    const Rgb wanted = alarm ? AlarmRed : Colour(GetSysColor(COLOR_GRAYTEXT));
+    const Rgb text = LegibleOn(Colour(GetSysColor(background)), wanted);
     const HDC context = static_cast<HDC>(deviceContext);
-    SetTextColor(context, RGB(0xD0, 0, 0));
+    SetTextColor(context, RGB(text.red, text.green, text.blue));
     SetBkColor(context, GetSysColor(background));
     return reinterpret_cast<std::intptr_t>(GetSysColorBrush(background));
 }
