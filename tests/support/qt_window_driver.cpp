@@ -189,6 +189,10 @@ public:
         return entries;
     }
     int listSelection(WindowHandle dialog, int id) override { return ItemOf<QListWidget>(dialog, id)->currentRow(); }
+    std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
+    {
+        return Text(ItemOf<QListWidget>(dialog, id)->item(index)->toolTip());
+    }
     std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
     {
         std::vector<std::u16string> entries;

@@ -161,6 +161,8 @@ public:
     virtual bool isShown(WindowHandle dialog, int id) = 0;
     virtual std::vector<std::u16string> listEntries(WindowHandle dialog, int id) = 0;
     virtual int listSelection(WindowHandle dialog, int id) = 0;
+    // The tip an entry shows while the pointer rests on it; empty where it shows none.
+    virtual std::u16string listEntryTip(WindowHandle dialog, int id, int index) = 0;
     virtual std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) = 0;
     // Whether every glyph of the control's text is as wide as the others.
     virtual bool drawsFixedPitch(WindowHandle dialog, int id) = 0;

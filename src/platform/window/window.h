@@ -104,6 +104,10 @@ public:
     virtual int listAddString(int id, std::string_view text) = 0;
     virtual int listCount(int id) = 0;
     virtual void listSetSelection(int id, int index) = 0;
+    // The selected entry's index; CB_ERR (LB_ERR) while nothing is selected.
+    virtual int listSelection(int id) = 0;
+    // The tip an entry shows while the pointer rests on it (a tooltip); an empty text shows none.
+    virtual void listSetItemTip(int id, int index, std::string_view text) = 0;
 
     // A drop-down list, sorted as list_order.h orders texts: adding returns the index at which
     // the entry was placed, and selects nothing.

@@ -1119,6 +1119,43 @@ TYPED_TEST_P(WindowConformance, EveryTextOfTheMainWindowReadsWellOnItsBackground
     EXPECT_EQ(result, IDOK);
 }
 
+// Entries of a list show the tips the program gives them (Windows-1252 at the program's side)
+// while the pointer rests on them; an entry given none shows none. The program reads back the
+// entry selected, by itself or by the user.
+TYPED_TEST_P(WindowConformance, ListEntriesShowTheirTipsAndTheProgramReadsTheSelection)
+{
+    auto& d = this->backend;
+    const int list = resources::HistoryList;
+    std::vector<std::u16string> tips;
+    std::vector<int> selections;
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        selections.push_back(dialog->listSelection(list));
+        for (const char* entry : {"0A1D96", "D92D76", "B82DB5"})
+            dialog->listAddString(list, entry);
+        dialog->listSetItemTip(list, 0,
+                               "2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 \xB0"
+                               "C");
+        dialog->listSetItemTip(list, 2, "2026-12-22T01:25:06.155Z B82DB5 RSSI=-108 dBm");
+        dialog->listSetItemTip(list, 3, "no such entry");
+        for (int i = 0; i < 3; ++i)
+            tips.push_back(d.listEntryTip(dialog, list, i));
+        dialog->listSetSelection(list, 1);
+        selections.push_back(dialog->listSelection(list));
+        d.chooseListEntry(dialog, list, 2);
+        d.whenTrue(
+            dialog, [&d, dialog, list] { return d.listSelection(dialog, list) == 2; },
+            [&selections, dialog, list] {
+                selections.push_back(dialog->listSelection(list));
+                dialog->endDialog(IDOK);
+            });
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(tips,
+              (std::vector<std::u16string>{u"2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 °C", u"",
+                                           u"2026-12-22T01:25:06.155Z B82DB5 RSSI=-108 dBm"}));
+    EXPECT_EQ(selections, (std::vector<int>{CB_ERR, 1, 2}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
     TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -1133,6 +1170,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
     StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
-    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground);
+    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
+    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection);
 
 } // namespace windowconformance

@@ -346,6 +346,19 @@ void QtDialog::listSetSelection(int id, int index)
     list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
 }
 
+int QtDialog::listSelection(int id)
+{
+    const auto* list = qobject_cast<QListWidget*>(itemWidget(id));
+    return list == nullptr ? CB_ERR : list->currentRow();
+}
+
+void QtDialog::listSetItemTip(int id, int index, std::string_view text)
+{
+    const auto* list = qobject_cast<QListWidget*>(itemWidget(id));
+    if (list != nullptr && index >= 0 && index < list->count())
+        list->item(index)->setToolTip(FromWindows1252(text));
+}
+
 int QtDialog::comboAddString(int id, std::string_view text)
 {
     Control* control = item(id);

@@ -148,6 +148,8 @@ std::intptr_t Win32Dialog::handleMessage(std::uint32_t message, WParam wParam, L
         return procedure_(this, message, wParam, 0); // lParam: the control's handle, as above
     case WM_CLOSE:
         return procedure_(this, message, wParam, lParam);
+    case WM_NOTIFY:
+        return listTips_.answer(reinterpret_cast<void*>(lParam)) ? TRUE : FALSE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         return colourItemText(message, reinterpret_cast<void*>(wParam), reinterpret_cast<void*>(lParam));
@@ -274,6 +276,19 @@ void Win32Dialog::listSetSelection(int id, int index)
 {
     if (const HWND control = Handle(itemHandle(id)))
         SendMessageW(control, LB_SETCURSEL, EntryOrNone(index, Count(control, LB_GETCOUNT)), 0);
+}
+
+int Win32Dialog::listSelection(int id)
+{
+    const HWND control = Handle(itemHandle(id));
+    return control == nullptr ? CB_ERR : static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
+}
+
+void Win32Dialog::listSetItemTip(int id, int index, std::string_view text)
+{
+    const HWND control = Handle(itemHandle(id));
+    if (control != nullptr && index >= 0 && index < Count(control, LB_GETCOUNT))
+        listTips_.set(window_.load(), control, index, WideFromWindows1252(text));
 }
 
 // The entry goes where list_order.h puts it, as on every backend, rather than where the
