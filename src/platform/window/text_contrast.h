@@ -1,7 +1,8 @@
 // How well a text reads on its background: the contrast ratio of two colours as WCAG 2 defines
 // it, from their relative luminance in sRGB, and the colour a backend draws a text in so that it
-// reaches at least MinimumTextContrast on the background it lies on. Both backends choose their
-// text colours through LegibleOn, from the palette the system gives them.
+// reaches at least MinimumTextContrast on the background it lies on. The colours the backends
+// choose beside the system's (the alarm's red, Win32's display fields) go through LegibleOn,
+// against the background the system's palette gives the control.
 #pragma once
 
 #include <cstdint>
