@@ -13,6 +13,7 @@
 #include "telemetry/telemetry_decoder.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
+#include "ui/frame_history.h"
 #include "ui/spectrum_view.h"
 #include "ui/window_watch.h"
 
@@ -54,6 +55,13 @@ std::optional<WindowWatch>& TheWindowWatch()
     return watch;
 }
 
+// The lines of the window's history entries, from its creation on.
+FrameHistory& TheFrameHistory()
+{
+    static FrameHistory history;
+    return history;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
@@ -82,6 +90,7 @@ public:
     {
         if (KeptListener() != nullptr)
             KeptListener()->frameDecoded(context_, frame);
+        TheFrameHistory().takeFrame(window_, context_, frame);
         if (TheWindowWatch())
             TheWindowWatch()->takeFrame(frame);
     }
@@ -117,6 +126,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     eventlog::OpenEventLog(context, window, KeptLogDirectory());
     settings::LoadParameters(context);
     TheWindowWatch().emplace(context, platform::CurrentClock(), KeptGivenWatch(), KeptListener());
+    TheFrameHistory().clear();
     context.FixedPitchFont = platform::CreateFixedPitchFont();
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
@@ -185,6 +195,14 @@ void LimitsCommand(const DecoderContext& context, platform::WindowHandle window)
         TheWindowWatch()->takeStoredRules();
 }
 
+// The user's choice of a history entry (any of the list's notifications: reading it again is
+// harmless) shows that frame's time and values.
+void ShowSelectedFrame(platform::WindowHandle window)
+{
+    if (TheWindowWatch())
+        TheWindowWatch()->showSelectedFrame(TheFrameHistory().selectedLine(window));
+}
+
 void CheckSilence()
 {
     if (TheWindowWatch())
@@ -210,6 +228,9 @@ void Command(DecoderContext& context, platform::WindowHandle window, int command
         break;
     case resources::LimitsCommand:
         LimitsCommand(context, window);
+        break;
+    case resources::HistoryList:
+        ShowSelectedFrame(window);
         break;
     default:
         break;

@@ -75,6 +75,9 @@ void WindowWatch::takeFrame(const telemetry::DecodedFrame& frame)
         values.units[at] = context_.parameters[i].units;
     }
     watch_.takeFrame(values, {clock_.tickCount(), frame.utc});
+    lastFrameTick_ = clock_.tickCount();
+    stale_ = false;
+    selectedFrame_.clear(); // the new frame's entry is the one selected now
     showValues();
     showStatus();
 }
@@ -85,6 +88,27 @@ void WindowWatch::checkSilence()
     watch_.checkSilence({clock_.tickCount(), clock_.utcNow()});
     if (watch_.silent() != wasSilent)
         showStatus();
+    if (valuesStale() != stale_) {
+        stale_ = !stale_;
+        showValues();
+    }
+}
+
+void WindowWatch::showSelectedFrame(std::string line)
+{
+    selectedFrame_ = std::move(line);
+    showStatus();
+}
+
+// Whether more than the silence time (or StaleSecondsWithoutSilence) has passed since the frame
+// whose values are shown; elapsed ticks wrap as the tick counter does.
+bool WindowWatch::valuesStale() const
+{
+    if (!lastFrameTick_)
+        return false;
+    const std::uint32_t silence = watch_.rules().silenceSeconds;
+    const std::uint64_t staleMs = std::uint64_t{silence != 0 ? silence : StaleSecondsWithoutSilence} * 1000;
+    return std::uint32_t(clock_.tickCount() - *lastFrameTick_) > staleMs;
 }
 
 void WindowWatch::onWatchEvent(const watch::Event& event)
@@ -116,7 +140,8 @@ void WindowWatch::showValues()
         const bool alarm = i < context_.NumParameters && inAlarm(i);
         const settings::TelemetryParameter& parameter = context_.parameters[i];
         const platform::TextColour colour = alarm ? platform::TextColour::Alarm : platform::TextColour::Standard;
-        window->setItemText(parameter.valueEditId, alarm ? values_[i] + AlarmMark : values_[i]);
+        const bool stale = stale_ && !values_[i].empty();
+        window->setItemText(parameter.valueEditId, values_[i] + (alarm ? AlarmMark : "") + (stale ? StaleMark : ""));
         window->setItemTextColour(parameter.valueEditId, colour);
         window->setItemTextColour(parameter.nameLabelId, colour);
     }
@@ -129,6 +154,8 @@ void WindowWatch::showStatus()
     std::string text = watch_.silent() ? SilenceStatusText(watch_.rules().silenceSeconds) : "";
     for (const watch::Event& alarm : alarms_)
         text += (text.empty() ? "" : "; ") + AlarmStatusText(alarm);
+    if (!selectedFrame_.empty())
+        text += (text.empty() ? "" : "; ") + selectedFrame_;
     context_.MainWindowHandle->setItemText(resources::StatusText, text);
 }
 

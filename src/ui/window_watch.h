@@ -2,11 +2,14 @@
 // those the program's options give until the Limits dialog stores new ones, checked against
 // every frame the window decodes, and against the receive clock as blocks are analysed; the
 // silence is counted from the start of capture. Its events go to the listeners given too.
-// A parameter whose value is in alarm shows its name and value in red (Win32 keeps a disabled
-// edit's text grey: there the name alone is red) and AlarmMark after the value, so that the alarm
-// does not rest on colour alone; once the value is back inside they show as before. The status
+// A parameter whose value is in alarm shows its name and value in red and AlarmMark after the
+// value, so that the alarm does not rest on colour alone; once the value is back inside they show as before. The status
 // line below the controls says what is in force: "No frame for 10 min" while the station is
 // silent, then "ALARM PA Temp=72.73 °C (healthy <60)" for each value in alarm, divided by "; ".
+// The line of the history entry the user selects (ui/frame_history.h) follows them, until the
+// next frame selects its own entry. Values older than the silence time (an hour while none is
+// set) show StaleMark after them, so that an old value is not taken for the station's present
+// state; the next frame takes it off.
 // Nothing here opens a box: an alarm never holds up the receiver.
 #pragma once
 
@@ -27,6 +30,9 @@ struct DecodedFrame;
 }
 
 inline constexpr char AlarmMark[] = " !";
+inline constexpr char StaleMark[] = " ~";
+// How old values are stale while no silence time is set.
+inline constexpr std::uint32_t StaleSecondsWithoutSilence = 3600;
 
 class WindowWatch final : public watch::EventListener {
 public:
@@ -49,8 +55,10 @@ public:
     void noteValue(std::int32_t valueEditId, std::string_view text);
     // The completed frame: its values to the watch, then the marks as the watch leaves them.
     void takeFrame(const telemetry::DecodedFrame& frame);
-    // Time has passed: the silence is checked.
+    // Time has passed: the silence is checked, and whether the values are stale.
     void checkSilence();
+    // The line of the history entry the user has selected; empty for none.
+    void showSelectedFrame(std::string line);
 
     void onWatchEvent(const watch::Event& event) override;
 
@@ -58,6 +66,7 @@ private:
     watch::WatchRules rules() const;
     void useRules();
     bool inAlarm(std::int32_t parameter) const;
+    bool valuesStale() const;
     void showValues();
     void showStatus();
 
@@ -69,6 +78,9 @@ private:
 
     std::string values_[settings::MaxParameters]; // as the decoder showed them, without the mark
     std::vector<watch::Event> alarms_;            // in force, in the order they were raised
+    std::optional<std::uint32_t> lastFrameTick_;  // none before the first frame
+    bool stale_ = false;                          // the values shown are marked stale
+    std::string selectedFrame_;
 };
 
 // "No frame for 10 min" (whole minutes), "No frame for 90 s" otherwise.

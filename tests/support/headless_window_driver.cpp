@@ -137,6 +137,12 @@ public:
         return Shown(Dialog(dialog).control(id).listItems);
     }
     int listSelection(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).selection; }
+    std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
+    {
+        const std::vector<std::string>& tips = Dialog(dialog).control(id).listTips;
+        const auto at = static_cast<std::size_t>(index);
+        return at < tips.size() ? Windows1252ToUtf16(tips[at]) : u"";
+    }
     std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
     {
         std::vector<std::string> entries;
@@ -153,6 +159,11 @@ public:
     bool drawsInAlarmColour(WindowHandle dialog, int id) override
     {
         return Dialog(dialog).control(id).textColour == TextColour::Alarm;
+    }
+    TextColours textColours(WindowHandle, int) override
+    {
+        NotShown(HeadlessBackend::Capabilities.textColours);
+        return {};
     }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {

@@ -19,6 +19,7 @@ struct HeadlessBackend {
         .modalMessageBoxes = {false, "a headless message box is a record, answered with OK at once"},
         .dialogSurface = {false, "a headless control draws into a canvas of its own, with no dialog around it"},
         .alarmColourInDisabledEdits = {},
+        .textColours = {false, "a headless control keeps the name of its text's colour, with nothing drawn"},
         .closeBoxSendsClose = false,
     };
 

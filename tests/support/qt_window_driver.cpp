@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace platform::qt {
 
@@ -187,6 +189,10 @@ public:
         return entries;
     }
     int listSelection(WindowHandle dialog, int id) override { return ItemOf<QListWidget>(dialog, id)->currentRow(); }
+    std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
+    {
+        return Text(ItemOf<QListWidget>(dialog, id)->item(index)->toolTip());
+    }
     std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
     {
         std::vector<std::u16string> entries;
@@ -221,6 +227,26 @@ public:
             }
         }
         return false;
+    }
+    // The palette's colours for the control's kind, in the group of its state: a label's text on
+    // the window, an edit's or a list's on its base, a button's on the button.
+    TextColours textColours(WindowHandle dialog, int id) override
+    {
+        const QWidget* widget = Item(dialog, id);
+        const QPalette& palette = widget->palette();
+        const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        auto roles = std::pair{QPalette::WindowText, QPalette::Window};
+        if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+            || qobject_cast<const QListWidget*>(widget))
+            roles = {QPalette::Text, QPalette::Base};
+        else if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QComboBox*>(widget))
+            roles = {QPalette::ButtonText, QPalette::Button};
+        const auto colour = [&](QPalette::ColorRole role) {
+            const QColor shown = palette.color(group, role);
+            return Rgb{static_cast<std::uint8_t>(shown.red()), static_cast<std::uint8_t>(shown.green()),
+                       static_cast<std::uint8_t>(shown.blue())};
+        };
+        return {colour(roles.first), colour(roles.second)};
     }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {

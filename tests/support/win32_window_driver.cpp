@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace platform::win32 {
@@ -94,6 +95,10 @@ public:
         return probe::ListEntries(Item(dialog, id));
     }
     int listSelection(WindowHandle dialog, int id) override { return probe::ListSelection(Item(dialog, id)); }
+    std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
+    {
+        return probe::ListEntryTip(Window(dialog), Item(dialog, id), index);
+    }
     std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) override
     {
         return probe::ComboEntries(Item(dialog, id));
@@ -116,6 +121,33 @@ public:
                 return true;
         }
         return false;
+    }
+    // The colour most of the control's pixels have is its background; its text is the pixel that
+    // stands out from it most (smoothed edges only come nearer the background).
+    TextColours textColours(WindowHandle dialog, int id) override
+    {
+        probe::PaintNow(Item(dialog, id));
+        std::map<std::uint32_t, std::size_t> counts;
+        for (const std::uint32_t pixel : probe::ClientPixelsCopied(Item(dialog, id)))
+            ++counts[pixel];
+        const auto colour = [](std::uint32_t pixel) { // 0x00BBGGRR
+            return Rgb{static_cast<std::uint8_t>(pixel & 0xFF), static_cast<std::uint8_t>((pixel >> 8) & 0xFF),
+                       static_cast<std::uint8_t>((pixel >> 16) & 0xFF)};
+        };
+        TextColours shown;
+        std::size_t most = 0;
+        for (const auto& [pixel, count] : counts) {
+            if (count > most) {
+                most = count;
+                shown.background = colour(pixel);
+            }
+        }
+        shown.text = shown.background;
+        for (const auto& [pixel, count] : counts) {
+            if (ContrastRatio(colour(pixel), shown.background) > ContrastRatio(shown.text, shown.background))
+                shown.text = colour(pixel);
+        }
+        return shown;
     }
     DrawnImage drawnImage(WindowHandle dialog, int id) override
     {

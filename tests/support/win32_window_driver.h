@@ -18,9 +18,8 @@ struct Win32Backend {
         .closedComboBoxes = {},
         .modalMessageBoxes = {},
         .dialogSurface = {},
-        .alarmColourInDisabledEdits = {false,
-                                       "the system draws a disabled edit's text grey, whatever colour the "
-                                       "dialog gives it"},
+        .alarmColourInDisabledEdits = {},
+        .textColours = {},
         .closeBoxSendsClose = true, // the dialog manager turns WM_CLOSE into IDCANCEL
     };
 

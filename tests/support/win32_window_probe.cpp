@@ -7,6 +7,8 @@
 // After our headers: the system's macros share the names of some of our constants.
 #include <windows.h>
 
+#include <commctrl.h>
+
 namespace win32probe {
 
 namespace {
@@ -178,6 +180,58 @@ int ListSelection(void* listBox) { return static_cast<int>(SendMessageW(Handle(l
 std::vector<std::u16string> ComboEntries(void* comboBox)
 {
     return Entries<CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT>(Handle(comboBox));
+}
+
+namespace {
+
+struct TooltipSearch {
+    HWND dialog;
+    HWND control;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK LookForTooltip(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TooltipSearch*>(data);
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (GetWindow(window, GW_OWNER) != search->dialog || lstrcmpiW(className, TOOLTIPS_CLASSW) != 0)
+        return TRUE;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    if (SendMessageW(window, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) == 0
+        || tool.uId != reinterpret_cast<UINT_PTR>(search->control))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The tooltip the dialog owns whose tool is the control, or nullptr.
+HWND TooltipOver(HWND dialog, HWND control)
+{
+    TooltipSearch search{dialog, control};
+    EnumThreadWindows(GetCurrentThreadId(), LookForTooltip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+std::u16string ListEntryTip(void* dialog, void* listBox, int index)
+{
+    const HWND tooltip = TooltipOver(Handle(dialog), Handle(listBox));
+    if (tooltip == nullptr)
+        return {};
+    const platform::Rect entry = ListItemRect(listBox, index);
+    POINT middle{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2};
+    ClientToScreen(Handle(listBox), &middle);
+    SetCursorPos(middle.x, middle.y);
+    NMTTDISPINFOW asked{};
+    asked.hdr.hwndFrom = tooltip;
+    asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(listBox);
+    asked.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(Handle(dialog), WM_NOTIFY, asked.hdr.idFrom, reinterpret_cast<LPARAM>(&asked));
+    const std::wstring_view tip = asked.lpszText != nullptr ? asked.lpszText : L"";
+    return std::u16string(tip.begin(), tip.end());
 }
 
 void PressKey(void* window, platform::Key key)

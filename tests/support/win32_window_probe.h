@@ -47,6 +47,9 @@ std::vector<platform::ShownMenuPopup> MenuOf(void* window);
 std::vector<std::u16string> ListEntries(void* listBox);
 int ListSelection(void* listBox);
 std::vector<std::u16string> ComboEntries(void* comboBox);
+// The text the tooltip of the dialog that covers the list box is given for the entry, with the
+// pointer on the middle of the entry; empty when no tooltip covers the list.
+std::u16string ListEntryTip(void* dialog, void* listBox, int index);
 
 // Input as the system queues it for the window.
 void PressKey(void* window, platform::Key key);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/window/dialog.h"
+#include "platform/window/text_contrast.h"
 #include "platform/window/window.h"
 
 #include <cstddef>
@@ -48,6 +49,8 @@ struct WindowCapabilities {
     // A disabled edit draws its text in the alarm colour it is given, as a label does on every
     // backend.
     Capability alarmColourInDisabledEdits;
+    // A control's text and what lies behind it are drawn in colours that can be read back.
+    Capability textColours;
     // The close box tells the procedure WM_CLOSE before it becomes IDCANCEL.
     bool closeBoxSendsClose = false;
 };
@@ -89,6 +92,12 @@ struct ShownMessageBox {
     std::u16string caption;
     bool warning = false; // the warning icon
     bool owned = false;   // owned by the window it was asked of
+};
+
+// The colour of a control's text as it is drawn now, and the colour behind the text.
+struct TextColours {
+    Rgb text;
+    Rgb background;
 };
 
 // A pixel as red as an alarm is drawn, its edges smoothed into the background included.
@@ -152,12 +161,16 @@ public:
     virtual bool isShown(WindowHandle dialog, int id) = 0;
     virtual std::vector<std::u16string> listEntries(WindowHandle dialog, int id) = 0;
     virtual int listSelection(WindowHandle dialog, int id) = 0;
+    // The tip an entry shows while the pointer rests on it; empty where it shows none.
+    virtual std::u16string listEntryTip(WindowHandle dialog, int id, int index) = 0;
     virtual std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) = 0;
     // Whether every glyph of the control's text is as wide as the others.
     virtual bool drawsFixedPitch(WindowHandle dialog, int id) = 0;
     virtual bool drawsWithDialogFont(WindowHandle dialog, int id) = 0;
     // Whether the control shows some of its text in red (IsAlarmRed), as the alarm colour draws it.
     virtual bool drawsInAlarmColour(WindowHandle dialog, int id) = 0;
+    // textColours only: the colours of the control's text and background as it draws them now.
+    virtual TextColours textColours(WindowHandle dialog, int id) = 0;
     // What drawing into the control left on it, over its whole drawing area.
     virtual DrawnImage drawnImage(WindowHandle dialog, int id) = 0;
     // dialogSurface only: a pixel of the client area, in the backend's own colour values.

@@ -165,6 +165,23 @@ void HeadlessWindow::listSetSelection(int id, int index)
         control->selection = index >= 0 && index < static_cast<int>(control->listItems.size()) ? index : CB_ERR;
 }
 
+int HeadlessWindow::listSelection(int id)
+{
+    const HeadlessControl* control = item(id);
+    return control == nullptr ? CB_ERR : control->selection;
+}
+
+void HeadlessWindow::listSetItemTip(int id, int index, std::string_view text)
+{
+    HeadlessControl* control = item(id);
+    if (control == nullptr || index < 0 || index >= static_cast<int>(control->listItems.size()))
+        return;
+    const auto at = static_cast<std::size_t>(index);
+    if (control->listTips.size() <= at)
+        control->listTips.resize(at + 1);
+    control->listTips[at] = std::string(text);
+}
+
 int HeadlessWindow::comboAddString(int id, std::string_view text)
 {
     HeadlessControl* control = item(id);

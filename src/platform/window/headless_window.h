@@ -39,6 +39,7 @@ struct HeadlessControl {
     bool focused = false;      // where the program put the focus: a headless window takes no keys
     bool textSelected = false; // all of the text, since the focus was put there and the text kept
     std::vector<std::string> listItems;
+    std::vector<std::string> listTips; // by entry; shorter than listItems where entries have none
     std::vector<std::pair<std::string, std::intptr_t>> comboItems;
     int selection = CB_ERR;
 };
@@ -84,6 +85,8 @@ public:
     int listAddString(int id, std::string_view text) override;
     int listCount(int id) override;
     void listSetSelection(int id, int index) override;
+    int listSelection(int id) override;
+    void listSetItemTip(int id, int index, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;

@@ -104,6 +104,10 @@ public:
     virtual int listAddString(int id, std::string_view text) = 0;
     virtual int listCount(int id) = 0;
     virtual void listSetSelection(int id, int index) = 0;
+    // The selected entry's index; CB_ERR (LB_ERR) while nothing is selected.
+    virtual int listSelection(int id) = 0;
+    // The tip an entry shows while the pointer rests on it (a tooltip); an empty text shows none.
+    virtual void listSetItemTip(int id, int index, std::string_view text) = 0;
 
     // A drop-down list, sorted as list_order.h orders texts: adding returns the index at which
     // the entry was placed, and selects nothing.
@@ -125,9 +129,9 @@ public:
     virtual void releaseItemDC(int id, DeviceContext* context) = 0;
     // The control draws its text with the font from now on; nullptr brings the dialog font back.
     virtual void setItemFont(int id, FontHandle font) = 0;
-    // The control draws its text in the colour from now on, enabled or disabled. Colour alone
-    // never carries a meaning: a system that cannot colour a control's text (Win32's disabled
-    // edits) draws it as before.
+    // The control draws its text in the colour from now on, enabled or disabled, made dark
+    // enough to read at least 4.5:1 on its background (platform/window/text_contrast.h), as
+    // every text of the windows is. Colour alone never carries a meaning.
     virtual void setItemTextColour(int id, TextColour colour) = 0;
 
     // A modal message box owned by this window; returns the button pressed (IDOK).

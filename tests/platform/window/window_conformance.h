@@ -1074,6 +1074,88 @@ TYPED_TEST_P(WindowConformance, AFrameOverALimitShowsItsValueInAlarmAndAFrameBac
     EXPECT_EQ(red, (std::vector<bool>{true, colour, false, false, false, false}));
 }
 
+// Every text of the main window reads at least 4.5:1 on its background, in the colours the
+// backend draws it in: the labels (the parameter rows' and the status line's stand for the
+// labels without an ID of their own), the edits that display, the history, the button and the
+// device list; as the window opens, with a parameter in alarm, and once the alarm is taken back.
+TYPED_TEST_P(WindowConformance, EveryTextOfTheMainWindowReadsWellOnItsBackground)
+{
+    auto& d = this->backend;
+    if (!this->Can.textColours.shown) {
+        NotAsked(this->Can.textColours);
+        return;
+    }
+    const auto& row = resources::MainWindowParameterRows[0];
+    const int texts[] = {
+        row.nameLabelId,        row.unitsLabelId,           row.valueEditId,          resources::StatusText,
+        resources::ActualEdit,  resources::DecodedEdit,     resources::ThresholdEdit, resources::DecoderWindowEdit,
+        resources::HistoryList, resources::StartStopButton, resources::DeviceList};
+    const auto expectLegible = [&](WindowHandle dialog, const char* state) {
+        for (const int id : texts) {
+            const TextColours shown = d.textColours(dialog, id);
+            EXPECT_GE(ContrastRatio(shown.text, shown.background), MinimumTextContrast)
+                << "control " << id << ' ' << state << ": text " << int{shown.text.red} << ',' << int{shown.text.green}
+                << ',' << int{shown.text.blue} << " on " << int{shown.background.red} << ','
+                << int{shown.background.green} << ',' << int{shown.background.blue};
+        }
+    };
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        for (const int id : texts)
+            dialog->setItemText(id, "72.73 PA");
+        dialog->appendEditText(resources::ActualEdit, "1234");
+        dialog->appendEditText(resources::DecodedEdit, "ABCD");
+        dialog->listAddString(resources::HistoryList, "002D96");
+        dialog->comboAddString(resources::DeviceList, "default");
+        dialog->comboSetSelection(resources::DeviceList, 0);
+        expectLegible(dialog, "as the window opens");
+        dialog->setItemTextColour(row.nameLabelId, TextColour::Alarm);
+        dialog->setItemTextColour(row.valueEditId, TextColour::Alarm);
+        expectLegible(dialog, "in alarm");
+        dialog->setItemTextColour(row.nameLabelId, TextColour::Standard);
+        dialog->setItemTextColour(row.valueEditId, TextColour::Standard);
+        expectLegible(dialog, "with the alarm taken back");
+        dialog->endDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+// Entries of a list show the tips the program gives them (Windows-1252 at the program's side)
+// while the pointer rests on them; an entry given none shows none. The program reads back the
+// entry selected, by itself or by the user.
+TYPED_TEST_P(WindowConformance, ListEntriesShowTheirTipsAndTheProgramReadsTheSelection)
+{
+    auto& d = this->backend;
+    const int list = resources::HistoryList;
+    std::vector<std::u16string> tips;
+    std::vector<int> selections;
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        selections.push_back(dialog->listSelection(list));
+        for (const char* entry : {"0A1D96", "D92D76", "B82DB5"})
+            dialog->listAddString(list, entry);
+        dialog->listSetItemTip(list, 0,
+                               "2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 \xB0"
+                               "C");
+        dialog->listSetItemTip(list, 2, "2026-12-22T01:25:06.155Z B82DB5 RSSI=-108 dBm");
+        dialog->listSetItemTip(list, 3, "no such entry");
+        for (int i = 0; i < 3; ++i)
+            tips.push_back(d.listEntryTip(dialog, list, i));
+        dialog->listSetSelection(list, 1);
+        selections.push_back(dialog->listSelection(list));
+        d.chooseListEntry(dialog, list, 2);
+        d.whenTrue(
+            dialog, [&d, dialog, list] { return d.listSelection(dialog, list) == 2; },
+            [&selections, dialog, list] {
+                selections.push_back(dialog->listSelection(list));
+                dialog->endDialog(IDOK);
+            });
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(tips,
+              (std::vector<std::u16string>{u"2026-12-22T01:24:15.605Z 0A1D96 PA Temp=23.04 °C", u"",
+                                           u"2026-12-22T01:25:06.155Z B82DB5 RSSI=-108 dBm"}));
+    EXPECT_EQ(selections, (std::vector<int>{CB_ERR, 1, 2}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
     TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -1088,6 +1170,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
     StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
-    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt);
+    AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
+    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection);
 
 } // namespace windowconformance

@@ -5,6 +5,7 @@
 #include "platform/window/qt/control_widgets.h"
 #include "platform/window/qt/qt_text.h"
 #include "platform/window/qt/translation.h"
+#include "platform/window/text_contrast.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +34,16 @@ namespace platform::qt {
 namespace {
 
 const char* const FallbackFontFamily = "WenQuanYi Micro Hei";
+
+// The alarm's red, darker where the background would leave it faint.
+QColor LegibleAlarmColour(const QColor& background)
+{
+    const Rgb shown =
+        LegibleOn({static_cast<std::uint8_t>(background.red()), static_cast<std::uint8_t>(background.green()),
+                   static_cast<std::uint8_t>(background.blue())},
+                  AlarmRed);
+    return QColor(shown.red, shown.green, shown.blue);
+}
 
 QEvent::Type PostedMessageType()
 {
@@ -182,7 +193,8 @@ void QtDialog::buildControls(const DialogTemplate& dialog)
             widget->setFocusPolicy(Qt::ClickFocus);
         if (source.controlClass == ControlClass::Button && (source.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             defaultButton_ = source.id;
-        controls_.push_back({source.id, source.controlClass, source.style, widget, nullptr, nullptr});
+        controls_.push_back(
+            {source.id, source.controlClass, source.style, widget, widget->palette(), nullptr, nullptr});
     }
 }
 
@@ -334,6 +346,19 @@ void QtDialog::listSetSelection(int id, int index)
     list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
 }
 
+int QtDialog::listSelection(int id)
+{
+    const auto* list = qobject_cast<QListWidget*>(itemWidget(id));
+    return list == nullptr ? CB_ERR : list->currentRow();
+}
+
+void QtDialog::listSetItemTip(int id, int index, std::string_view text)
+{
+    const auto* list = qobject_cast<QListWidget*>(itemWidget(id));
+    if (list != nullptr && index >= 0 && index < list->count())
+        list->item(index)->setToolTip(FromWindows1252(text));
+}
+
 int QtDialog::comboAddString(int id, std::string_view text)
 {
     Control* control = item(id);
@@ -418,19 +443,20 @@ void QtDialog::setItemFont(int id, FontHandle font)
 
 void QtDialog::setItemTextColour(int id, TextColour colour)
 {
-    QWidget* widget = itemWidget(id);
-    if (widget == nullptr)
+    Control* control = item(id);
+    if (control == nullptr)
         return;
-    // The dialog's own palette brings the standard colours back; the alarm's red holds in every
-    // state, the disabled value edits' among them.
-    QPalette palette = widget->parentWidget()->palette();
+    // The palette the widget was made with brings the standard colours back, the disabled value
+    // edits' legible grey among them; the alarm's red holds in every state, made dark enough to
+    // read on the background of each.
+    QPalette palette = control->standardPalette;
     if (colour == TextColour::Alarm) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Text, QColor(0xD0, 0, 0));
-            palette.setColor(group, QPalette::WindowText, QColor(0xD0, 0, 0));
+            palette.setColor(group, QPalette::Text, LegibleAlarmColour(palette.color(group, QPalette::Base)));
+            palette.setColor(group, QPalette::WindowText, LegibleAlarmColour(palette.color(group, QPalette::Window)));
         }
     }
-    widget->setPalette(palette);
+    control->widget->setPalette(palette);
 }
 
 int QtDialog::messageBox(std::string_view text, std::string_view caption, std::uint32_t style)

@@ -6,6 +6,7 @@
 #include "platform/window/window.h"
 
 #include <QFont>
+#include <QPalette>
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     int listAddString(int id, std::string_view text) override;
     int listCount(int id) override;
     void listSetSelection(int id, int index) override;
+    int listSelection(int id) override;
+    void listSetItemTip(int id, int index, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;
@@ -75,6 +78,7 @@ private:
         ControlClass controlClass = ControlClass::Static;
         std::uint32_t style = 0;
         QWidget* widget = nullptr;
+        QPalette standardPalette; // as the widget was made: its legible colours for every state
         CanvasOverlay* overlay = nullptr;
         std::unique_ptr<Canvas> canvas;
     };

@@ -2,7 +2,9 @@
 
 #include "platform/core/win32/wide_text.h"
 #include "platform/window/list_order.h"
+#include "platform/window/text_contrast.h"
 #include "platform/window/win32/dialog_template_ex.h"
+#include "platform/window/win32/legible_edit.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ std::string ComboEntryText(HWND combo, int index)
 }
 
 int Count(HWND control, UINT countMessage) { return static_cast<int>(SendMessageW(control, countMessage, 0, 0)); }
+
+Rgb Colour(COLORREF colour) { return {GetRValue(colour), GetGValue(colour), GetBValue(colour)}; }
+
+bool IsDisabledEdit(HWND control)
+{
+    wchar_t className[8] = {};
+    GetClassNameW(control, className, 8);
+    return lstrcmpiW(className, L"Edit") == 0 && !IsWindowEnabled(control);
+}
 
 // An index that names an entry, else -1 (which selects nothing).
 WPARAM EntryOrNone(int index, int count) { return static_cast<WPARAM>(index >= 0 && index < count ? index : -1); }
@@ -120,6 +131,10 @@ std::intptr_t Win32Dialog::handleInitDialog(void* window)
     dialogFont_ = reinterpret_cast<void*>(SendMessageW(Handle(window), WM_GETFONT, 0, 0));
     if (menu_ != nullptr)
         attachMenu();
+    for (const ControlTemplate& control : template_.controls) {
+        if (control.controlClass == ControlClass::Edit)
+            DrawDisabledTextAsTheDialogSays(GetDlgItem(Handle(window), control.id));
+    }
     // The focus control's handle (wParam) means nothing to a procedure that knows controls by ID.
     const std::intptr_t focus = procedure_(this, WM_INITDIALOG, 0, initParam_);
     return focus != 0 ? TRUE : FALSE;
@@ -133,6 +148,8 @@ std::intptr_t Win32Dialog::handleMessage(std::uint32_t message, WParam wParam, L
         return procedure_(this, message, wParam, 0); // lParam: the control's handle, as above
     case WM_CLOSE:
         return procedure_(this, message, wParam, lParam);
+    case WM_NOTIFY:
+        return listTips_.answer(reinterpret_cast<void*>(lParam)) ? TRUE : FALSE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         return colourItemText(message, reinterpret_cast<void*>(wParam), reinterpret_cast<void*>(lParam));
@@ -261,6 +278,19 @@ void Win32Dialog::listSetSelection(int id, int index)
         SendMessageW(control, LB_SETCURSEL, EntryOrNone(index, Count(control, LB_GETCOUNT)), 0);
 }
 
+int Win32Dialog::listSelection(int id)
+{
+    const HWND control = Handle(itemHandle(id));
+    return control == nullptr ? CB_ERR : static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
+}
+
+void Win32Dialog::listSetItemTip(int id, int index, std::string_view text)
+{
+    const HWND control = Handle(itemHandle(id));
+    if (control != nullptr && index >= 0 && index < Count(control, LB_GETCOUNT))
+        listTips_.set(window_.load(), control, index, WideFromWindows1252(text));
+}
+
 // The entry goes where list_order.h puts it, as on every backend, rather than where the
 // system's collation (CBS_SORT with CB_ADDSTRING) would: CB_INSERTSTRING does not sort.
 int Win32Dialog::comboAddString(int id, std::string_view text)
@@ -370,16 +400,21 @@ void Win32Dialog::setItemTextColour(int id, TextColour colour)
     InvalidateRect(control, nullptr, TRUE);
 }
 
-// A control about to draw asks for its colours; the alarm's are ours, the rest the system's
-// (FALSE). Its background stays the one the system gives it: the window's for an edit that
-// takes input, the dialog's for a label and for an edit that only displays.
+// A control about to draw asks for its colours. The system's are the rest's (FALSE); ours are
+// the alarm's red and, for an edit that only displays (its text drawn by legible_edit.h), a grey
+// like the system's; each made dark enough to read on the background the system gives the
+// control: the window's for an edit that takes input, the dialog's for a label and for an edit
+// that only displays.
 std::intptr_t Win32Dialog::colourItemText(std::uint32_t message, void* deviceContext, void* control) const
 {
-    if (alarmColoured_.count(GetDlgCtrlID(Handle(control))) == 0)
+    const bool alarm = alarmColoured_.count(GetDlgCtrlID(Handle(control))) != 0;
+    if (!alarm && !(message == WM_CTLCOLORSTATIC && IsDisabledEdit(Handle(control))))
         return FALSE;
     const int background = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_3DFACE;
+    const Rgb wanted = alarm ? AlarmRed : Colour(GetSysColor(COLOR_GRAYTEXT));
+    const Rgb text = LegibleOn(Colour(GetSysColor(background)), wanted);
     const HDC context = static_cast<HDC>(deviceContext);
-    SetTextColor(context, RGB(0xD0, 0, 0));
+    SetTextColor(context, RGB(text.red, text.green, text.blue));
     SetBkColor(context, GetSysColor(background));
     return reinterpret_cast<std::intptr_t>(GetSysColorBrush(background));
 }
