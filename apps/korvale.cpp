@@ -3,6 +3,7 @@
 #include "cli/desktop/window_publishing.h"
 #include "cli/desktop/window_watching.h"
 #include "cli/options/desktop_options.h"
+#include "cli/options/device_choice.h"
 #include "cli/options/program_messages.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
@@ -16,6 +17,7 @@
 #include "resources/resources.h"
 #include "ui/main_window.h"
 #include "ui/win_main.h"
+#include "ui/window_choices.h"
 
 #include <filesystem>
 #include <iostream>
@@ -69,6 +71,14 @@ int main(int argc, char** argv)
         std::cerr << cli::DesktopProgram << ": " << error << '\n';
         return cli::ExitUsage;
     }
+    std::string device;
+    if (options.device) {
+        std::string error;
+        const std::optional<std::string> chosen = cli::ChooseDevice(waveIn, *options.device, error);
+        if (!chosen)
+            return cli::ReportUsageError(cli::DesktopProgram, error);
+        device = *chosen;
+    }
 
     std::unique_ptr<cli::WindowPublishing> publishing;
     if (options.mqtt.broker) {
@@ -104,6 +114,9 @@ int main(int argc, char** argv)
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> devices(waveIn);
     KeepLogDirectory(options.logDirectory);
     KeepTalkOffGuard(options.guard);
+    KeepGivenDevice(device);
+    KeepGivenThresholdFactor(options.thresholdFactor);
+    KeepStartAtOnce(options.start);
     KeepMainWindowListener(publishing.get());
     KeepGivenWatch(watching->given());
     const int status = WinMain(&instance);

@@ -44,10 +44,10 @@ void LoadNotices::tell(platform::WindowHandle window) const
         window->messageBox(message, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
+bool ReadOrRestore(const std::string& setting, const std::string& fallback, char* buffer, std::size_t size,
                    LoadNotices& notices)
 {
-    const SettingRead read = QuerySetting(setting.c_str(), buffer, sizeof buffer);
+    const SettingRead read = QuerySetting(setting.c_str(), buffer, size);
     if (read.state == SettingState::Missing)
         WriteSetting(setting.c_str(), fallback.c_str());
     else if (read.state == SettingState::Unreadable)

@@ -7,6 +7,7 @@
 #include "context/telemetry_parameter.h" // SettingSize
 #include "platform/window/window.h"
 
+#include <cstddef>
 #include <string>
 
 namespace settings {
@@ -30,9 +31,17 @@ private:
     SettingList unusable_;
 };
 
-// Reads the setting into buffer; true when it holds the stored text. A missing setting gets
-// `fallback` written back; one that exists but cannot be read is noted and never written over.
-bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
+// Reads the setting into buffer (of `size` bytes); true when it holds the stored text. A missing
+// setting gets `fallback` written back; one that exists but cannot be read is noted and never
+// written over.
+bool ReadOrRestore(const std::string& setting, const std::string& fallback, char* buffer, std::size_t size,
                    LoadNotices& notices);
+
+// The same into a setting's buffer of SettingSize bytes, as the parameter table reads them.
+inline bool ReadOrRestore(const std::string& setting, const std::string& fallback, char (&buffer)[SettingSize],
+                          LoadNotices& notices)
+{
+    return ReadOrRestore(setting, fallback, buffer, SettingSize, notices);
+}
 
 } // namespace settings

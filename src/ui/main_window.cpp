@@ -10,11 +10,13 @@
 #include "settings/limits_dialog.h"
 #include "settings/parameter_table.h"
 #include "settings/parameters_dialog.h"
+#include "settings/stored_choices.h"
 #include "telemetry/telemetry_decoder.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/frame_history.h"
 #include "ui/spectrum_view.h"
+#include "ui/window_choices.h"
 #include "ui/window_watch.h"
 
 #include <algorithm>
@@ -30,9 +32,9 @@ std::string& KeptLogDirectory()
     return directory;
 }
 
-bool& KeptTalkOffGuard()
+std::optional<bool>& KeptTalkOffGuard()
 {
-    static bool on = false;
+    static std::optional<bool> on;
     return on;
 }
 
@@ -130,13 +132,14 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     context.FixedPitchFont = platform::CreateFixedPitchFont();
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
-    context.ThresholdFactor = InitialThresholdFactor; // before the lock exists; no worker runs yet
-    context.TalkOffGuard = KeptTalkOffGuard() ? 1 : 0;
-    ShowThresholdFactor(window, InitialThresholdFactor);
+    const std::string device = TakeStartingChoices(context, window, KeptTalkOffGuard());
+    ShowThresholdFactor(window, context.ThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
+    SelectChosenDevice(window, device);
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
+    StartWhenAsked(window);
 }
 
 void ShowNotice(platform::WindowHandle window)
@@ -239,7 +242,8 @@ void Command(DecoderContext& context, platform::WindowHandle window, int command
 
 void ThresholdStep(DecoderContext& context, platform::WindowHandle window, platform::WParam request)
 {
-    std::int32_t factor = GetThresholdFactor(context);
+    const std::int32_t before = GetThresholdFactor(context);
+    std::int32_t factor = before;
     if (request == platform::SB_LINEUP)
         ++factor;
     else if (request == platform::SB_LINEDOWN)
@@ -247,13 +251,15 @@ void ThresholdStep(DecoderContext& context, platform::WindowHandle window, platf
     factor = std::clamp(factor, MinThresholdFactor, MaxThresholdFactor);
     SetThresholdFactor(context, factor);
     ShowThresholdFactor(window, factor);
+    if (factor != before)
+        settings::StoreThresholdChoice(factor);
 }
 
 } // namespace
 
 void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directory; }
 
-void KeepTalkOffGuard(bool on) { KeptTalkOffGuard() = on; }
+void KeepTalkOffGuard(std::optional<bool> on) { KeptTalkOffGuard() = on; }
 
 void KeepMainWindowListener(MainWindowListener* listener) { KeptListener() = listener; }
 
@@ -268,6 +274,8 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         CreateMainWindow(context, window);
         return 0; // the focus stays where the dialog manager has it
     case platform::WM_COMMAND:
+        if (platform::LoWord(wParam) == resources::DeviceList && platform::HiWord(wParam) == platform::CBN_SELCHANGE)
+            StoreSelectedDevice(window);
         Command(context, window, platform::LoWord(wParam));
         return 1;
     case platform::WM_VSCROLL:

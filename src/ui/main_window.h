@@ -27,9 +27,9 @@ inline constexpr char StopCaption[] = "&Stop";
 // Where the event log is opened at creation; empty (the default) for the current directory.
 void KeepLogDirectory(std::string_view directory);
 
-// Whether the key detector runs with the talk-off guard, from the window's creation on (off by
-// default).
-void KeepTalkOffGuard(bool on);
+// Whether the key detector runs with the talk-off guard, from the window's creation on; none (the
+// default): the stored choice (ui/window_choices.h).
+void KeepTalkOffGuard(std::optional<bool> on);
 
 // What the program's options give the window's watch: limits and a silence time that take the
 // place of the stored ones until the Limits dialog stores new ones, and listeners of its events

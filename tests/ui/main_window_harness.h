@@ -13,6 +13,7 @@
 #include "telemetry/telemetry_decoder.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
+#include "ui/window_choices.h"
 
 #include "support/decoder_state.h"
 #include "support/headless_dialog.h"
@@ -105,7 +106,10 @@ protected:
     void TearDown() override
     {
         current = nullptr;
-        KeepTalkOffGuard(false);
+        KeepTalkOffGuard(std::nullopt);
+        KeepGivenDevice({});
+        KeepGivenThresholdFactor(std::nullopt);
+        KeepStartAtOnce(false);
         KeepLogDirectory({});
         KeepAppInstance(nullptr);
         platform::InstallWaveInSystem(nullptr);
@@ -132,7 +136,11 @@ protected:
         return [condition, attempts](platform::HeadlessDialog& window) {
             if (condition(window))
                 return;
-            ASSERT_GT(attempts, 0) << "waited in vain";
+            if (attempts == 0) {
+                ADD_FAILURE() << "waited in vain";
+                window.pressEscape(); // the window ends, leaving the steps after this one undone
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             current->steps.push_front(WaitUntil(condition, attempts - 1));
         };

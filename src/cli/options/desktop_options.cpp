@@ -2,6 +2,7 @@
 
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
+#include "context/threshold_factor.h"
 
 namespace cli {
 
@@ -14,8 +15,14 @@ the keys, the decoded frames and the telemetry values.
   -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
                       device, played at its own speed; may be given more than once
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+      --device NAME   select the input device whose name contains NAME (the one named NAME
+                      where there is one, else the first listed), a sound card or a recording
+                      given with --input
+      --threshold N   the threshold factor, 1 to 20
       --guard         the talk-off guard: a key must also look like a DTMF pair and not like
-                      speech or music, which rarely give false keys then (default: off)
+                      speech or music, which rarely give false keys then
+      --no-guard      no talk-off guard
+      --start         press Start once the window is up
       --language zh|en
                       the window's texts in Chinese, the original, or in English (default:
                       the first of LANGUAGE's entries that is zh or en, else zh under a
@@ -25,12 +32,23 @@ the keys, the decoded frames and the telemetry values.
 constexpr char UsageEnd[] = R"(  -h, --help          show this help and exit
   -V, --version       show the version and exit
 
-The settings live in $KORVALE_REGISTRY, else $XDG_CONFIG_HOME/korvale/registry, else
-~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
+The window remembers the device, the threshold factor and the guard from one run to the next
+(8 and off at first); --device, --threshold, --guard and --no-guard take their place and are
+remembered in turn. The settings live in $KORVALE_REGISTRY, else
+$XDG_CONFIG_HOME/korvale/registry, else ~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
 -1 (255) when the main window cannot be created. Trouble with the MQTT broker is shown once
 in a message box and printed on standard error; at the end korvale waits up to 2 s for the
 broker to acknowledge what it was sent.
 )";
+
+// --guard and --no-guard: the last one given counts.
+OptionRow GuardOption(std::string_view name, bool on, std::optional<bool>& guard)
+{
+    return {0, name, false, [on, &guard](std::string_view) -> std::string {
+                guard = on;
+                return {};
+            }};
+}
 
 } // namespace
 
@@ -48,7 +66,18 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_
              return {};
          }},
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
-        FlagOption(0, "guard", o.guard),
+        GuardOption("guard", true, o.guard),
+        GuardOption("no-guard", false, o.guard),
+        {0, "device", true,
+         [&](std::string_view value) -> std::string {
+             if (value.empty())
+                 return "the device name must not be empty";
+             o.device = std::string(value);
+             return {};
+         }},
+        {0, "threshold", true,
+         WholeInto(o.thresholdFactor, MinThresholdFactor, MaxThresholdFactor, "the threshold factor")},
+        FlagOption(0, "start", o.start),
         {0, "language", true,
          [&](std::string_view value) -> std::string {
              o.language = platform::ParseLanguageName(value);

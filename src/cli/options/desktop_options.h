@@ -5,6 +5,7 @@
 #include "cli/options/watch_options.h"
 #include "platform/window/language.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,13 @@ namespace cli {
 inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its messages
 
 struct DesktopOptions {
-    std::vector<std::string> inputs;            // recordings offered as input devices, in the order given
-    std::string logDirectory;                   // empty: the current directory
-    bool guard = false;                         // the talk-off guard
-    std::optional<platform::Language> language; // none: from LANGUAGE or the locale
+    std::vector<std::string> inputs;             // recordings offered as input devices, in the order given
+    std::string logDirectory;                    // empty: the current directory
+    std::optional<bool> guard;                   // the talk-off guard; none: the stored choice
+    std::optional<std::string> device;           // a part of the input's name; none: the stored choice
+    std::optional<std::int32_t> thresholdFactor; // none: the stored choice
+    bool start = false;                          // press Start once the window is up
+    std::optional<platform::Language> language;  // none: from LANGUAGE or the locale
     WatchOptions watch;
     MqttOptions mqtt;
     bool help = false;

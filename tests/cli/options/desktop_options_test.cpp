@@ -38,12 +38,42 @@ TEST(DesktopOptions, TheLanguageIsZhOrEnAndTheLastOneCounts)
     EXPECT_EQ(Parse({"--language=en", "--language", "zh"}).value.language, platform::Language::Chinese);
 }
 
-TEST(DesktopOptions, TheTalkOffGuardIsOffUnlessAskedFor)
+TEST(DesktopOptions, TheTalkOffGuardIsTheStoredOneUnlessGivenAndTheLastOneCounts)
 {
-    EXPECT_FALSE(Parse({}).value.guard);
-    EXPECT_TRUE(Parse({"--guard", "-i", "a.wav"}).value.guard);
+    EXPECT_EQ(Parse({}).value.guard, std::nullopt);
+    EXPECT_EQ(Parse({"--guard", "-i", "a.wav"}).value.guard, true);
+    EXPECT_EQ(Parse({"--no-guard"}).value.guard, false);
+    EXPECT_EQ(Parse({"--no-guard", "--guard"}).value.guard, true);
+    EXPECT_EQ(Parse({"--guard", "--no-guard"}).value.guard, false);
     EXPECT_EQ(Parse({"--guard=on"}).error, "option --guard takes no value");
     EXPECT_NE(DesktopUsage().find("  --guard "), std::string::npos);
+    EXPECT_NE(DesktopUsage().find("  --no-guard "), std::string::npos);
+}
+
+// The device, the threshold and Start: the stored choices unless given.
+TEST(DesktopOptions, TheDeviceTheThresholdAndStartAreGivenInEveryForm)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::optional<std::string> device;
+        std::optional<std::int32_t> threshold;
+        bool start;
+    } cases[] = {
+        {{}, std::nullopt, std::nullopt, false},
+        {{"--device", "USB", "--threshold", "9", "--start"}, "USB", 9, true},
+        {{"--device=rec.wav", "--threshold=1"}, "rec.wav", 1, false},
+        {{"--threshold", "20", "--device", "a", "--device", "b"}, "b", 20, false},
+        {{"--start", "--device", "-i"}, "-i", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse(c.arguments);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.value.device, c.device);
+        EXPECT_EQ(r.value.thresholdFactor, c.threshold);
+        EXPECT_EQ(r.value.start, c.start);
+    }
+    for (const char* option : {"  --device NAME ", "  --threshold N ", "  --start "})
+        EXPECT_NE(DesktopUsage().find(option), std::string::npos) << option;
 }
 
 TEST(DesktopOptions, UsageErrors)
@@ -63,6 +93,18 @@ TEST(DesktopOptions, UsageErrors)
         {{"--language", "zh_CN"}, "option --language: the language must be \"zh\" or \"en\", not \"zh_CN\""},
         {{"--language="}, "option --language: the language must be \"zh\" or \"en\", not \"\""},
         {{"--language"}, "option --language needs a value"},
+        {{"--threshold", "0"},
+         "option --threshold: the threshold factor must be a whole number from 1 to 20, not \"0\""},
+        {{"--threshold", "21"},
+         "option --threshold: the threshold factor must be a whole number from 1 to 20, not \"21\""},
+        {{"--threshold", "9x"},
+         "option --threshold: the threshold factor must be a whole number from 1 to 20, not \"9x\""},
+        {{"--threshold=", "9"},
+         "option --threshold: the threshold factor must be a whole number from 1 to 20, not \"\""},
+        {{"--threshold"}, "option --threshold needs a value"},
+        {{"--device="}, "option --device: the device name must not be empty"},
+        {{"--device"}, "option --device needs a value"},
+        {{"--start=yes"}, "option --start takes no value"},
         {{"--mqtt", "mqtts://b", "--mqtt-topic", "x/+"},
          "option --mqtt-topic: the MQTT topic prefix \"x/+\" must not hold the wildcards + and #"},
         {{"--mqtt-user", "u"}, "the --mqtt-... options need --mqtt URL"},

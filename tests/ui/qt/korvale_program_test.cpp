@@ -1,4 +1,6 @@
 // The korvale program's command line, run as a child process.
+#include "support/file_text.h"
+#include "support/run_program.h"
 #include "support/scratch_directory.h"
 #include "support/sound_files.h"
 
@@ -6,10 +8,15 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +70,10 @@ TEST(KorvaleProgram, UsageErrorsExitWithTwoAndSayWhat)
         {"--input=", "the input file name must not be empty"},
         {"--help=yes", "option --help takes no value"},
         {"--language fr", "the language must be \"zh\" or \"en\", not \"fr\""},
+        {"--threshold 21", "the threshold factor must be a whole number from 1 to 20, not \"21\""},
+        {"--threshold 9x", "the threshold factor must be a whole number from 1 to 20, not \"9x\""},
+        {"--device", "option --device needs a value"},
+        {"--device no-such-input", "no input device's name contains \"no-such-input\""},
         {"--input /nonexistent/none.wav", "cannot use /nonexistent/none.wav as an input"},
         {"--mqtt mqtt://user:pw@broker", "the MQTT URL must not hold a user or password"},
         {"--mqtt mqtt://broker --mqtt-user u --mqtt-password-file /nonexistent/pw",
@@ -84,6 +95,82 @@ TEST(KorvaleProgram, AFileThatIsNoRecordingIsRefusedBeforeTheWindowOpens)
     const Outcome outcome = RunKorvale("-i " + path + " -i " + path);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("cannot use " + path), std::string::npos) << outcome.err;
+}
+
+TEST(KorvaleProgram, ADeviceThatMatchesNothingIsAUsageErrorListingTheDevices)
+{
+    ScratchDirectory directory;
+    const std::string recording = directory.file("rec.wav");
+    ASSERT_EQ(RunProgram(KORVALE_TONE, {"--gap", "500", recording, "0A2D96"}).exitCode, 0);
+    const Outcome outcome = RunKorvale("--input " + recording + " --device rec.flac");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("korvale: no input device's name contains \"rec.flac\"; the devices are "),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("\"rec.wav\""), std::string::npos) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(directory.file("registry"))) << "no window was opened";
+}
+
+// The record kinds of the daily log in the directory, in order (none while there is no log).
+std::vector<std::string> LogKinds(const std::string& directory)
+{
+    std::vector<std::string> kinds;
+    const std::string log = LogFile(directory);
+    for (const std::string& line : Lines(log.empty() ? std::string() : ReadFileText(log))) {
+        std::size_t at = 0;
+        for (int comma = 0; comma < 3 && at != std::string::npos; ++comma)
+            at = line.find(',', at == 0 ? 0 : at + 1);
+        if (at != std::string::npos)
+            kinds.push_back(line.substr(at + 1, line.find_first_of(" ,\r", at + 1) - at - 1));
+    }
+    return kinds;
+}
+
+// Runs korvale on the offscreen platform, its log in `logs`, until the log holds `records`
+// records (at most a minute); then ends it and gives the log's record kinds.
+std::vector<std::string> RunWindowUntil(std::vector<std::string> arguments, const ScratchDirectory& directory,
+                                        const std::string& logs, std::size_t records)
+{
+    std::filesystem::create_directory(logs);
+    arguments.insert(arguments.end(), {"--log-dir", logs});
+    RunningProgram korvale(KORVALE_PROGRAM, arguments,
+                           {{"QT_QPA_PLATFORM", "offscreen"}, {"KORVALE_REGISTRY", directory.file("registry")}});
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> kinds;
+    while ((kinds = LogKinds(logs)).size() < records && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    korvale.sendSignal(SIGTERM);
+    korvale.finish();
+    return kinds;
+}
+
+std::string StoredSetting(const ScratchDirectory& directory, const std::string& name)
+{
+    return ReadFileText(directory.file("registry/HKEY_LOCAL_MACHINE/Software/Brellmoor/KORVALE/" + name));
+}
+
+// korvale --input rec.wav --device rec.wav --threshold 9 --start decodes the recording on its
+// own and remembers the device and the threshold: the next start, given neither, chooses the
+// same recording again, though another one is listed first.
+TEST(KorvaleProgram, TheGivenDeviceIsStartedOnItsOwnAndRememberedForTheNextStart)
+{
+    ScratchDirectory directory;
+    const std::string recording = directory.file("rec.wav"), other = directory.file("a.wav");
+    ASSERT_EQ(RunProgram(KORVALE_TONE, {"--gap", "500", recording, "0A2D96"}).exitCode, 0);
+    ASSERT_EQ(RunProgram(KORVALE_TONE, {"--gap", "500", other, "112233"}).exitCode, 0);
+    const std::string firstLogs = directory.file("logs1"), nextLogs = directory.file("logs2");
+    EXPECT_EQ(
+        RunWindowUntil({"--input", other, "--input", recording, "--device", "rec.wav", "--threshold", "9", "--start"},
+                       directory, firstLogs, 3),
+        (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_NE(ReadFileText(LogFile(firstLogs)).find(",0A2D96,"), std::string::npos);
+    EXPECT_EQ(StoredSetting(directory, "DeviceName"), "rec.wav");
+    EXPECT_EQ(StoredSetting(directory, "ThresholdFactor"), "9");
+
+    EXPECT_EQ(RunWindowUntil({"--input", other, "--input", recording, "--start"}, directory, nextLogs, 3),
+              (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_NE(ReadFileText(LogFile(nextLogs)).find(",0A2D96,"), std::string::npos);
+    EXPECT_EQ(StoredSetting(directory, "ThresholdFactor"), "9");
 }
 
 } // namespace

@@ -135,6 +135,54 @@ TEST(MainWindowQt, AWholeRunDecodesARecordingPlayedInRealTime)
     EXPECT_NE(log.find("UTC,Stop  \r\n"), std::string::npos) << log;
 }
 
+// Recordings of one frame each, offered as devices under the given names.
+std::vector<std::unique_ptr<WaveInSource>> NamedRecordings(const ScratchDirectory& directory,
+                                                           const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<WaveInSource>> sources;
+    for (const std::string& name : names) {
+        const std::string path = directory.file(name);
+        EXPECT_TRUE(WriteSoundFile(path, MakeTones(tonegen::ToneOptions(), "0A2D96"), 1, 11025));
+        RecordingOptions recording;
+        recording.pace = RecordingPace::RealTime;
+        recording.deviceName = name;
+        std::string error;
+        std::unique_ptr<RecordingSource> source = OpenRecordingFile(path, recording, error);
+        EXPECT_NE(source, nullptr) << error;
+        if (source)
+            sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+// The device chosen in the real list is remembered: the next window starts on it.
+TEST(MainWindowQt, TheDeviceChosenInTheListIsSelectedAtTheNextStart)
+{
+    ScratchDirectory recordings;
+    QtMainWindowSession session(NamedRecordings(recordings, {"beta.wav", "alpha.wav"}));
+    const auto inList = [](QtDialog& dialog, const std::function<void(QComboBox&)>& check) {
+        auto* devices = qobject_cast<QComboBox*>(dialog.itemWidget(resources::DeviceList));
+        if (devices != nullptr)
+            check(*devices);
+        else
+            ADD_FAILURE() << "no device list";
+        dialog.post(WM_COMMAND, resources::ExitCommand, 0);
+    };
+    EXPECT_EQ(session.run([&](QtDialog& dialog, int) {
+        inList(dialog, [](QComboBox& devices) {
+            EXPECT_EQ(devices.currentText(), QStringLiteral("alpha.wav"));
+            QTest::keyClick(&devices, Qt::Key_Down);
+            EXPECT_EQ(devices.currentText(), QStringLiteral("beta.wav"));
+        });
+    }),
+              IDOK);
+    EXPECT_EQ(session.registry().value("Software\\Brellmoor\\KORVALE", "DeviceName"), "beta.wav");
+    EXPECT_EQ(session.run([&](QtDialog& dialog, int) {
+        inList(dialog, [](QComboBox& devices) { EXPECT_EQ(devices.currentText(), QStringLiteral("beta.wav")); });
+    }),
+              IDOK);
+}
+
 // Live capture as a desktop delivers it: the window's `default` device is ALSA's pulse plugin in
 // front of a PulseAudio server, whose default source is the monitor of the sink that a
 // recording of two frames is played to.
