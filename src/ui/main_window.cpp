@@ -14,6 +14,7 @@
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/spectrum_view.h"
+#include "ui/status_strip.h"
 #include "ui/window_watch.h"
 
 #include <algorithm>
@@ -54,6 +55,13 @@ std::optional<WindowWatch>& TheWindowWatch()
     return watch;
 }
 
+// The window's status strip, from its creation to its destruction.
+std::optional<StatusStrip>& TheStatusStrip()
+{
+    static std::optional<StatusStrip> strip;
+    return strip;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
@@ -84,12 +92,21 @@ public:
             KeptListener()->frameDecoded(context_, frame);
         if (TheWindowWatch())
             TheWindowWatch()->takeFrame(frame);
+        if (TheStatusStrip())
+            TheStatusStrip()->takeFrame(frame.utc, context_.logFile != nullptr);
     }
 
 private:
     const DecoderContext& context_;
     platform::WindowHandle window_;
 };
+
+// The name the device list shows for the device; empty when the system does not say.
+std::string DeviceName(std::uint32_t deviceId)
+{
+    platform::WaveInCaps caps;
+    return platform::WaveInGetDevCaps(deviceId, caps) == platform::MMSYSERR_NOERROR ? caps.name : std::string();
+}
 
 void ShowThresholdFactor(platform::WindowHandle window, std::int32_t factor)
 {
@@ -122,9 +139,11 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
     context.ThresholdFactor = InitialThresholdFactor; // before the lock exists; no worker runs yet
     context.TalkOffGuard = KeptTalkOffGuard() ? 1 : 0;
+    context.MeasuresLevel = 1; // for the status strip's meter
     ShowThresholdFactor(window, InitialThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
+    TheStatusStrip().emplace(context, platform::CurrentClock());
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
 }
@@ -147,11 +166,14 @@ void Start(DecoderContext& context, platform::WindowHandle window)
     eventlog::WriteStartRecord(context);
     if (TheWindowWatch())
         TheWindowWatch()->restart();
+    if (TheStatusStrip())
+        TheStatusStrip()->showStart(DeviceName(static_cast<std::uint32_t>(deviceId)));
     window->setItemText(resources::StartStopButton, StopCaption);
     window->enableItem(resources::DeviceList, false);
 }
 
-void Stop(DecoderContext& context, platform::WindowHandle window)
+// `state`: what the strip says of the input afterwards.
+void Stop(DecoderContext& context, platform::WindowHandle window, InputState state = InputState::Stopped)
 {
     capture::StopCapture(context);
     capture::CloseCapture(context);
@@ -159,6 +181,18 @@ void Stop(DecoderContext& context, platform::WindowHandle window)
     eventlog::WriteStopRecord(context);
     window->setItemText(resources::StartStopButton, StartCaption);
     window->enableItem(resources::DeviceList, true);
+    if (TheStatusStrip())
+        TheStatusStrip()->showState(state);
+}
+
+// The input has ended (wParam InputEnded or InputLost): the run stops as Stop does, unless the
+// user stopped it first (a capture started since then has its end noted afresh).
+void InputEndedAfterItsLastBlock(DecoderContext& context, platform::WindowHandle window, platform::WParam end)
+{
+    if (window->itemText(resources::StartStopButton, CaptionBufferSize) != StopCaption
+        || GetInputEnd(context) == InputGoesOn)
+        return;
+    Stop(context, window, end == static_cast<platform::WParam>(InputLost) ? InputState::Lost : InputState::Ended);
 }
 
 void StartStopCommand(DecoderContext& context, platform::WindowHandle window)
@@ -255,6 +289,8 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
     case capture::RedrawMessage:
         DrawSpectrum(context, window);
         CheckSilence();
+        if (TheStatusStrip())
+            TheStatusStrip()->refresh();
         return 0;
     case analysis::KeyMessage: {
         WindowDisplay display(context, window);
@@ -262,6 +298,9 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         CheckSilence();
         return 0;
     }
+    case capture::InputEndedMessage:
+        InputEndedAfterItsLastBlock(context, window, wParam);
+        return 0;
     case NoticeMessage:
         ShowNotice(window);
         return 0;
@@ -269,6 +308,7 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         if (KeptListener() != nullptr)
             KeptListener()->windowDestroyed();
         TheWindowWatch().reset();
+        TheStatusStrip().reset();
         ShutdownContext(context);
         return 0;
     default:
