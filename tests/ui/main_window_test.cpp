@@ -757,7 +757,7 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
             tick += 200;
         }
     };
-    const std::string log = logDirectory.file("KORVALE20261222.csv");
+    const std::string log = eventlog::LogFilePath(logDirectory.file(""), clock.utcNow()); // as the log opens it
     Run({[&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "No frame yet");
              EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "0 frames logged today in " + log);
