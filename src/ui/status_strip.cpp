@@ -3,6 +3,7 @@
 #include "analysis/block_level.h"
 #include "capture/capture_ring.h"
 #include "log/event_log.h"
+#include "log/log_records.h"
 #include "platform/core/crt.h"
 #include "resources/resource_ids.h"
 
@@ -58,7 +59,9 @@ bool SameDate(const platform::SystemTime& a, const platform::SystemTime& b)
 void KeepDroppedAudioListener(DroppedAudioListener* listener) { KeptDroppedAudioListener() = listener; }
 
 StatusStrip::StatusStrip(DecoderContext& context, platform::Clock& clock)
-    : context_(context), clock_(clock), today_(clock.utcNow())
+    : context_(context), clock_(clock), today_(clock.utcNow()),
+      logPath_(context.logFile ? eventlog::LogFilePath(context.logRule.directory, today_) : ""),
+      framesToday_(logPath_.empty() ? 0 : eventlog::CountDataRecords(logPath_))
 {
     showState(InputState::Stopped);
     showLastFrame();
@@ -128,7 +131,7 @@ void StatusStrip::showLastFrame()
 
 void StatusStrip::showLog()
 {
-    const std::string path = context_.logFile ? eventlog::LogFilePath(context_.logRule.directory, today_) : "";
+    const std::string& path = logPath_;
     const std::string frames =
         std::to_string(framesToday_) + (framesToday_ == 1 ? " frame" : " frames") + " logged today";
     context_.MainWindowHandle->setItemText(resources::LogSummaryText,

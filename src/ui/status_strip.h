@@ -2,10 +2,10 @@
 // across the room: the input and its state (stopped, listening, recording ended, input lost),
 // the level meter (the peak and RMS of the latest analysed block in dBFS, at most about ten
 // times a second, marked CLIPPING at full scale and TOO LOW below the level the detector needs),
-// the time of the last frame and how long ago it came, the frames logged today and the log's
-// path, and the audio blocks the capture ring dropped, when there are any. The watch's status
-// line above it is the watch's own (ui/window_watch.h). Its fields are labels: setting them
-// never moves the focus. The marks are words as well as the alarm colour.
+// the time of the last frame and how long ago it came, the frames logged today (those of earlier
+// runs in the day's log counted at the start) and the log's path, and the audio blocks the capture ring dropped, when
+// there are any. The watch's status line above it is the watch's own (ui/window_watch.h). Its fields are labels:
+// setting them never moves the focus. The marks are words as well as the alarm colour.
 #pragma once
 
 #include "context/decoder_context.h"
@@ -57,8 +57,9 @@ private:
     std::optional<std::uint32_t> levelShownAt_; // the tick of the meter's last numbers
     std::optional<platform::SystemTime> lastFrame_;
     std::uint32_t lastFrameTick_ = 0;
-    std::uint32_t framesToday_ = 0;
     platform::SystemTime today_; // the UTC date framesToday_ counts
+    std::string logPath_;        // the file the log opened at the window's creation; empty: none
+    std::uint32_t framesToday_;  // the log's Data records of that day, then the frames of each day
     std::uint32_t overrunsTold_ = 0;
     std::uint32_t blocksTold_ = 0;
 };

@@ -788,6 +788,34 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
          }});
 }
 
+// The frames of the day's earlier runs, in its log already, count among those logged today.
+TEST_F(MainWindowTest, TheFramesLoggedTodayCountTheDaysEarlierRuns)
+{
+    const std::string log = eventlog::LogFilePath(logDirectory.file(""), clock.utcNow());
+    {
+        std::ofstream earlier(log, std::ios::binary);
+        earlier
+            << "KORVALE v1.1,20261222 08:00:00.000,UTC,Open   \r\n"
+               "KORVALE v1.1,20261222 08:00:01.000,UTC,Start  \r\n"
+               "KORVALE v1.1,20261222 08:01:00.000,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+               "KORVALE v1.1,20261222 08:02:00.000,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+               "KORVALE v1.1,20261222 08:03:00.000,UTC,Stop  \r\n"
+               "KORVALE v1.1,20261222 08:03:01.000,UTC,Close  \r\n";
+    }
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "2 frames logged today in " + log);
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
+                 tick += 200;
+             }
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "3 frames logged today in " + log);
+             window.pressEscape();
+         }});
+}
+
 // Holds the worker inside its first block until the test lets it go.
 class HeldWorker final : public BlockObserver {
 public:
