@@ -66,6 +66,7 @@ StatusStrip::StatusStrip(DecoderContext& context, platform::Clock& clock)
     showState(InputState::Stopped);
     showLastFrame();
     showLog();
+    context_.MainWindowHandle->setItemTextColour(resources::DroppedText, platform::TextColour::Alarm);
 }
 
 void StatusStrip::showStart(const std::string& name)
@@ -74,7 +75,7 @@ void StatusStrip::showStart(const std::string& name)
     levelShownAt_.reset();
     overrunsTold_ = 0;
     blocksTold_ = 0;
-    showDropped();
+    showDroppedCount();
     showState(InputState::Listening);
 }
 
@@ -142,16 +143,20 @@ void StatusStrip::showLog()
 void StatusStrip::showDropped()
 {
     const capture::DroppedAudio dropped = capture::ReadDroppedAudio(context_.ring);
-    if (dropped.overruns > overrunsTold_) {
-        if (KeptDroppedAudioListener() != nullptr)
-            KeptDroppedAudioListener()->audioDropped(dropped.blocks - blocksTold_, dropped.blocks);
-        overrunsTold_ = dropped.overruns;
-        blocksTold_ = dropped.blocks;
-    }
+    if (dropped.overruns <= overrunsTold_)
+        return;
+    if (KeptDroppedAudioListener() != nullptr)
+        KeptDroppedAudioListener()->audioDropped(dropped.blocks - blocksTold_, dropped.blocks);
+    overrunsTold_ = dropped.overruns;
+    blocksTold_ = dropped.blocks;
+    showDroppedCount();
+}
+
+void StatusStrip::showDroppedCount()
+{
     const std::string text =
         blocksTold_ == 0 ? "" : "Dropped " + std::to_string(blocksTold_) + (blocksTold_ == 1 ? " block" : " blocks");
     context_.MainWindowHandle->setItemText(resources::DroppedText, text);
-    context_.MainWindowHandle->setItemTextColour(resources::DroppedText, platform::TextColour::Alarm);
 }
 
 std::string LevelMeterText(const BlockLevelReading& level)

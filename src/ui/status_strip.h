@@ -49,7 +49,8 @@ private:
     void showLevel();
     void showLastFrame();
     void showLog();
-    void showDropped();
+    void showDropped(); // tells a new overrun
+    void showDroppedCount();
 
     DecoderContext& context_;
     platform::Clock& clock_;
