@@ -1,5 +1,7 @@
 // korvale: the desktop receiver. The main window on Qt, live capture from the ALSA devices, and
 // recordings given with --input played as further devices in real time.
+#include "capture/input_end_relay.h"
+#include "cli/desktop/dropped_audio_report.h"
 #include "cli/desktop/window_publishing.h"
 #include "cli/desktop/window_watching.h"
 #include "cli/options/desktop_options.h"
@@ -16,6 +18,7 @@
 #include "platform/window/qt/translation.h"
 #include "resources/resources.h"
 #include "ui/main_window.h"
+#include "ui/status_strip.h"
 #include "ui/win_main.h"
 #include "ui/window_choices.h"
 
@@ -28,12 +31,15 @@
 
 namespace {
 
-// Each recording, checked before the window opens, as a device named after its file.
-bool AddRecordings(const std::vector<std::string>& paths, platform::SourceWaveInSystem& system, std::string& error)
+// Each recording, checked before the window opens, as a device named after its file, whose end
+// the window's capture hears of.
+bool AddRecordings(const std::vector<std::string>& paths, platform::InputEndListener& endListener,
+                   platform::SourceWaveInSystem& system, std::string& error)
 {
     for (const std::string& path : paths) {
         platform::RecordingOptions options;
         options.pace = platform::RecordingPace::RealTime;
+        options.endListener = &endListener;
         options.deviceName = platform::Utf8ToWindows1252(std::filesystem::path(path).filename().string());
         std::unique_ptr<platform::RecordingSource> source = platform::OpenRecordingFile(path, options, error);
         if (!source) {
@@ -65,9 +71,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    capture::InputEndRelay inputEnd(TheDecoderContext()); // a recording's end, a device gone: the run stops
     platform::SourceWaveInSystem waveIn;
-    waveIn.add(platform::AlsaCaptureSources());
-    if (std::string error; !AddRecordings(options.inputs, waveIn, error)) {
+    waveIn.add(platform::AlsaCaptureSources(&inputEnd));
+    if (std::string error; !AddRecordings(options.inputs, inputEnd, waveIn, error)) {
         std::cerr << cli::DesktopProgram << ": " << error << '\n';
         return cli::ExitUsage;
     }
@@ -119,7 +126,10 @@ int main(int argc, char** argv)
     KeepStartAtOnce(options.start);
     KeepMainWindowListener(publishing.get());
     KeepGivenWatch(watching->given());
+    cli::DroppedAudioReport droppedAudio(stderr);
+    KeepDroppedAudioListener(&droppedAudio);
     const int status = WinMain(&instance);
+    KeepDroppedAudioListener(nullptr);
     KeepGivenWatch({});
     KeepMainWindowListener(nullptr);
     if (publishing)

@@ -37,6 +37,7 @@ std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
         return 0;
     context.PrevColumnMask = 0;
     context.PrevRowMask = 0;
+    SetInputEnd(context, InputGoesOn);
     if (OpenCaptureDevice(context, deviceId) == 0) {
         ShowWarning(context, "Could not open wave device");
         return 0;

@@ -15,6 +15,11 @@ namespace capture {
 // Posted by the worker (wParam 0, lParam 0) once after every drain of the ring that found blocks.
 inline constexpr std::uint32_t RedrawMessage = platform::WM_USER;
 
+// Posted by the worker once per capture (wParam InputEnded or InputLost, lParam 0) when the
+// input's end listener has been told of its end (capture/input_end_relay.h), after the keys and
+// the redraw of every block delivered before the end.
+inline constexpr std::uint32_t InputEndedMessage = platform::WM_USER + 3;
+
 // The longest the worker sleeps between looks at the ring, signalled or not.
 inline constexpr std::chrono::milliseconds WakeInterval{100};
 

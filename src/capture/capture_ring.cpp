@@ -45,6 +45,9 @@ std::int32_t InitRing(platform::WaveInHandle device, CaptureRing& ring)
     ring.lock.create();
     ring.writePos = 0;
     ring.readPos = 0;
+    ring.droppedBlocks = 0;
+    ring.overruns = 0;
+    ring.refusing = 0;
     ClearSlots(ring);
     for (std::int32_t i = 0; i < RingSlots; ++i) {
         if (PrimeSlot(device, ring.slots[i], i) == 0) {
@@ -61,8 +64,13 @@ std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header)
     if (slot >= static_cast<std::uintptr_t>(RingSlots) || &ring.slots[slot].header != &header)
         return 0;
     platform::ScopedLock guard(ring.lock);
-    if (NextPosition(ring.writePos) == ring.readPos)
+    if (NextPosition(ring.writePos) == ring.readPos) {
+        ++ring.droppedBlocks;
+        ring.overruns += ring.refusing == 0 ? 1 : 0;
+        ring.refusing = 1;
         return 0;
+    }
+    ring.refusing = 0;
     ring.queue[ring.writePos] = static_cast<std::int32_t>(slot);
     ring.slots[slot].arrivalTick = platform::GetTickCount();
     ring.writePos = NextPosition(ring.writePos);
@@ -96,6 +104,14 @@ std::int32_t QueuedBlocks(CaptureRing& ring)
 {
     platform::ScopedLock guard(ring.lock);
     return (ring.writePos - ring.readPos + RingSlots) % RingSlots;
+}
+
+DroppedAudio ReadDroppedAudio(CaptureRing& ring)
+{
+    if (!ring.lock.exists())
+        return {};
+    platform::ScopedLock guard(ring.lock);
+    return {ring.droppedBlocks, ring.overruns};
 }
 
 void ReleaseRing(platform::WaveInHandle device, CaptureRing& ring)

@@ -30,4 +30,13 @@ void ReleaseRing(platform::WaveInHandle device, CaptureRing& ring);
 // How many blocks wait in a Ready ring.
 std::int32_t QueuedBlocks(CaptureRing& ring);
 
+// What a full ring has refused since InitRing: the blocks lost, and the overruns they were lost
+// in (a run of refusals in a row is one).
+struct DroppedAudio {
+    std::uint32_t blocks = 0;
+    std::uint32_t overruns = 0;
+};
+// Nothing on a ring that is Down.
+DroppedAudio ReadDroppedAudio(CaptureRing& ring);
+
 } // namespace capture

@@ -1,5 +1,6 @@
 #include "capture/capture_control.h"
 
+#include "analysis/block_level.h"
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
 #include "capture/capture_ring.h"
@@ -19,6 +20,8 @@ std::int32_t DrainRing(DecoderContext& context)
     std::uint32_t arrivalTick = 0;
     std::int32_t found = 0;
     while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
+        if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
+            SetBlockLevel(context, analysis::MeasureBlockLevel(SampleBlock, analysis::BlockSize));
         analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
         StoreSpectrumSnapshot(context, magnitudes);
         analysis::DetectKey(context, magnitudes, arrivalTick);
@@ -36,9 +39,17 @@ std::uint32_t WorkerMain(void* argument)
     DecoderContext& context = *static_cast<DecoderContext*>(argument);
     SetRunning(context, 1);
     SetStarting(context, 0);
+    bool endTold = false;
     do {
+        // Read before the drain: every block the input delivered before its end is in the ring
+        // by the time the end is noted, so this drain takes them all.
+        const std::int32_t end = GetInputEnd(context);
         if (DrainRing(context) == 1)
             platform::PostMessage(context.MainWindowHandle, RedrawMessage, 0, 0);
+        if (end != InputGoesOn && !endTold) {
+            platform::PostMessage(context.MainWindowHandle, InputEndedMessage, static_cast<platform::WParam>(end), 0);
+            endTold = true;
+        }
         context.WakeEvent.wait(WakeInterval);
     } while (IsStopRequested(context) == 0);
     SetRunning(context, 0);

@@ -25,6 +25,11 @@ struct CaptureRing {
     std::int32_t queue[RingSlots] = {}; // slot index waiting at each position; -1 after InitRing
     std::int32_t writePos = 0;          // next position PushBlock fills
     std::int32_t readPos = 0;           // next position PopBlock takes
+    // Blocks refused because the ring was full, and the runs of refusals in a row they came in
+    // (an overrun), since InitRing; refusing is 1 while the latest push was refused.
+    std::uint32_t droppedBlocks = 0;
+    std::uint32_t overruns = 0;
+    std::int32_t refusing = 0;
 };
 
 } // namespace capture

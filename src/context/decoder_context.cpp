@@ -35,6 +35,22 @@ void SetThresholdFactor(DecoderContext& context, std::int32_t value) { Write(con
 std::int32_t GetDetectionLevel(DecoderContext& context) { return Read(context, context.DetectionLevel); }
 void SetDetectionLevel(DecoderContext& context, std::int32_t value) { Write(context, context.DetectionLevel, value); }
 
+std::int32_t GetInputEnd(DecoderContext& context) { return Read(context, context.InputEndFlag); }
+void SetInputEnd(DecoderContext& context, std::int32_t value) { Write(context, context.InputEndFlag, value); }
+
+BlockLevelReading GetBlockLevel(DecoderContext& context)
+{
+    platform::ScopedLock guard(context.ContextLock);
+    return {context.BlockPeak, context.BlockMeanSquare};
+}
+
+void SetBlockLevel(DecoderContext& context, const BlockLevelReading& level)
+{
+    platform::ScopedLock guard(context.ContextLock);
+    context.BlockPeak = level.peak;
+    context.BlockMeanSquare = level.meanSquare;
+}
+
 void StoreSpectrumSnapshot(DecoderContext& context, const std::int32_t* magnitudes)
 {
     platform::ScopedLock guard(context.ContextLock);

@@ -46,7 +46,7 @@ struct DecoderContext {
     LogFileRule logRule;
     analysis::SpectrumAnalyser analyser;
 
-    platform::Lock ContextLock;    // guards the four flags, the snapshot, the factor and the level
+    platform::Lock ContextLock;    // guards the flags, the snapshot, the factor, the levels and the end
     platform::Event WakeEvent;     // auto-reset: wakes the worker when the device returns a buffer
     platform::Thread WorkerThread; // the one capture worker; joined by StopCapture
     std::int32_t StartingFlag = 0;
@@ -56,10 +56,19 @@ struct DecoderContext {
     std::int32_t SpectrumSnapshot[analysis::BinCount] = {};
     std::int32_t ThresholdFactor = 0;
     std::int32_t DetectionLevel = 0;
+    // How the input ended, as the input's end listener was told (capture/input_end_relay.h):
+    // InputGoesOn until then, from each StartCapture on.
+    std::int32_t InputEndFlag = 0;
+    // The latest analysed block's raw samples: their peak and mean square (analysis/block_level.h).
+    std::int32_t BlockPeak = 0;
+    double BlockMeanSquare = 0;
 
     // 1: key candidates must also pass the talk-off guard (analysis/talk_off_guard.h). A setting
     // of the run: written only while no worker exists, so the worker reads it without the lock.
     std::int32_t TalkOffGuard = 0;
+    // 1: the worker measures each block's level for the window's meter; a setting of the run,
+    // as TalkOffGuard is.
+    std::int32_t MeasuresLevel = 0;
 
     // Masks of the previous analysed block; the worker's own while it runs.
     std::int32_t PrevColumnMask = 0;
@@ -69,6 +78,17 @@ struct DecoderContext {
     settings::TelemetryParameter parameters[settings::MaxParameters];
 
     BlockObserver* blockObserver = nullptr; // set only while no worker exists
+};
+
+// What InputEndFlag holds.
+inline constexpr std::int32_t InputGoesOn = 0;
+inline constexpr std::int32_t InputEnded = 1; // a recording or a stream came to its end
+inline constexpr std::int32_t InputLost = 2;  // the input failed: a device that went away, a read error
+
+// A block's level: the peak of its samples' magnitudes and their mean square.
+struct BlockLevelReading {
+    std::int32_t peak = 0;
+    double meanSquare = 0;
 };
 
 // The process's one DecoderContext.
@@ -87,6 +107,11 @@ std::int32_t GetThresholdFactor(DecoderContext& context);
 void SetThresholdFactor(DecoderContext& context, std::int32_t value);
 std::int32_t GetDetectionLevel(DecoderContext& context);
 void SetDetectionLevel(DecoderContext& context, std::int32_t value);
+std::int32_t GetInputEnd(DecoderContext& context);
+void SetInputEnd(DecoderContext& context, std::int32_t value);
+// Both parts of the level under one hold of ContextLock, so they belong to one block.
+BlockLevelReading GetBlockLevel(DecoderContext& context);
+void SetBlockLevel(DecoderContext& context, const BlockLevelReading& level);
 
 // The snapshot has no accessor of its own: these copy all of it in or out under ContextLock.
 void StoreSpectrumSnapshot(DecoderContext& context, const std::int32_t* magnitudes);

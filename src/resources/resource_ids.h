@@ -21,6 +21,13 @@ inline constexpr int DecoderWindowEdit = 1015;
 inline constexpr int HistoryList = 1017;
 // The line below the other controls: the silence and the alarms in force.
 inline constexpr int StatusText = 1040;
+// The status strip's two rows below it: the input and its state, the level meter, the dropped
+// audio blocks; the last frame, the frames logged today and the log's path.
+inline constexpr int InputStateText = 1050;
+inline constexpr int LevelText = 1051;
+inline constexpr int DroppedText = 1052;
+inline constexpr int LastFrameText = 1053;
+inline constexpr int LogSummaryText = 1054;
 
 // The main window's five parameter rows, in row order.
 struct ParameterRowIds {

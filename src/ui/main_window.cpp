@@ -16,6 +16,7 @@
 #include "ui/app_instance.h"
 #include "ui/frame_history.h"
 #include "ui/spectrum_view.h"
+#include "ui/status_strip.h"
 #include "ui/window_choices.h"
 #include "ui/window_watch.h"
 
@@ -64,6 +65,13 @@ FrameHistory& TheFrameHistory()
     return history;
 }
 
+// The window's status strip, from its creation to its destruction.
+std::optional<StatusStrip>& TheStatusStrip()
+{
+    static std::optional<StatusStrip> strip;
+    return strip;
+}
+
 // What the decoder shows goes to the main window's controls.
 class WindowDisplay final : public telemetry::TelemetryDisplay {
 public:
@@ -95,12 +103,21 @@ public:
         TheFrameHistory().takeFrame(window_, context_, frame);
         if (TheWindowWatch())
             TheWindowWatch()->takeFrame(frame);
+        if (TheStatusStrip())
+            TheStatusStrip()->takeFrame(frame.utc, context_.logFile != nullptr);
     }
 
 private:
     const DecoderContext& context_;
     platform::WindowHandle window_;
 };
+
+// The name the device list shows for the device; empty when the system does not say.
+std::string DeviceName(std::uint32_t deviceId)
+{
+    platform::WaveInCaps caps;
+    return platform::WaveInGetDevCaps(deviceId, caps) == platform::MMSYSERR_NOERROR ? caps.name : std::string();
+}
 
 void ShowThresholdFactor(platform::WindowHandle window, std::int32_t factor)
 {
@@ -133,10 +150,12 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     if (context.FixedPitchFont != nullptr)
         window->setItemFont(resources::DecoderWindowEdit, context.FixedPitchFont);
     const std::string device = TakeStartingChoices(context, window, KeptTalkOffGuard());
+    context.MeasuresLevel = 1; // for the status strip's meter
     ShowThresholdFactor(window, context.ThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
     SelectChosenDevice(window, device);
+    TheStatusStrip().emplace(context, platform::CurrentClock());
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
     StartWhenAsked(window);
@@ -160,11 +179,14 @@ void Start(DecoderContext& context, platform::WindowHandle window)
     eventlog::WriteStartRecord(context);
     if (TheWindowWatch())
         TheWindowWatch()->restart();
+    if (TheStatusStrip())
+        TheStatusStrip()->showStart(DeviceName(static_cast<std::uint32_t>(deviceId)));
     window->setItemText(resources::StartStopButton, StopCaption);
     window->enableItem(resources::DeviceList, false);
 }
 
-void Stop(DecoderContext& context, platform::WindowHandle window)
+// `state`: what the strip says of the input afterwards.
+void Stop(DecoderContext& context, platform::WindowHandle window, InputState state = InputState::Stopped)
 {
     capture::StopCapture(context);
     capture::CloseCapture(context);
@@ -172,6 +194,18 @@ void Stop(DecoderContext& context, platform::WindowHandle window)
     eventlog::WriteStopRecord(context);
     window->setItemText(resources::StartStopButton, StartCaption);
     window->enableItem(resources::DeviceList, true);
+    if (TheStatusStrip())
+        TheStatusStrip()->showState(state);
+}
+
+// The input has ended (wParam InputEnded or InputLost): the run stops as Stop does, unless the
+// user stopped it first (a capture started since then has its end noted afresh).
+void InputEndedAfterItsLastBlock(DecoderContext& context, platform::WindowHandle window, platform::WParam end)
+{
+    if (window->itemText(resources::StartStopButton, CaptionBufferSize) != StopCaption
+        || GetInputEnd(context) == InputGoesOn)
+        return;
+    Stop(context, window, end == static_cast<platform::WParam>(InputLost) ? InputState::Lost : InputState::Ended);
 }
 
 void StartStopCommand(DecoderContext& context, platform::WindowHandle window)
@@ -284,6 +318,8 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
     case capture::RedrawMessage:
         DrawSpectrum(context, window);
         CheckSilence();
+        if (TheStatusStrip())
+            TheStatusStrip()->refresh();
         return 0;
     case analysis::KeyMessage: {
         WindowDisplay display(context, window);
@@ -291,6 +327,9 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         CheckSilence();
         return 0;
     }
+    case capture::InputEndedMessage:
+        InputEndedAfterItsLastBlock(context, window, wParam);
+        return 0;
     case NoticeMessage:
         ShowNotice(window);
         return 0;
@@ -298,6 +337,7 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         if (KeptListener() != nullptr)
             KeptListener()->windowDestroyed();
         TheWindowWatch().reset();
+        TheStatusStrip().reset();
         ShutdownContext(context);
         return 0;
     default:

@@ -2,7 +2,9 @@
 // state, starts and stops capture, steps the threshold factor, opens the Parameters dialog, the
 // Limits dialog and the About box, and hands the worker's posted keys to the telemetry decoder
 // and its redraw requests to the spectrum view. Its watch (ui/window_watch.h) takes each frame
-// and checks the silence at each key and redraw.
+// and checks the silence at each key and redraw; its status strip (ui/status_strip.h) says what
+// the input, the level and the log are doing. An input that ends (capture/input_end_relay.h)
+// stops the run as the Stop button does.
 #pragma once
 
 #include "context/decoder_context.h"

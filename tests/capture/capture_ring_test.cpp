@@ -201,6 +201,54 @@ TEST_F(RingTest, AFullRingRefusesOneBufferAndKeepsItOutOfCirculation)
     EXPECT_EQ(allocator.held(), 43); // set aside, not lost: ReleaseRing frees it with the others
 }
 
+TEST_F(RingTest, TheBlocksAFullRingRefusesAreCountedAndANewRingStartsFromNone)
+{
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 0u); // Down
+    FakeWaveInDevice& fake = *Ready();
+    for (std::int16_t i = 0; i < 42; ++i)
+        Record(fake, i);
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 0u);
+    Record(fake, 42);
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 1u);
+    EXPECT_EQ(ReadDroppedAudio(ring).overruns, 1u);
+    ExpectPop(0, ring.slots[0].arrivalTick);
+    Record(fake, 43);
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 1u) << "a block queued is no loss";
+    ReleaseRing(device, ring);
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 0u);
+    platform::WaveInClose(device);
+
+    Ready();
+    EXPECT_EQ(ReadDroppedAudio(ring).blocks, 0u);
+    EXPECT_EQ(ReadDroppedAudio(ring).overruns, 0u);
+}
+
+// A refusal that follows a queued block starts a new overrun; one that follows a refusal
+// belongs to the same one.
+TEST_F(RingTest, RefusalsInARowAreOneOverrun)
+{
+    FakeWaveInDevice& fake = *Ready();
+    for (std::int16_t i = 0; i < 42; ++i)
+        Record(fake, i);
+    const platform::WaveHeader& setAside = ring.slots[42].header; // the device holds it
+    const struct {
+        bool queueOneFirst; // a block popped and its buffer queued again before the refusal
+        std::uint32_t blocks;
+        std::uint32_t overruns;
+    } refusals[] = {{false, 1, 1}, {false, 2, 1}, {true, 3, 2}, {false, 4, 2}};
+    for (const auto& refusal : refusals) {
+        if (refusal.queueOneFirst) {
+            std::int16_t out[256];
+            const std::int32_t slot = ring.queue[ring.readPos];
+            ASSERT_EQ(PopBlock(device, ring, out, nullptr), 1);
+            EXPECT_EQ(PushBlock(ring, ring.slots[slot].header), 1);
+        }
+        EXPECT_EQ(PushBlock(ring, setAside), 0);
+        EXPECT_EQ(ReadDroppedAudio(ring).blocks, refusal.blocks);
+        EXPECT_EQ(ReadDroppedAudio(ring).overruns, refusal.overruns);
+    }
+}
+
 TEST_F(RingTest, BothPositionsWrapAroundInOrder)
 {
     FakeWaveInDevice& fake = *Ready();

@@ -64,7 +64,7 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
         bool extended;
     };
     const Case cases[] = {
-        {&resources::MainDialogTemplate, {0, 0, 383, 181}, 102, "KORVALE", true},
+        {&resources::MainDialogTemplate, {0, 0, 383, 205}, 102, "KORVALE", true},
         {&resources::AboutDialogTemplate, {0, 0, 186, 130}, 0, "关于 KORVALE", false},
         {&resources::ParametersDialogTemplate, {0, 0, 381, 178}, 0, "KORVALE 参数", false},
         {&resources::LimitsDialogTemplate, {0, 0, 261, 124}, 0, "KORVALE 限值", false},
@@ -98,10 +98,10 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
 TEST(Resources, MainWindowControlsInTabOrder)
 {
     const DialogTemplate& main = resources::MainDialogTemplate;
-    EXPECT_EQ(main.controls.size(), 32u);
-    EXPECT_EQ(IdsInOrder(main),
-              (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021, 1020, 1022,
-                                1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034, 1035, 1036, 1040}));
+    EXPECT_EQ(main.controls.size(), 37u);
+    EXPECT_EQ(IdsInOrder(main), (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019,
+                                                  1021, 1020, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029,
+                                                  1030, 1034, 1035, 1036, 1040, 1050, 1051, 1052, 1053, 1054}));
     EXPECT_EQ(LabelTexts(main),
               (std::vector<std::string>{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)",
                                         "译码器窗口", "译码器历史纪录", "波普"}));
@@ -140,22 +140,50 @@ TEST(Resources, MainWindowControlsInTabOrder)
     }
 }
 
-// The status line is last, below every other control, across the window; it starts empty.
+// The status line follows the design's controls, below every one of them, across the window; it
+// starts empty.
 TEST(Resources, TheStatusLineLiesBelowTheMainWindowsControls)
 {
     const DialogTemplate& main = resources::MainDialogTemplate;
-    const ControlTemplate& status = main.controls.back();
+    const ControlTemplate& status = main.controls[31];
     EXPECT_EQ(status.id, resources::StatusText);
     EXPECT_EQ(status.controlClass, ControlClass::Static);
     EXPECT_EQ(status.style, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT);
     EXPECT_STREQ(status.text, "");
-    for (const ControlTemplate& control : main.controls.first(main.controls.size() - 1)) {
+    for (const ControlTemplate& control : main.controls.first(31)) {
         const int bottom = control.rect.y
             + (control.controlClass == ControlClass::ComboBox ? 12 : control.rect.height); // closed, not dropped
         EXPECT_LT(bottom, status.rect.y) << control.id;
     }
     EXPECT_EQ(status.rect.x, 7);
     EXPECT_EQ(status.rect.x + status.rect.width, main.rect.width - 7);
+}
+
+// The status strip's fields are read-only labels, empty at first, in rows below the status
+// line, inside the window and clear of one another.
+TEST(Resources, TheStatusStripLiesBelowTheStatusLineInRowsOfItsOwn)
+{
+    const DialogTemplate& main = resources::MainDialogTemplate;
+    const ControlTemplate& status = Control(main, resources::StatusText);
+    const int fields[] = {resources::InputStateText, resources::LevelText, resources::DroppedText,
+                          resources::LastFrameText, resources::LogSummaryText};
+    for (const int id : fields) {
+        const ControlTemplate& field = Control(main, id);
+        EXPECT_EQ(field.controlClass, ControlClass::Static) << id;
+        EXPECT_EQ(field.style, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT) << id;
+        EXPECT_STREQ(field.text, "") << id;
+        EXPECT_GE(field.rect.y, status.rect.y + status.rect.height) << id;
+        EXPECT_GE(field.rect.x, 7) << id;
+        EXPECT_LE(field.rect.x + field.rect.width, main.rect.width - 7) << id;
+        EXPECT_LE(field.rect.y + field.rect.height, main.rect.height) << id;
+        for (const int other : fields) {
+            const ControlTemplate& next = Control(main, other);
+            const bool apart = other == id || field.rect.x + field.rect.width <= next.rect.x
+                || next.rect.x + next.rect.width <= field.rect.x || field.rect.y + field.rect.height <= next.rect.y
+                || next.rect.y + next.rect.height <= field.rect.y;
+            EXPECT_TRUE(apart) << id << " and " << other;
+        }
+    }
 }
 
 TEST(Resources, TheMenuHasThreePopupsAndToolsHoldsParametersThenLimits)

@@ -14,6 +14,10 @@ inline void ResetDecoderState()
     context.ThresholdFactor = 0;
     context.DetectionLevel = 0;
     context.TalkOffGuard = 0;
+    context.MeasuresLevel = 0;
+    context.InputEndFlag = InputGoesOn;
+    context.BlockPeak = 0;
+    context.BlockMeanSquare = 0;
     context.NumParameters = 0;
     for (auto& parameter : context.parameters)
         parameter = {};

@@ -132,6 +132,18 @@ void FakeWaveInDevice::deliver(WaveHeader* header)
     callbacksDone_.notify_all();
 }
 
+void FakeWaveInDevice::endInput(const InputEnd& end, CallbackThread thread)
+{
+    if (setup_.endListener == nullptr)
+        return;
+    if (thread == CallbackThread::caller) {
+        setup_.endListener->inputEnded(end);
+        return;
+    }
+    std::thread driver([this, end] { setup_.endListener->inputEnded(end); });
+    driver.join();
+}
+
 void FakeWaveInDevice::notifyOpen() { setup_.callback(this, WIM_OPEN, setup_.instance, 0, 0); }
 
 int FakeWaveInDevice::close()
@@ -210,6 +222,12 @@ void FakeWaveInSystem::failPrepareAt(int call)
     failPrepareAt_ = call;
 }
 
+void FakeWaveInSystem::setEndListener(InputEndListener* listener)
+{
+    std::lock_guard guard(mutex_);
+    endListener_ = listener;
+}
+
 void FakeWaveInSystem::setStartHook(std::function<void(FakeWaveInDevice&)> hook)
 {
     std::lock_guard guard(mutex_);
@@ -246,7 +264,7 @@ int FakeWaveInSystem::open(WaveInHandle* device, std::uint32_t deviceId, const W
         if (!caps_[id].supports11025Mono16 || !IsCaptureFormat(format))
             return WAVERR_BADFORMAT;
         devices_.push_back(std::make_unique<FakeWaveInDevice>(
-            FakeWaveInDevice::Setup{deviceId, format, callback, instance, failPrepareAt_, startHook_}));
+            FakeWaveInDevice::Setup{deviceId, format, callback, instance, failPrepareAt_, startHook_, endListener_}));
         opened = devices_.back().get();
     }
     *device = opened;

@@ -4,6 +4,7 @@
 // returns them, on the calling thread or on a thread of its own.
 #pragma once
 
+#include "platform/audio/input_end.h"
 #include "platform/audio/wave_input.h"
 
 #include <condition_variable>
@@ -40,6 +41,7 @@ public:
         std::uintptr_t instance = 0;
         int failPrepareAt = -1; // the prepareHeader call (from 0) that fails; -1 for none
         std::function<void(FakeWaveInDevice&)> startHook;
+        InputEndListener* endListener = nullptr;
     };
     explicit FakeWaveInDevice(Setup setup);
 
@@ -55,6 +57,10 @@ public:
     bool record(std::span<const std::int16_t> samples, std::uint32_t bytesRecorded,
                 CallbackThread thread = CallbackThread::caller);
     bool record(std::span<const std::int16_t> samples, CallbackThread thread = CallbackThread::caller);
+
+    // The input is over: the end listener (if any) is told, as a backend tells it after its
+    // last buffer.
+    void endInput(const InputEnd& end, CallbackThread thread = CallbackThread::caller);
 
     FakeWaveInCalls calls() const;
     // Calls a real device refuses: adding an unprepared or held buffer, unpreparing a held one,
@@ -96,6 +102,8 @@ public:
     void failPrepareAt(int call);
     // For devices opened from now on: runs on the starting thread each time start() is called.
     void setStartHook(std::function<void(FakeWaveInDevice&)> hook);
+    // For devices opened from now on: told when a test ends their input (endInput).
+    void setEndListener(InputEndListener* listener);
 
     std::uint32_t deviceCount() override;
     int deviceCaps(std::uint32_t deviceId, WaveInCaps& caps) override;
@@ -114,6 +122,7 @@ private:
     bool failOpens_ = false;
     int failPrepareAt_ = -1;
     std::function<void(FakeWaveInDevice&)> startHook_;
+    InputEndListener* endListener_ = nullptr;
     int openCalls_ = 0;
     std::vector<std::unique_ptr<FakeWaveInDevice>> devices_;
 };

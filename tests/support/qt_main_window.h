@@ -16,6 +16,7 @@
 #include "support/service_scopes.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -73,6 +74,8 @@ inline std::string WidgetText(platform::qt::QtDialog& dialog, int id)
         return edit->toPlainText().toStdString();
     if (auto* line = qobject_cast<QLineEdit*>(widget))
         return line->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().toStdString();
     return {};
 }
 

@@ -2,6 +2,7 @@
 // desktop's MQTT publishing through it against a real broker.
 #include "main_window_harness.h"
 
+#include "cli/desktop/dropped_audio_report.h"
 #include "cli/desktop/window_publishing.h"
 #include "cli/desktop/window_watching.h"
 #include "support/mosquitto_broker.h"
@@ -229,6 +230,35 @@ TEST_F(MainWindowListenerTest, AnUnreachableBrokerIsShownOnceOverTheWindowWhichG
     publishing->finish(std::chrono::milliseconds(0));
     EXPECT_NE(LogText().find(",0A2D96,160,210,105,"), std::string::npos) << "the log is whole";
     std::fclose(errors);
+}
+
+// Each overrun the strip tells is one line on the error stream, with the audio it lost.
+TEST(DroppedAudioReport, EachOverrunIsOneLineOnTheErrorStream)
+{
+    const struct {
+        std::uint32_t blocks;
+        std::uint32_t inCapture;
+        const char* line;
+    } cases[] = {
+        {1, 1,
+         "korvale: audio dropped: 1 block (23 ms) the receiver could not keep up with; 1 block in this capture\n"},
+        {3, 4,
+         "korvale: audio dropped: 3 blocks (70 ms) the receiver could not keep up with; 4 blocks in this capture\n"},
+        {43, 100,
+         "korvale: audio dropped: 43 blocks (998 ms) the receiver could not keep up with; 100 blocks in this "
+         "capture\n"},
+    };
+    for (const auto& c : cases) {
+        std::FILE* errors = std::tmpfile();
+        ASSERT_NE(errors, nullptr);
+        cli::DroppedAudioReport report(errors);
+        static_cast<DroppedAudioListener&>(report).audioDropped(c.blocks, c.inCapture);
+        std::rewind(errors);
+        char text[300] = {};
+        const std::size_t got = std::fread(text, 1, sizeof text - 1, errors);
+        std::fclose(errors);
+        EXPECT_EQ(std::string(text, got), c.line);
+    }
 }
 
 } // namespace

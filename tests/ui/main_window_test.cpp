@@ -1,14 +1,20 @@
 #include "main_window_harness.h"
 
 #include "capture/capture_control.h"
+#include "capture/input_end_relay.h"
 #include "platform/core/crt.h"
+#include "support/dtmf_block.h"
 #include "support/refused_threads.h"
+#include "ui/status_strip.h"
 #include "ui/win_main.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <span>
 
 namespace {
@@ -609,6 +615,288 @@ TEST_F(MainWindowTest, WinMainReturnsOkAfterANormalEndAndMinusOneWithoutTheDialo
     EXPECT_EQ(WinMain(&empty), -1);
     EXPECT_EQ(WinMain(nullptr), -1);
     EXPECT_EQ(system.runs().size(), 1u);
+}
+
+struct InputEndCase {
+    bool failed;
+    const char* inputState;
+};
+
+class MainWindowInputEndTest : public MainWindowTest, public ::testing::WithParamInterface<InputEndCase> {};
+
+// A recording that ends, and a device that goes away, stop the run as Stop does, once the frame
+// decoded from the input's last blocks is in.
+TEST_P(MainWindowInputEndTest, TheRunStopsAsStopDoesAfterTheLastFrame)
+{
+    waveIn.fake.addDevice("rec.wav", true);
+    capture::InputEndRelay relay(TheDecoderContext());
+    waveIn.fake.setEndListener(&relay);
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "rec.wav: listening");
+             FakeWaveInDevice* device = waveIn.fake.lastDevice();
+             for (const char key : std::string("0A2D96")) {
+                 EXPECT_TRUE(device->record(DtmfBlock(key), CallbackThread::own));
+                 EXPECT_TRUE(device->record(DtmfBlock(key), CallbackThread::own));
+                 EXPECT_TRUE(device->record(DtmfBlock(' '), CallbackThread::own));
+             }
+             device->endInput({GetParam().failed, "rec.wav is gone"}, CallbackThread::own);
+         },
+         WaitUntil([](HeadlessDialog& window) { return window.itemText(StartStopButton, 10) == "&Start"; }),
+         [&](HeadlessDialog& window) {
+             EXPECT_TRUE(window.control(DeviceList).enabled);
+             EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"0A2D96"});
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), GetParam().inputState);
+             EXPECT_TRUE(waveIn.fake.lastDevice()->closed());
+             EXPECT_EQ(waveIn.fake.lastDevice()->misuses(), 0);
+             window.clickButton(StartStopButton); // a new run, whose input goes on
+         },
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "rec.wav: listening");
+             window.pressEscape();
+         }});
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Start", "Close"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowTest, MainWindowInputEndTest,
+                         ::testing::Values(InputEndCase{false, "rec.wav: recording ended"},
+                                           InputEndCase{true, "rec.wav: input lost"}),
+                         [](const ::testing::TestParamInfo<InputEndCase>& param) {
+                             return param.param.failed ? "InputLost" : "RecordingEnded";
+                         });
+
+// Eight whole cycles of a sine in one block, one sample on each crest.
+SampleBlockData SineBlock(double amplitude)
+{
+    SampleBlockData block{};
+    for (std::size_t n = 0; n < block.size(); ++n)
+        block[n] = static_cast<std::int16_t>(
+            std::lround(amplitude * std::sin(2 * 3.14159265358979 * 8 * static_cast<double>(n) / 256.0)));
+    return block;
+}
+
+// The meter shows the latest block's peak and RMS, and marks a level too low or clipping in
+// words and in the alarm colour.
+TEST_F(MainWindowTest, TheStatusStripsMeterShowsTheLevelOfTheLatestBlock)
+{
+    waveIn.fake.addDevice("Line in", true);
+    SampleBlockData clipped{};
+    clipped.fill(32767);
+    const struct {
+        SampleBlockData block;
+        const char* text;
+        TextColour colour;
+    } blocks[] = {
+        {SineBlock(16384), "Peak -6.0 dBFS  RMS -9.0 dBFS", TextColour::Standard},
+        {SampleBlockData{}, "Peak -inf dBFS  RMS -inf dBFS  TOO LOW", TextColour::Alarm},
+        {SineBlock(65.5), "Peak -53.9 dBFS  RMS -57.0 dBFS  TOO LOW", TextColour::Alarm},
+        {clipped, "Peak 0.0 dBFS  RMS 0.0 dBFS  CLIPPING", TextColour::Alarm},
+        {SineBlock(3277), "Peak -20.0 dBFS  RMS -23.0 dBFS", TextColour::Standard},
+    };
+    std::vector<Step> script{[](HeadlessDialog& window) {
+        EXPECT_EQ(window.itemText(resources::LevelText, 100), "");
+        window.clickButton(StartStopButton);
+    }};
+    for (const auto& b : blocks) {
+        script.push_back([&](HeadlessDialog&) {
+            clock.advance(std::chrono::milliseconds(LevelRefreshMs)); // the meter's next reading is due
+            EXPECT_TRUE(waveIn.fake.lastDevice()->record(b.block));
+        });
+        script.push_back(
+            WaitUntil([&](HeadlessDialog& window) { return window.itemText(resources::LevelText, 100) == b.text; }));
+        script.push_back([&](HeadlessDialog& window) {
+            EXPECT_EQ(window.control(resources::LevelText).textColour, b.colour) << b.text;
+            EXPECT_FALSE(window.control(resources::LevelText).focused);
+        });
+    }
+    script.push_back([](HeadlessDialog& window) { window.pressEscape(); });
+    Run(script);
+}
+
+// Counts the blocks the worker has analysed.
+class AnalysedBlocks final : public BlockObserver {
+public:
+    void blockAnalysed(const std::int32_t*, std::uint32_t, std::int32_t) override { ++count; }
+    std::atomic<int> count{0};
+};
+
+// Between two readings that are due, the meter keeps the numbers it shows: about ten a second.
+TEST_F(MainWindowTest, TheStatusStripsMeterChangesAtMostTenTimesASecond)
+{
+    waveIn.fake.addDevice("Line in", true);
+    AnalysedBlocks analysed;
+    TheDecoderContext().blockObserver = &analysed;
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog&) { EXPECT_TRUE(waveIn.fake.lastDevice()->record(SineBlock(16384))); },
+         WaitUntil([](HeadlessDialog& window) {
+             return window.itemText(resources::LevelText, 100) == "Peak -6.0 dBFS  RMS -9.0 dBFS";
+         }),
+         [&](HeadlessDialog&) {
+             clock.advance(std::chrono::milliseconds(LevelRefreshMs - 1));
+             EXPECT_TRUE(waveIn.fake.lastDevice()->record(SineBlock(3277)));
+         },
+         WaitUntil([&](HeadlessDialog&) { return analysed.count == 2; }),
+         [&](HeadlessDialog& window) {
+             window.send(capture::RedrawMessage, 0, 0);
+             EXPECT_EQ(window.itemText(resources::LevelText, 100), "Peak -6.0 dBFS  RMS -9.0 dBFS") << "not due yet";
+             clock.advance(std::chrono::milliseconds(1));
+             window.send(capture::RedrawMessage, 0, 0);
+             EXPECT_EQ(window.itemText(resources::LevelText, 100), "Peak -20.0 dBFS  RMS -23.0 dBFS");
+             window.pressEscape();
+         }});
+    TheDecoderContext().blockObserver = nullptr;
+}
+
+// The last frame's time and how long ago it came, and the frames logged today with the log.
+TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
+{
+    const auto sendFrame = [](HeadlessDialog& window, std::uint32_t tick) {
+        for (const char key : std::string("0A2D96")) {
+            window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
+            tick += 200;
+        }
+    };
+    const std::string log = eventlog::LogFilePath(logDirectory.file(""), clock.utcNow()); // as the log opens it
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "No frame yet");
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "0 frames logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "Input stopped");
+             clock.advance(std::chrono::seconds(75));
+             sendFrame(window, 1'000'000);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:01:15 UTC, 0 s ago");
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "1 frame logged today in " + log);
+             clock.advance(std::chrono::seconds(42));
+             window.post(capture::RedrawMessage, 0, 0);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:01:15 UTC, 42 s ago");
+             clock.advance(std::chrono::minutes(10));
+             sendFrame(window, 1'800'000);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:11:57 UTC, 0 s ago");
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "2 frames logged today in " + log);
+             clock.advance(std::chrono::minutes(3));
+             window.post(capture::RedrawMessage, 0, 0);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:11:57 UTC, 3 min ago");
+             window.pressEscape();
+         }});
+}
+
+// The frames of the day's earlier runs, in its log already, count among those logged today.
+TEST_F(MainWindowTest, TheFramesLoggedTodayCountTheDaysEarlierRuns)
+{
+    const std::string log = eventlog::LogFilePath(logDirectory.file(""), clock.utcNow());
+    {
+        std::ofstream earlier(log, std::ios::binary);
+        earlier
+            << "KORVALE v1.1,20261222 08:00:00.000,UTC,Open   \r\n"
+               "KORVALE v1.1,20261222 08:00:01.000,UTC,Start  \r\n"
+               "KORVALE v1.1,20261222 08:01:00.000,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+               "KORVALE v1.1,20261222 08:02:00.000,UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n"
+               "KORVALE v1.1,20261222 08:03:00.000,UTC,Stop  \r\n"
+               "KORVALE v1.1,20261222 08:03:01.000,UTC,Close  \r\n";
+    }
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "2 frames logged today in " + log);
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
+                 tick += 200;
+             }
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "3 frames logged today in " + log);
+             window.pressEscape();
+         }});
+}
+
+// Holds the worker inside its first block until the test lets it go.
+class HeldWorker final : public BlockObserver {
+public:
+    void blockAnalysed(const std::int32_t*, std::uint32_t, std::int32_t) override
+    {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return entered_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+class DropsHeard final : public DroppedAudioListener {
+public:
+    void audioDropped(std::uint32_t blocks, std::uint32_t blocksInCapture) override
+    {
+        told.emplace_back(blocks, blocksInCapture);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> told;
+};
+
+// A block the full ring refuses is counted in the strip and told to the listener once.
+TEST_F(MainWindowTest, AudioTheRingDropsIsCountedInTheStripAndToldOnce)
+{
+    waveIn.fake.addDevice("Line in", true);
+    HeldWorker worker;
+    DropsHeard heard;
+    TheDecoderContext().blockObserver = &worker;
+    KeepDroppedAudioListener(&heard);
+    Run({[](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::DroppedText, 100), "");
+             window.clickButton(StartStopButton);
+         },
+         [&](HeadlessDialog&) {
+             FakeWaveInDevice& device = *waveIn.fake.lastDevice();
+             EXPECT_TRUE(device.record(SineBlock(1000)));
+             ASSERT_TRUE(worker.waitUntilHeld());
+             for (int i = 0; i < 42; ++i)
+                 EXPECT_TRUE(device.record(SineBlock(1000))); // the ring is full
+             EXPECT_TRUE(device.record(SineBlock(1000)));     // refused
+             EXPECT_FALSE(device.record(SineBlock(1000)));    // the device holds no buffer now
+             worker.release();
+         },
+         WaitUntil([](HeadlessDialog& window) { return !window.itemText(resources::DroppedText, 100).empty(); }),
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::DroppedText, 100), "Dropped 1 block");
+             EXPECT_EQ(window.control(resources::DroppedText).textColour, TextColour::Alarm);
+             window.post(capture::RedrawMessage, 0, 0);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(heard.told, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 1}}));
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::DroppedText, 100), "Dropped 1 block") << "kept after Stop";
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::DroppedText, 100), "") << "a new capture starts from none";
+             window.pressEscape();
+         }});
+    KeepDroppedAudioListener(nullptr);
+    TheDecoderContext().blockObserver = nullptr;
+    EXPECT_EQ(heard.told.size(), 1u);
 }
 
 TEST(MainWindowProc, CommandsAnswerTrueAndEverythingElseFalse)

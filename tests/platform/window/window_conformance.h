@@ -1156,6 +1156,38 @@ TYPED_TEST_P(WindowConformance, ListEntriesShowTheirTipsAndTheProgramReadsTheSel
     EXPECT_EQ(selections, (std::vector<int>{CB_ERR, 1, 2}));
 }
 
+// The status strip's fields are drawn by the backend as the window fills them: the input's
+// state from the start, the last frame and the frames logged once a frame has come.
+TYPED_TEST_P(WindowConformance, TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged)
+{
+    auto& d = this->backend;
+    ProgramServices services;
+    std::vector<std::u16string> shown; // the input, the last frame, the frames logged; before and after
+    d.onShown = [&](WindowHandle dialog, int) {
+        const auto look = [&, dialog] {
+            shown.push_back(d.shownText(dialog, resources::InputStateText));
+            shown.push_back(d.shownText(dialog, resources::LastFrameText).substr(0, 11));
+            shown.push_back(d.shownText(dialog, resources::LogSummaryText).substr(0, 24));
+        };
+        look();
+        std::uint32_t tick = 1'000'000;
+        for (const char key : std::string_view("0A2D96")) {
+            PostMessage(dialog, analysis::KeyMessage, static_cast<unsigned char>(key), tick);
+            tick += 100;
+        }
+        d.whenTrue(
+            dialog, [&, dialog] { return d.shownText(dialog, resources::LastFrameText) != u"No frame yet"; },
+            [&, dialog, look] {
+                look();
+                d.pressKey(dialog, Key::Escape);
+            });
+    };
+    EXPECT_EQ(WinMain(&this->instance), IDOK);
+    EXPECT_EQ(shown,
+              (std::vector<std::u16string>{u"Input stopped", u"No frame ye", u"0 frames logged today in",
+                                           u"Input stopped", u"Last frame ", u"1 frame logged today in "}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowConformance, DialogsHoldTheirTemplatesControlsAtTheirDialogUnitPositions, IdsTheDialogLacksAreIgnored,
     TextsAreWindows1252AtTheProgramsSide, EditsListsAndControlsStatesKeepWhatTheProgramGives,
@@ -1171,6 +1203,6 @@ REGISTER_TYPED_TEST_SUITE_P(
     StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
     AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
-    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection);
+    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);
 
 } // namespace windowconformance

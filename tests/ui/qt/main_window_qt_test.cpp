@@ -1,6 +1,7 @@
 // The main window on the real Qt widgets: whole runs that decode a generated recording played in
 // real time and live sound through a sound server, and the documentation's pictures. What the
 // window does on every backend is the window conformance suite's.
+#include "capture/input_end_relay.h"
 #include "platform/audio/alsa/alsa_capture.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/window/qt/translation.h"
@@ -40,9 +41,11 @@ void GiveUp(QtDialog& dialog, const char* what)
     dialog.endDialog(IDOK);
 }
 
-// A recording of the given frames, played in real time as the only input device.
+// A recording of the given frames, played in real time as the only input device; its end is
+// told to `endListener` (none: nullptr).
 std::vector<std::unique_ptr<WaveInSource>> RecordingDevice(const ScratchDirectory& directory, const char* frames,
-                                                           std::int32_t frameGapMs)
+                                                           std::int32_t frameGapMs,
+                                                           InputEndListener* endListener = nullptr)
 {
     tonegen::ToneOptions options;
     options.frameGapMs = frameGapMs;
@@ -53,6 +56,7 @@ std::vector<std::unique_ptr<WaveInSource>> RecordingDevice(const ScratchDirector
     RecordingOptions recording;
     recording.pace = RecordingPace::RealTime;
     recording.deviceName = "telemetry.wav";
+    recording.endListener = endListener;
     std::string error;
     std::unique_ptr<RecordingSource> source = OpenRecordingFile(path, recording, error);
     EXPECT_NE(source, nullptr) << error;
@@ -181,6 +185,45 @@ TEST(MainWindowQt, TheDeviceChosenInTheListIsSelectedAtTheNextStart)
         inList(dialog, [](QComboBox& devices) { EXPECT_EQ(devices.currentText(), QStringLiteral("beta.wav")); });
     }),
               IDOK);
+}
+
+// The recording's end stops the run as Stop does; the strip says so, with the level and the
+// last frame it showed while the recording played.
+TEST(MainWindowQt, TheEndOfARecordingStopsTheRunWithItsStopRecord)
+{
+    ScratchDirectory recordings;
+    capture::InputEndRelay inputEnd(TheDecoderContext());
+    QtMainWindowSession session(RecordingDevice(recordings, "0A2D96", 300, &inputEnd));
+    std::string level;
+    const int result = session.run([&](QtDialog& dialog, int) {
+        QTest::mouseClick(dialog.itemWidget(resources::StartStopButton), Qt::LeftButton);
+        auto* button = static_cast<QPushButton*>(dialog.itemWidget(resources::StartStopButton));
+        EXPECT_EQ(WidgetText(dialog, resources::InputStateText), "telemetry.wav: listening");
+        WhenTrue(
+            &dialog.widget(), [&dialog] { return !HistoryEntries(dialog).empty(); },
+            [&level, &dialog, button] {
+                level = WidgetText(dialog, resources::LevelText);
+                WhenTrue(
+                    &dialog.widget(), [button] { return button->text() == QStringLiteral("&Start"); },
+                    [&dialog] {
+                        EXPECT_TRUE(dialog.itemWidget(resources::DeviceList)->isEnabled());
+                        EXPECT_EQ(WidgetText(dialog, resources::InputStateText), "telemetry.wav: recording ended");
+                        EXPECT_EQ(WidgetText(dialog, resources::LastFrameText).rfind("Last frame ", 0), 0u);
+                        EXPECT_EQ(WidgetText(dialog, resources::LogSummaryText).rfind("1 frame logged today in ", 0),
+                                  0u);
+                        dialog.post(WM_COMMAND, resources::ExitCommand, 0);
+                    },
+                    [&dialog] { GiveUp(dialog, "the end of the recording"); });
+            },
+            [&dialog] { GiveUp(dialog, "the frame"); });
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(level.rfind("Peak -", 0), 0u) << level;
+    const std::string log = ReadFileText(LogFile(session.logs().path().string()));
+    std::vector<std::size_t> records; // where each kind is, in the order they must come
+    for (const char* kind : {"UTC,Open   ", "UTC,Start  ", "UTC,Data   ", "UTC,Stop  \r\n", "UTC,Close  "})
+        records.push_back(log.find(kind));
+    EXPECT_TRUE(std::is_sorted(records.begin(), records.end()) && records.back() != std::string::npos) << log;
 }
 
 // Live capture as a desktop delivers it: the window's `default` device is ALSA's pulse plugin in

@@ -286,11 +286,13 @@ std::vector<AlsaPcm> ListAlsaCapturePcms()
     return list;
 }
 
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources()
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener)
 {
     std::vector<std::unique_ptr<WaveInSource>> sources;
-    for (AlsaPcm& pcm : ListAlsaCapturePcms())
+    for (AlsaPcm& pcm : ListAlsaCapturePcms()) {
+        pcm.endListener = endListener;
         sources.push_back(std::make_unique<AlsaSource>(std::move(pcm)));
+    }
     return sources;
 }
 

@@ -97,6 +97,7 @@ bool IsListedCapturePcm(const std::string& pcmName);
 
 // The capture devices of this machine, "default" first.
 std::vector<AlsaPcm> ListAlsaCapturePcms();
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources();
+// Their sources; each device tells `endListener` (none: nullptr) when it goes away.
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener = nullptr);
 
 } // namespace platform

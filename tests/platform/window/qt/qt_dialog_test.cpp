@@ -49,10 +49,10 @@ TEST_F(QtDialogTest, DialogUnitsBecomePixelsFromTheDialogFont)
                               "WenQuanYi Micro Hei is not installed");
     Run(resources::MainDialog, [](QtDialog& dialog) {
         EXPECT_EQ(qt::DialogFontBaseUnits(dialog.widget().font()), (BaseUnits{6, 13}));
-        EXPECT_EQ(dialog.clientArea().size(), QSize(575, 294)); // 275 above the status line
+        EXPECT_EQ(dialog.clientArea().size(), QSize(575, 333)); // 275 above the status line and strip
         const auto* bar = dialog.widget().findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(dialog.widget().height(), 294 + bar->height());
+        EXPECT_EQ(dialog.widget().height(), 333 + bar->height());
         EXPECT_EQ(dialog.itemWidget(resources::SpectrumFrame)->geometry(), QRect(11, 76, 192, 187));
         EXPECT_EQ(dialog.itemSize(resources::SpectrumFrame), (Size{192, 187}));
         EXPECT_EQ(dialog.itemWidget(resources::StartStopButton)->geometry(), QRect(270, 26, 75, 24));

@@ -38,7 +38,7 @@ TEST(ScaledScreen, TheMainWindowIsTwiceAsLargeAndNoControlLiesOverAnother)
     Instance instance{resources::KorvaleResources(), &system};
     system.run(instance, resources::MainDialog, EndOnFinish, [](QtDialog& dialog) {
         EXPECT_DOUBLE_EQ(dialog.widget().devicePixelRatioF(), 2.0);
-        EXPECT_EQ(dialog.clientArea().size(), QSize(575, 294)); // logical pixels, as at 96 dpi
+        EXPECT_EQ(dialog.clientArea().size(), QSize(575, 333)); // logical pixels, as at 96 dpi
         const QPixmap shown = dialog.widget().grab();
         EXPECT_EQ(shown.size(), dialog.widget().size() * 2);
         // The controls in the template's order; a pair the template itself lays over one another

@@ -63,6 +63,9 @@ QStringList Rows(const char* nameFormat, const char* unitsFormat)
     return texts;
 }
 
+// The status line and the status strip's five fields, each empty in the template.
+QStringList StatusLines() { return QStringList{"", "", "", "", "", ""}; }
+
 TEST(TemplateTexts, TheMainWindowShowsTheOriginalsOrEnglish)
 {
     const struct {
@@ -74,12 +77,12 @@ TEST(TemplateTexts, TheMainWindowShowsTheOriginalsOrEnglish)
          {"文件(&F)", "退出(&x)", "工具(&T)", "参数(&P)...", "限值(&L)...", "帮助(&H)", "关于(&A) KORVALE"},
          QStringList{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)", "译码器窗口",
                      "译码器历史纪录", "波普"}
-             + Rows("名称 %1", "单位 %1") + QStringList{""}}, // the status line, empty until there is news
+             + Rows("名称 %1", "单位 %1") + StatusLines()}, // empty until there is news
         {Language::English,
          {"&File", "E&xit", "&Tools", "&Parameters...", "&Limits...", "&Help", "&About KORVALE"},
          QStringList{"Sound card", "DTMF confirmed codes (actual)", "Threshold", "DTMF confirmed codes, decoded",
                      "Decoder window", "Decoder history", "Spectrum"}
-             + Rows("Name %1", "Units %1") + QStringList{""}},
+             + Rows("Name %1", "Units %1") + StatusLines()},
     };
     for (const auto& c : cases) {
         const TemplateTranslation translation(c.language);
