@@ -31,7 +31,7 @@ lintian --info --display-info --fail-on error,warning "$package" || fail "lintia
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 files=$(mktemp -d) # for the completion's checks
-trap 'rm -rf "$files"; "${sudo[@]}" apt-get remove -y korvale' EXIT
+trap 'rm -rf "$files"; "${sudo[@]}" apt-get purge -y korvale' EXIT # its settings file too
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$package"
 
 desktop-file-validate /usr/share/applications/com.brellmoor.korvale.desktop
