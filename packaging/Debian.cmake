@@ -31,4 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
 # rtl_fm feeds korvale-decode from a software-defined radio.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS rtl-sdr)
 
+# The service's settings file is a conffile: an upgrade keeps the administrator's changes. The
+# maintainer scripts make the service's user and tell systemd of its unit (debian/).
+set(debian ${CMAKE_CURRENT_SOURCE_DIR}/debian)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian}/conffiles ${debian}/postinst ${debian}/prerm ${debian}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 include(CPack)

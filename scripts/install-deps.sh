@@ -6,11 +6,12 @@ set -euo pipefail
 # pulseaudio, pulseaudio-utils and libasound2-plugins: the live-capture tests run a sound server
 # of their own behind ALSA's pulse plugin, as a desktop does. mosquitto, mosquitto-clients and
 # openssl: the MQTT tests run brokers of their own, with certificates made at test time.
-# groff-base: the man page tests render each page with groff.
+# groff-base: the man page tests render each page with groff. libsystemd-dev: korvale-decode
+# tells systemd when it is ready and alive; systemd: the unit's test runs systemd-analyze verify.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-l10n-tools libasound2-dev
           libsndfile1-dev libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           fonts-wqy-microhei locales pulseaudio pulseaudio-utils libasound2-plugins
-          libmosquitto-dev mosquitto mosquitto-clients openssl groff-base "$@")
+          libmosquitto-dev mosquitto mosquitto-clients openssl groff-base libsystemd-dev systemd "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb (build/default/korvale_<version>-<revision>_<arch>.deb) and proves it: Debian's
 # checker, lintian, finds no error and no warning in it; its desktop entry and AppStream metainfo
-# validate; installed, its korvale-decode decodes the bundled sample, man(1) reads its man pages
-# without a warning and the bash completion completes options, their values and devices. Then
-# it removes the package again, so that the machine is left as it was.
+# validate; installed, it has the korvale-decode service (its unit verified by systemd-analyze, its
+# user made, its settings file a conffile), its korvale-decode decodes the bundled sample, man(1)
+# reads its man pages without a warning and the bash completion completes options, their values
+# and devices. Then it removes the package again, so that the machine is left as it was (but for
+# the service's user, which stays as a removed package's users do).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
@@ -11,7 +13,7 @@ fail() {
   echo "package.sh: $*" >&2
   exit 1
 }
-scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian systemd
 cmake --preset default -DKORVALE_WERROR=ON >/dev/null
 cmake --build --preset default
 rm -f "$build"/korvale_*.deb
@@ -29,11 +31,25 @@ lintian --info --display-info --fail-on error,warning "$package" || fail "lintia
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 files=$(mktemp -d) # for the completion's checks
-trap 'rm -rf "$files"; "${sudo[@]}" apt-get remove -y korvale' EXIT
+trap 'rm -rf "$files"; "${sudo[@]}" apt-get purge -y korvale' EXIT # its settings file too
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$package"
 
 desktop-file-validate /usr/share/applications/com.brellmoor.korvale.desktop
 appstreamcli validate --no-net /usr/share/metainfo/com.brellmoor.korvale.metainfo.xml
+
+# The service: its unit, the sysusers.d file whose user the postinst made (in the group audio)
+# and the settings file, a conffile; the installed unit passes systemd-analyze verify as it is,
+# naming the installed program and man page.
+for file in /usr/lib/systemd/system/korvale-decode.service /usr/lib/sysusers.d/korvale.conf /etc/korvale/korvale-decode.conf; do
+  [ -f "$file" ] || fail "the package installs no $file"
+done
+dpkg-query --showformat='${Conffiles}\n' --show korvale | grep -q '^ /etc/korvale/korvale-decode.conf ' ||
+  fail "/etc/korvale/korvale-decode.conf is not a conffile"
+id -nG korvale | tr ' ' '\n' | grep -qx audio || fail "the postinst made no user korvale in the group audio"
+verified=$(systemd-analyze verify --recursive-errors=no /usr/lib/systemd/system/korvale-decode.service 2>&1) &&
+  ! grep -q korvale-decode <<<"$verified" || fail "systemd-analyze verify korvale-decode.service: $verified"
+grep -qx 'ExecStart=/usr/bin/korvale-decode --config /etc/korvale/korvale-decode.conf' \
+  /usr/lib/systemd/system/korvale-decode.service || fail "the unit does not start /usr/bin/korvale-decode with its settings"
 
 # The installed decoder finds the sample's eight frames, in order.
 /usr/bin/korvale-decode --no-log "$build/samples/korvale-sample.flac" | tee "$build/package-decode.txt"

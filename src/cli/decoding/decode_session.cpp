@@ -22,6 +22,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/console.h"
 #include "platform/core/installed.h"
+#include "platform/core/service_notifier.h"
 #include "settings/parameter_table.h"
 #include "settings/stored_limits.h"
 #include "telemetry/telemetry_decoder.h"
@@ -50,8 +51,9 @@ void PrintError(std::FILE* errors, const std::string& message)
 // key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay, public watch::EventListener {
 public:
-    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing)
-        : context_(context), out_(out), json_(json), publishing_(publishing)
+    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing,
+                    platform::ServiceNotifier& service)
+        : context_(context), out_(out), json_(json), publishing_(publishing), service_(service)
     {
     }
 
@@ -73,6 +75,7 @@ public:
         if (watch_ != nullptr)
             watch_->checkSilence(moment); // a silence it ends comes before it
         out_.print(FormatFrameLine(report, json_));
+        service_.status("Last frame at " + platform::FormatIsoUtc(report.utc));
         if (publishing_ != nullptr)
             publishing_->publish(report);
         if (watch_ != nullptr)
@@ -86,6 +89,7 @@ private:
     LineOutput& out_;
     bool json_;
     TelemetryPublishing* publishing_; // none without --mqtt
+    platform::ServiceNotifier& service_;
     watch::Watch* watch_ = nullptr;
     std::uint32_t keyTick_ = 0;
 };
@@ -148,7 +152,7 @@ public:
         : options_(options), timeline_(timeline), hook_(hook), errors_(errors),
           showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
           results_(out, "standard output", Program, errors), publishing_(publishing),
-          display_(context_, results_, options.json, publishing)
+          display_(context_, results_, options.json, publishing, service_)
     {
     }
 
@@ -238,8 +242,11 @@ private:
     int decode(platform::InputEndSignal& end, BlockRecorder& recorder, std::optional<std::uint32_t> rawPcmRate)
     {
         eventlog::WriteStartRecord(context_);
+        service_.status("Waiting for the first frame");
+        service_.ready(); // the input open, capture started and the log written to
         std::optional<platform::InputEnd> ended;
         while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
+            service_.alive();
             if (const auto message = window_.takeMessage(LoopWait))
                 dispatch(*message);
             watchSilence(recorder);
@@ -316,7 +323,8 @@ private:
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
     LineOutput results_;
-    TelemetryPublishing* publishing_; // none without --mqtt
+    TelemetryPublishing* publishing_;   // none without --mqtt
+    platform::ServiceNotifier service_; // systemd's, when it started the run
     TerminalDisplay display_;
     std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;
