@@ -1,7 +1,8 @@
-// Input streams on Windows. No one way of waiting serves every kind of handle: a console, a
-// file and a pipe wait differently, and under Wine a pipe from the Unix side cannot even be
-// peeked at. So a thread of the stream's own reads with plain blocking ReadFile calls into a
-// buffer, and read() waits on that buffer for as long as it is asked to.
+// Input streams on Windows. A file on a disk never keeps a reader waiting, and is read as it is
+// asked for. For the rest no one way of waiting serves every kind of handle: a console and a
+// pipe wait differently, and under Wine a pipe from the Unix side cannot even be peeked at. So
+// a thread of the stream's own reads with plain blocking ReadFile calls into a buffer, and
+// read() waits on that buffer for as long as it is asked to.
 //
 // A thread blocked in ReadFile cannot be woken in a way every system honours, so a stream that
 // goes away leaves it behind: it owns what it shares with the stream (and the descriptor, when
@@ -122,6 +123,36 @@ private:
     std::string error_;
 };
 
+// A file on a disk: each read is one ReadFile, which returns at once. No thread is left behind
+// when the stream goes, so none can hold the C runtime's locks as the process ends.
+class FileStream final : public InputStream {
+public:
+    explicit FileStream(int descriptor) : descriptor_(descriptor) {}
+    ~FileStream() override { ::_close(descriptor_); }
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    std::int64_t read(unsigned char* buffer, std::size_t size, std::chrono::milliseconds) override
+    {
+        const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, ChunkBytes * 8));
+        DWORD got = 0;
+        if (::ReadFile(handle, buffer, asked, &got, nullptr))
+            return static_cast<std::int64_t>(got);
+        const DWORD failure = ::GetLastError();
+        if (failure == ERROR_HANDLE_EOF)
+            return 0;
+        error_ = WindowsErrorText(failure);
+        return Failed;
+    }
+
+    const std::string& error() const override { return error_; }
+
+private:
+    int descriptor_;
+    std::string error_;
+};
+
 } // namespace
 
 std::unique_ptr<InputStream> DescriptorInputStream(int descriptor, bool owned)
@@ -138,6 +169,8 @@ std::unique_ptr<InputStream> OpenInputStream(const std::string& path, std::strin
         error = SystemErrorText(errno);
         return nullptr;
     }
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_DISK)
+        return std::make_unique<FileStream>(descriptor);
     return DescriptorInputStream(descriptor, true);
 }
 
