@@ -81,7 +81,7 @@ constexpr std::array<ControlTemplate, 38> BuildMainControls()
     controls[35] = {LastFrameText, ControlClass::Static, {7, 192, 150, 10}, Label, 0, ""};
     controls[36] = {LogSummaryText, ControlClass::Static, {160, 192, 216, 10}, Label, 0, ""};
     // The spectrum's axes, in the rows between the frame and the status line.
-    controls[37] = {SpectrumAxis, ControlClass::Static, {7, 162, 128, 6}, Child, 0, ""};
+    controls[37] = {SpectrumAxis, ControlClass::Static, {7, 162, 128, 6}, Child | SS_OWNERDRAW, 0, ""};
     return controls;
 }
 
