@@ -32,9 +32,9 @@ constexpr std::uint32_t ValueEdit = Child | ES_RIGHT | ES_AUTOHSCROLL | WS_BORDE
 constexpr const char* RowNameTexts[5] = {"名称 1", "名称 2", "名称 3", "名称 4", "名称 5"};
 constexpr const char* RowUnitsTexts[5] = {"单位 1", "单位 2", "单位 3", "单位 4", "单位 5"};
 
-constexpr std::array<ControlTemplate, 37> BuildMainControls()
+constexpr std::array<ControlTemplate, 38> BuildMainControls()
 {
-    std::array<ControlTemplate, 37> controls = {{
+    std::array<ControlTemplate, 38> controls = {{
         {SpectrumFrame, ControlClass::Static, {7, 47, 128, 115}, Child | SS_BLACKFRAME, 0, ""},
         {StartStopButton, ControlClass::Button, {180, 16, 50, 15}, Child | BS_PUSHBUTTON | WS_TABSTOP, 0, "&Start"},
         {DeviceList,
@@ -80,10 +80,12 @@ constexpr std::array<ControlTemplate, 37> BuildMainControls()
     controls[34] = {DroppedText, ControlClass::Static, {283, 180, 93, 10}, Label, 0, ""};
     controls[35] = {LastFrameText, ControlClass::Static, {7, 192, 150, 10}, Label, 0, ""};
     controls[36] = {LogSummaryText, ControlClass::Static, {160, 192, 216, 10}, Label, 0, ""};
+    // The spectrum's axes, in the rows between the frame and the status line.
+    controls[37] = {SpectrumAxis, ControlClass::Static, {7, 162, 128, 6}, Child | SS_OWNERDRAW, 0, ""};
     return controls;
 }
 
-constexpr std::array<ControlTemplate, 37> MainControls = BuildMainControls();
+constexpr std::array<ControlTemplate, 38> MainControls = BuildMainControls();
 
 constexpr MenuItemTemplate FileItems[] = {{ExitCommand, "退出(&x)"}};
 constexpr MenuItemTemplate ToolsItems[] = {{ParametersCommand, "参数(&P)..."}, {LimitsCommand, "限值(&L)..."}};

@@ -19,6 +19,8 @@ inline constexpr int ThresholdEdit = 1008;
 inline constexpr int ThresholdScroll = 1011;
 inline constexpr int DecoderWindowEdit = 1015;
 inline constexpr int HistoryList = 1017;
+// The strip just below SpectrumFrame, as wide: the spectrum's axes, drawn by the spectrum view.
+inline constexpr int SpectrumAxis = 1042;
 // The line below the other controls: the silence and the alarms in force.
 inline constexpr int StatusText = 1040;
 // The status strip's two rows below it: the input and its state, the level meter, the dropped

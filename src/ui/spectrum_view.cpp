@@ -1,6 +1,7 @@
 #include "ui/spectrum_view.h"
 
 #include "resources/resource_ids.h"
+#include "ui/spectrum_axes.h"
 
 #include <algorithm>
 
@@ -72,4 +73,13 @@ void DrawSpectrum(DecoderContext& context, platform::WindowHandle mainWindow)
     canvas->moveTo(0, geometry.thresholdY);
     canvas->lineTo(size.width, geometry.thresholdY);
     mainWindow->releaseItemDC(resources::SpectrumFrame, canvas);
+
+    platform::DeviceContext* axisCanvas = mainWindow->getItemDC(resources::SpectrumAxis);
+    if (axisCanvas == nullptr)
+        return;
+    const platform::Size strip = mainWindow->itemSize(resources::SpectrumAxis);
+    SpectrumAxes axes;
+    ComputeSpectrumAxes(level, geometry.SpectrumScale, strip, axes);
+    DrawSpectrumAxes(*axisCanvas, strip, axes);
+    mainWindow->releaseItemDC(resources::SpectrumAxis, axisCanvas);
 }

@@ -1,6 +1,7 @@
 // The spectrum view: the latest block's 128 magnitudes as vertical bars in SpectrumFrame, bin 0
 // at the left, on a linear scale whose full height is SpectrumScale, with the detection level
-// drawn across as a line. Redrawn from scratch on every RedrawMessage while capture runs.
+// drawn across as a line. Redrawn from scratch on every RedrawMessage while capture runs, with
+// the axes in the strip below the frame (ui/spectrum_axes.h).
 #pragma once
 
 #include "analysis/spectrum_analyser.h"
@@ -31,6 +32,6 @@ std::int32_t ComputeSpectrumScale(std::int32_t peak, std::int32_t level);
 void ComputeSpectrumGeometry(const std::int32_t* magnitudes, std::int32_t peak, std::int32_t level, std::int32_t width,
                              std::int32_t height, SpectrumGeometry& geometry);
 
-// Draws the running capture's latest snapshot into the main window's SpectrumFrame; draws
-// nothing while capture is idle.
+// Draws the running capture's latest snapshot into the main window's SpectrumFrame and its axes
+// into SpectrumAxis (where the window has it); draws nothing while capture is idle.
 void DrawSpectrum(DecoderContext& context, platform::WindowHandle mainWindow);

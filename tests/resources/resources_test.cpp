@@ -98,14 +98,15 @@ TEST(Resources, DialogsAreFixedModalFramesInTheDialogFont)
 TEST(Resources, MainWindowControlsInTabOrder)
 {
     const DialogTemplate& main = resources::MainDialogTemplate;
-    EXPECT_EQ(main.controls.size(), 37u);
-    EXPECT_EQ(IdsInOrder(main), (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019,
-                                                  1021, 1020, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029,
-                                                  1030, 1034, 1035, 1036, 1040, 1050, 1051, 1052, 1053, 1054}));
+    EXPECT_EQ(main.controls.size(), 38u);
+    EXPECT_EQ(IdsInOrder(main), (std::vector<int>{1001, 1003, 1004, 1006, 1008, 1011, 1007, 1015, 1017, 1019, 1021,
+                                                  1020, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1034,
+                                                  1035, 1036, 1040, 1050, 1051, 1052, 1053, 1054, 1042}));
     EXPECT_EQ(LabelTexts(main),
               (std::vector<std::string>{"声卡设备", "DTMF 已确认编码 (actual)", "阈值", "DTMF 已确认编码 (解码)",
                                         "译码器窗口", "译码器历史纪录", "波普"}));
     EXPECT_EQ(Control(main, 1001).style & SS_TYPEMASK, SS_BLACKFRAME);
+    EXPECT_EQ(Control(main, 1042).style & SS_TYPEMASK, SS_OWNERDRAW); // the spectrum's axes, drawn alone
     EXPECT_STREQ(Control(main, 1003).text, "&Start");
     EXPECT_EQ(Control(main, 1004).style & (CBS_TYPEMASK | CBS_SORT), CBS_DROPDOWNLIST | CBS_SORT);
     EXPECT_EQ(Control(main, 1004).rect.height, 72);

@@ -42,6 +42,22 @@ void RecordingCanvas::lineTo(int x, int y)
     y_ = y;
 }
 
+void RecordingCanvas::drawText(const Rect& box, std::string_view text, TextAlign align)
+{
+    commands_.push_back({DrawCommand::Kind::DrawText, box, 0, 0});
+    texts_.push_back({box, std::string(text), align});
+    const std::int64_t width = static_cast<std::int64_t>(text.size()) * StandInGlyphWidth;
+    const std::int64_t first = align == TextAlign::Left ? box.left : box.right - width;
+    const Rect inside = ClipRect(box, size_);
+    for (std::int64_t x = std::max<std::int64_t>(first, inside.left);
+         x < std::min<std::int64_t>(first + width, inside.right); ++x) {
+        if ((x - first) % StandInGlyphWidth == StandInGlyphWidth - 1)
+            continue;
+        for (int y = std::max(box.top + 2, inside.top); y < std::min(box.top + StandInGlyphHeight, inside.bottom); ++y)
+            pixels_[index(static_cast<int>(x), y)] = Pixel::Text;
+    }
+}
+
 Pixel RecordingCanvas::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= size_.width || y >= size_.height)

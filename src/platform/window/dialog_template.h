@@ -36,6 +36,8 @@ inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr std::uint32_t SS_LEFT = 0x00;
 inline constexpr std::uint32_t SS_CENTER = 0x01;
 inline constexpr std::uint32_t SS_BLACKFRAME = 0x07;
+// A static without a text or a look of its own: what the program draws into it is all it shows.
+inline constexpr std::uint32_t SS_OWNERDRAW = 0x0D;
 
 inline constexpr std::uint32_t BS_TYPEMASK = 0x0F;
 inline constexpr std::uint32_t BS_PUSHBUTTON = 0x00;

@@ -14,6 +14,7 @@ public:
     void fillRect(const Rect&, SystemColour) override {}
     void moveTo(int, int) override {}
     void lineTo(int, int) override {}
+    void drawText(const Rect&, std::string_view, TextAlign) override {}
 };
 
 } // namespace

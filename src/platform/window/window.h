@@ -55,6 +55,9 @@ enum class SystemColour { WindowBackground };
 // The colour a control draws its text in: the system's own, or red for a value in alarm.
 enum class TextColour { Standard, Alarm };
 
+// Where a text lies in its box: against the box's left edge or its right edge.
+enum class TextAlign { Left, Right };
+
 // Drawing into one control, in its own coordinates, clipped to it. The pen is black and one
 // pixel wide.
 class DeviceContext {
@@ -66,6 +69,11 @@ public:
     // Draws from the current position up to, but not including, (x, y), which becomes the
     // current position.
     virtual void lineTo(int x, int y) = 0;
+    // Draws a Windows-1252 text on one line in the dialog's font, its line's top at the box's
+    // top, against the box's left or right edge, clipped to the box; in the system's text colour
+    // made legible on the window background (platform/window/text_contrast.h), leaving the
+    // pixels between its glyphs as they were.
+    virtual void drawText(const Rect& box, std::string_view text, TextAlign align) = 0;
 };
 
 // A font for controls: the system's fixed-pitch face at its default height.

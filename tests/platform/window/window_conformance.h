@@ -21,6 +21,7 @@
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
 #include "ui/main_window.h"
+#include "ui/spectrum_axes.h"
 #include "ui/spectrum_view.h"
 #include "ui/win_main.h"
 
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -890,6 +892,122 @@ TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsPixelForPixel)
     context.ContextLock.destroy();
 }
 
+// A text lies in its box against the edge it is aligned to, cut at the box: every pixel outside
+// the boxes keeps the fill, whatever the font.
+TYPED_TEST_P(WindowConformance, TextsAreDrawnInTheirBoxesAgainstTheirEdge)
+{
+    auto& d = this->backend;
+    this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        const Size size = dialog->itemSize(resources::SpectrumFrame);
+        ASSERT_GT(size.width, 150);
+        const Rect left{10, 20, 120, 40};
+        const Rect right{20, 60, 150, 80};
+        const Rect cut{30, 100, 50, 104}; // narrower and lower than the text
+        DeviceContext* context = dialog->getItemDC(resources::SpectrumFrame);
+        ASSERT_NE(context, nullptr);
+        context->fillRect({0, 0, size.width, size.height}, SystemColour::WindowBackground);
+        context->drawText(left,
+                          "697\x96"
+                          "941",
+                          TextAlign::Left);
+        context->drawText(right,
+                          "1209\x96"
+                          "1633 Hz",
+                          TextAlign::Right);
+        context->drawText(cut, "8888888888", TextAlign::Left);
+        dialog->releaseItemDC(resources::SpectrumFrame, context);
+        const DrawnImage shown = d.drawnImage(dialog, resources::SpectrumFrame);
+        ASSERT_EQ(shown.size, size);
+        const auto inside = [](const Rect& box, int x, int y) {
+            return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        };
+        struct Drawn {
+            int firstColumn = INT_MAX;
+            int lastColumn = -1;
+        };
+        Drawn drawn[3];
+        const Rect boxes[3] = {left, right, cut};
+        int strayPixels = 0;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                if (shown.at(x, y) == Shade::Background)
+                    continue;
+                bool inABox = false;
+                for (int i = 0; i < 3; ++i) {
+                    if (inside(boxes[i], x, y)) {
+                        inABox = true;
+                        drawn[i].firstColumn = std::min(drawn[i].firstColumn, x);
+                        drawn[i].lastColumn = std::max(drawn[i].lastColumn, x);
+                    }
+                }
+                if (!inABox && ++strayPixels <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " lies outside every text's box";
+            }
+        }
+        EXPECT_EQ(strayPixels, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(drawn[i].lastColumn, 0) << "text " << i << " drew nothing";
+        EXPECT_LE(drawn[0].firstColumn, left.left + 3);
+        EXPECT_LT(drawn[0].lastColumn, left.right - 20); // shorter than its box: it keeps to the left
+        EXPECT_GE(drawn[1].lastColumn, right.right - 4);
+        EXPECT_GT(drawn[1].firstColumn, right.left + 10); // and this one to the right
+        dialog->post(FinishMessage, IDOK, 0);
+    });
+}
+
+// The spectrum view's axes lie in the strip just below the frame and as wide: a tick at the top
+// of the strip in each DTMF tone's bin, and the labels drawn beside them.
+TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsItsAxesInTheStripBelowTheFrame)
+{
+    auto& d = this->backend;
+    DecoderContext& context = TheDecoderContext();
+    context.ContextLock.create();
+    context.analyser.lock.create();
+    SetDetectionLevel(context, 9000);
+    SetRunning(context, 1);
+    context.analyser.peak = 43000;
+    std::vector<std::int32_t> magnitudes(analysis::BinCount, 1);
+    StoreSpectrumSnapshot(context, magnitudes.data());
+    this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        const std::vector<ShownControl> controls = d.controls(dialog);
+        const auto rectOf = [&controls](int id) {
+            const auto found = std::find_if(controls.begin(), controls.end(),
+                                            [id](const ShownControl& control) { return control.id == id; });
+            return found == controls.end() ? Rect{} : found->rect;
+        };
+        const Rect frame = rectOf(resources::SpectrumFrame);
+        const Rect strip = rectOf(resources::SpectrumAxis);
+        EXPECT_EQ(strip.top, frame.bottom);
+        EXPECT_EQ(strip.left, frame.left);
+        EXPECT_EQ(strip.right, frame.right);
+        EXPECT_LE(strip.bottom, rectOf(resources::StatusText).top);
+
+        DrawSpectrum(TheDecoderContext(), dialog);
+        const Size size = dialog->itemSize(resources::SpectrumAxis);
+        SpectrumAxes axes;
+        ComputeSpectrumAxes(9000, 43000, size, axes);
+        const DrawnImage shown = d.drawnImage(dialog, resources::SpectrumAxis);
+        ASSERT_EQ(shown.size, size);
+        for (const std::int32_t x : axes.toneTickX) {
+            for (int y = 0; y < SpectrumAxisTickLength; ++y)
+                EXPECT_EQ(shown.at(x, y), Shade::Ink) << x << ", " << y;
+        }
+        for (const Rect& box : {axes.rowGroupBox, axes.columnGroupBox, axes.levelBox}) {
+            bool drawn = false;
+            for (int y = SpectrumAxisTickLength; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x)
+                    drawn = drawn || shown.at(x, y) != Shade::Background;
+            EXPECT_TRUE(drawn) << "nothing drawn from x " << box.left << " to " << box.right;
+        }
+        dialog->post(FinishMessage, IDOK, 0);
+    });
+    SetRunning(context, 0);
+    SetDetectionLevel(context, 0);
+    context.analyser.peak = 0;
+    context.analyser.lock.destroy();
+    context.ContextLock.destroy();
+}
+
 TYPED_TEST_P(WindowConformance, KeysReachTheMainWindowWhileItsDialogsAreOpen)
 {
     auto& d = this->backend;
@@ -1198,9 +1316,9 @@ REGISTER_TYPED_TEST_SUITE_P(
     TheParametersDialogRefusesWhatIsNotANumber, UserChoicesInListsAndCombosNotify,
     PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
     MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
-    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
-    KeysReachTheMainWindowWhileItsDialogsAreOpen, TheMainWindowsArrowsStepTheThresholdFactor,
-    StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
+    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel, TextsAreDrawnInTheirBoxesAgainstTheirEdge,
+    TheSpectrumViewDrawsItsAxesInTheStripBelowTheFrame, KeysReachTheMainWindowWhileItsDialogsAreOpen,
+    TheMainWindowsArrowsStepTheThresholdFactor, StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
     AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
     ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);

@@ -1,16 +1,32 @@
 #include "platform/window/qt/canvas.h"
 
+#include "platform/window/qt/qt_text.h"
 #include "platform/window/raster.h"
+#include "platform/window/text_contrast.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::qt {
 
 namespace {
 
 constexpr QRgb Pen = 0xFF000000; // black, opaque
+
+Rgb RgbOf(const QColor& colour)
+{
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
+}
+
+QColor LegibleText(const QColor& background, const QColor& wanted)
+{
+    const Rgb shown = LegibleOn(RgbOf(background), RgbOf(wanted));
+    return QColor(shown.red, shown.green, shown.blue);
+}
 
 } // namespace
 
@@ -39,8 +55,9 @@ void CanvasOverlay::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, image_);
 }
 
-Canvas::Canvas(CanvasOverlay& overlay, QColor windowBackground)
-    : overlay_(overlay), windowBackground_(windowBackground.rgba())
+Canvas::Canvas(CanvasOverlay& overlay, QColor windowBackground, QColor text, QFont font)
+    : overlay_(overlay), windowBackground_(windowBackground.rgba()), text_(LegibleText(windowBackground, text)),
+      font_(std::move(font))
 {
 }
 
@@ -74,6 +91,20 @@ void Canvas::lineTo(int x, int y)
     RasterLineClipped(x_, y_, x, y, size(), [first, stride](int px, int py) { first[py * stride + px] = Pen; });
     x_ = x;
     y_ = y;
+}
+
+void Canvas::drawText(const Rect& box, std::string_view text, TextAlign align)
+{
+    const Rect clipped = ClipRect(box, size());
+    if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
+        return;
+    QPainter painter(&overlay_.image());
+    painter.setClipRect(QRect(clipped.left, clipped.top, clipped.right - clipped.left, clipped.bottom - clipped.top));
+    painter.setFont(font_);
+    painter.setPen(text_);
+    const QRect area(box.left, box.top, box.right - box.left, QFontMetrics(font_).height());
+    const Qt::Alignment side = align == TextAlign::Left ? Qt::AlignLeft : Qt::AlignRight;
+    painter.drawText(area, static_cast<int>(side | Qt::AlignTop | Qt::TextSingleLine), FromWindows1252(text));
 }
 
 void Canvas::release() { overlay_.update(); }

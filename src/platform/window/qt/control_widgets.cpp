@@ -65,6 +65,8 @@ QWidget* MakeControlWidget(const ControlTemplate& source, const QString& text, Q
             frame->setPalette(palette);
             return frame;
         }
+        if ((source.style & SS_TYPEMASK) == SS_OWNERDRAW)
+            return new QWidget(client);
         auto* label = new QLabel(text, client);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -421,7 +421,8 @@ DeviceContext* QtDialog::getItemDC(int id)
         return nullptr;
     if (control->overlay == nullptr) {
         control->overlay = new CanvasOverlay(control->widget);
-        control->canvas = std::make_unique<Canvas>(*control->overlay, dialog_->palette().color(QPalette::Base));
+        control->canvas = std::make_unique<Canvas>(*control->overlay, dialog_->palette().color(QPalette::Base),
+                                                   dialog_->palette().color(QPalette::Text), font_);
     }
     control->overlay->fitControl();
     return control->canvas.get();

@@ -54,11 +54,12 @@ WPARAM EntryOrNone(int index, int count) { return static_cast<WPARAM>(index >= 0
 } // namespace
 
 // A control's device context from GetDC, clipped to the control: classes with CS_PARENTDC
-// (statics among them) would otherwise let the drawing reach over the dialog around them.
+// (statics among them) would otherwise let the drawing reach over the dialog around them. Texts
+// are drawn in the dialog's font.
 class GdiCanvas final : public DeviceContext {
 public:
     bool holdsContext() const { return context_ != nullptr; }
-    bool begin(HWND control)
+    bool begin(HWND control, void* dialogFont)
     {
         context_ = GetDC(control);
         if (context_ == nullptr)
@@ -66,6 +67,7 @@ public:
         RECT client{};
         GetClientRect(control, &client);
         IntersectClipRect(context_, 0, 0, client.right, client.bottom);
+        font_ = static_cast<HFONT>(dialogFont);
         return true;
     }
     void end(HWND control)
@@ -82,9 +84,25 @@ public:
     // The device context's own pen draws: black, one pixel wide.
     void moveTo(int x, int y) override { MoveToEx(context_, x, y, nullptr); }
     void lineTo(int x, int y) override { LineTo(context_, x, y); }
+    void drawText(const Rect& box, std::string_view text, TextAlign align) override
+    {
+        const int saved = SaveDC(context_);
+        if (font_ != nullptr)
+            SelectObject(context_, font_);
+        SetBkMode(context_, TRANSPARENT);
+        const Rgb colour = LegibleOn(Colour(GetSysColor(COLOR_WINDOW)), Colour(GetSysColor(COLOR_WINDOWTEXT)));
+        SetTextColor(context_, RGB(colour.red, colour.green, colour.blue));
+        RECT area{box.left, box.top, box.right, box.bottom};
+        const std::wstring shown = WideFromWindows1252(text);
+        const UINT side = align == TextAlign::Left ? DT_LEFT : DT_RIGHT;
+        DrawTextW(context_, shown.c_str(), static_cast<int>(shown.size()), &area,
+                  side | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        RestoreDC(context_, saved);
+    }
 
 private:
     HDC context_ = nullptr;
+    HFONT font_ = nullptr;
 };
 
 // What the dialog manager calls: finds the dialog from the window and hands the message on.
@@ -352,7 +370,7 @@ DeviceContext* Win32Dialog::getItemDC(int id)
     std::unique_ptr<GdiCanvas>& canvas = canvases_[id];
     if (canvas == nullptr)
         canvas = std::make_unique<GdiCanvas>();
-    if (!canvas->holdsContext() && !canvas->begin(control))
+    if (!canvas->holdsContext() && !canvas->begin(control, dialogFont_))
         return nullptr;
     return canvas.get();
 }
