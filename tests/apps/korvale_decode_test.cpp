@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -357,6 +358,30 @@ TEST_P(EndingSignals, DuringRealTimeWriteStopAndClose)
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "--realtime", "--keys", path}, environment());
     ASSERT_TRUE(program.waitForOutput("key 0"));
     program.sendSignal(GetParam());
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
+}
+
+// A sound server that stops answering (hung, or being restarted) keeps ALSA's pulse plugin
+// waiting half a minute for each reply; a signal still ends the run at once, in order.
+TEST_P(EndingSignals, WhileTheSoundServerNoLongerAnswersEndInTwoSecondsWithStopAndClose)
+{
+    KORVALE_REQUIRE_COMPONENT(PulseServer::Installed(),
+                              "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and "
+                              "libasound2-plugins (scripts/install-deps.sh installs them)");
+    const PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    std::vector<std::pair<std::string, std::string>> clients = environment();
+    for (const auto& variable : server.clientEnvironment())
+        clients.push_back(variable);
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "alsa:default"}, clients);
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    ASSERT_TRUE(server.freeze());
+    program.sendSignal(GetParam());
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(program.waitForEnd(2000)) << "the run went on after the signal";
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
     const ProgramResult& run = program.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));

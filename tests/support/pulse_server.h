@@ -10,6 +10,7 @@
 #include "support/scratch_directory.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -75,8 +76,10 @@ public:
     }
     ~PulseServer()
     {
-        if (started_)
+        if (started_) {
+            resume(); // a stopped server would not hear the script's SIGTERM
             RunProgram(PulseSinkScript, {"stop", dir_.path().string()});
+        }
     }
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
@@ -118,6 +121,11 @@ public:
                           clientEnvironment());
     }
 
+    // Stops the server's process (SIGSTOP): its socket stays open and nothing answers on it, as
+    // a sound server that hangs, or is being restarted, does. resume() lets it go on.
+    bool freeze() const { return signalServer(SIGSTOP); }
+    bool resume() const { return signalServer(SIGCONT); }
+
     std::string log() const
     {
         std::ifstream file(dir_.file("server.log"));
@@ -128,6 +136,13 @@ public:
 
 private:
     std::string socket() const { return dir_.file("native"); }
+
+    bool signalServer(int signal) const
+    {
+        pid_t pid = 0;
+        std::ifstream(dir_.file("pid")) >> pid;
+        return pid > 0 && ::kill(pid, signal) == 0;
+    }
 
     template <typename Condition> static bool waitFor(std::chrono::seconds limit, Condition condition)
     {

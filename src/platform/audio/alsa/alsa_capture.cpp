@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -14,11 +21,9 @@ namespace {
 
 constexpr int WaitSliceMs = 100;
 constexpr snd_pcm_uframes_t BufferFrames = 16 * AlsaCaptureDevice::PeriodFrames;
-
-struct PcmCloser {
-    void operator()(snd_pcm_t* handle) const { snd_pcm_close(handle); }
-};
-using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
+// The longest a device's close waits for the PCM to close; then it goes on and the PCM closes
+// on its own thread whenever its plugin lets it.
+constexpr std::chrono::milliseconds ClosePatience{500};
 
 // The library writes its own diagnostics to standard error (on a machine without a sound card,
 // several lines per device probed); every failure is reported here with its own words instead.
@@ -29,6 +34,37 @@ void QuietAlsaLibrary()
     static std::once_flag once;
     std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaDiagnostic); });
 }
+
+// snd_pcm_close, waited for at most ClosePatience. A sound server that no longer answers keeps
+// the pulse plugin's close (and its drop) waiting half a minute for each reply, and whoever
+// closes the device, a program that has been asked to stop, must not wait with it.
+void ClosePcmPatiently(snd_pcm_t* handle)
+{
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool closed = false;
+    };
+    const auto closing = std::make_shared<Closing>();
+    try {
+        std::thread([handle, closing] {
+            snd_pcm_close(handle);
+            std::lock_guard guard(closing->mutex);
+            closing->closed = true;
+            closing->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) { // no thread to be had: close it here
+        snd_pcm_close(handle);
+        return;
+    }
+    std::unique_lock guard(closing->mutex);
+    closing->done.wait_for(guard, ClosePatience, [&closing] { return closing->closed; });
+}
+
+struct PcmCloser {
+    void operator()(snd_pcm_t* handle) const { ClosePcmPatiently(handle); }
+};
+using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
 {
@@ -140,7 +176,8 @@ int AlsaCaptureDevice::open(std::unique_ptr<AlsaCaptureDevice>& device, const Al
 AlsaCaptureDevice::AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std::uint32_t channels,
                                      WaveInCallbackFunction callback, std::uintptr_t instance)
     : BufferedWaveInDevice(callback, instance), handle_(handle), pcm_(pcm), channels_(channels),
-      period_(PeriodFrames * channels)
+      period_(PeriodFrames * channels), wakeUp_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      pollFds_(static_cast<std::size_t>(std::max(snd_pcm_poll_descriptors_count(handle), 0)) + 1)
 {
     launch();
 }
@@ -148,7 +185,48 @@ AlsaCaptureDevice::AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std:
 AlsaCaptureDevice::~AlsaCaptureDevice()
 {
     shutdown();
-    snd_pcm_close(handle_);
+    ClosePcmPatiently(handle_);
+    if (wakeUp_ >= 0)
+        ::close(wakeUp_);
+}
+
+void AlsaCaptureDevice::interruptInput()
+{
+    if (wakeUp_ < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeUp_, &one, sizeof one); // fails only with one pending
+}
+
+// One poll of the PCM's descriptors and the wake-up, at most WaitSliceMs: 1 when a period can
+// be read, 0 when none came (or the wake-up did), a negative error code when the PCM failed.
+// Unlike snd_pcm_wait, which polls again after every wake-up that brings no period (a plugin's
+// descriptor may be signalled over and over by a sound server gone quiet), it never waits
+// longer than one slice.
+int AlsaCaptureDevice::waitForPeriod()
+{
+    const auto pcmFds = static_cast<unsigned>(pollFds_.size() - 1);
+    if (snd_pcm_poll_descriptors(handle_, pollFds_.data(), pcmFds) != static_cast<int>(pcmFds))
+        return -EIO;
+    pollFds_.back() = pollfd{wakeUp_, POLLIN, 0};
+    const int polled = ::poll(pollFds_.data(), static_cast<nfds_t>(pollFds_.size()), WaitSliceMs);
+    if (polled < 0)
+        return errno == EINTR ? 0 : -errno;
+    if (pollFds_.back().revents != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t taken = ::read(wakeUp_, &count, sizeof count);
+        return 0;
+    }
+    if (polled == 0)
+        return 0;
+    unsigned short revents = 0;
+    if (const int result = snd_pcm_poll_descriptors_revents(handle_, pollFds_.data(), pcmFds, &revents); result < 0)
+        return result;
+    if (revents & (POLLERR | POLLNVAL)) {
+        const snd_pcm_state_t state = snd_pcm_state(handle_);
+        return state == SND_PCM_STATE_XRUN ? -EPIPE : state == SND_PCM_STATE_SUSPENDED ? -ESTRPIPE : -EIO;
+    }
+    return (revents & POLLIN) ? 1 : 0;
 }
 
 void AlsaCaptureDevice::end(bool failed, const std::string& message)
@@ -158,26 +236,26 @@ void AlsaCaptureDevice::end(bool failed, const std::string& message)
         pcm_.endListener->inputEnded(InputEnd{failed, message});
 }
 
-// Only this thread calls ALSA once the device is open. It ends with the input; reset and close
-// need nothing of it.
+// Only this thread calls ALSA once the device is open, and between a reset or close and the
+// next start it calls nothing that could wait on a sound server: a reset only stops delivery,
+// and what the PCM captured meanwhile is dropped when capture starts again. It ends with the
+// input; reset and close need nothing of it.
 void AlsaCaptureDevice::run()
 {
     bool capturing = false;
     while (waitUntilStarted()) {
         if (!capturing) {
+            snd_pcm_drop(handle_);
             snd_pcm_prepare(handle_);
             snd_pcm_start(handle_);
             capturing = true;
         }
-        const int ready = snd_pcm_wait(handle_, WaitSliceMs);
+        const int ready = waitForPeriod();
         if (ready < 0 && !recover(ready))
             return end(true, AlsaError("Capture device stopped", pcm_, ready));
         if (ready > 0 && isRunning() && !readPeriod())
             return;
-        if (!isRunning()) { // reset: the PCM stops with the device
-            snd_pcm_drop(handle_);
-            capturing = false;
-        }
+        capturing = capturing && isRunning();
     }
 }
 

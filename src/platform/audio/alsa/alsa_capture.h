@@ -10,12 +10,18 @@
 // and reset and close still work. The read loop allocates nothing. A PCM of known length (a
 // frame limit, e.g. a raw file through the file plugin, which itself never reports an end)
 // pads its last buffer with silence and tells its end listener right after that buffer.
+//
+// Reset and close never wait on a sound server: the thread waits for periods one bounded poll
+// at a time, with a wake-up that close sets, and a PCM whose plugin takes longer than half a
+// second to close (the pulse plugin waits half a minute for a server that no longer answers)
+// finishes closing on a thread of its own.
 #pragma once
 
 #include "platform/audio/input_end.h"
 #include "platform/audio/wave_in_sources.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
 #include <atomic>
 #include <functional>
@@ -61,6 +67,8 @@ private:
     AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std::uint32_t channels, WaveInCallbackFunction callback,
                       std::uintptr_t instance);
     void run() override;
+    void interruptInput() override;
+    int waitForPeriod();
     bool readPeriod();
     bool recover(snd_pcm_sframes_t failure);
     void end(bool failed, const std::string& message);
@@ -70,6 +78,8 @@ private:
     std::uint32_t channels_;
     std::uint64_t framesRead_ = 0;
     std::vector<std::int16_t> period_;
+    int wakeUp_;                  // an eventfd that close writes to, so the poll ends at once
+    std::vector<pollfd> pollFds_; // the PCM's descriptors, then wakeUp_
     std::atomic<std::uint64_t> droppedPeriods_{0};
     std::atomic<std::uint64_t> overruns_{0};
     std::atomic<bool> ended_{false};
