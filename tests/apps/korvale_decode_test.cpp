@@ -377,6 +377,16 @@ TEST_P(EndingSignals, WhileTheSoundServerNoLongerAnswersEndInTwoSecondsWithStopA
         clients.push_back(variable);
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "alsa:default"}, clients);
     ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    // The stream may run before the run has begun (its device is opened first): the signal is
+    // sent once the run has logged its Start.
+    const auto started = [this] {
+        const std::vector<std::string> kinds = RecordKinds(dir.path().string());
+        return !kinds.empty() && kinds.back() == "Start";
+    };
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !started() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(started()) << program.finish().err;
     ASSERT_TRUE(server.freeze());
     program.sendSignal(GetParam());
     const auto signalled = std::chrono::steady_clock::now();
