@@ -1,6 +1,6 @@
 #include "plot/tidy_csv.h"
 
-#include <charconv>
+#include "platform/core/crt.h"
 
 namespace plot {
 
@@ -16,13 +16,6 @@ std::string Field(std::string_view text)
     return quoted + "\"";
 }
 
-std::string ShortestNumber(double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 } // namespace
 
 std::string TidyCsv(const std::vector<DataRecord>& records, const std::vector<ParameterColumn>& columns,
@@ -36,7 +29,7 @@ std::string TidyCsv(const std::vector<DataRecord>& records, const std::vector<Pa
         table += IsoText(record.time) + "," + record.frame;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::optional<double> value = ParameterValue(record, i, columns[i], source);
-            table += "," + (value ? ShortestNumber(*value) : std::string());
+            table += "," + (value ? platform::FormatShortest(*value) : std::string());
         }
         table += "\n";
     }

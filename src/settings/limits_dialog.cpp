@@ -9,7 +9,6 @@
 #include "settings/settings_store.h"
 #include "settings/stored_limits.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -41,14 +40,6 @@ const char* ColumnName(Column column)
     return column == Column::Low ? "low limit" : column == Column::High ? "high limit" : "deadband";
 }
 
-// The shortest text that reads back as the same number.
-std::string NumberText(double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string FieldText(platform::WindowHandle dialog, int editId)
 {
     return dialog->itemText(editId, std::numeric_limits<std::size_t>::max());
@@ -64,9 +55,10 @@ void ShowLimit(platform::WindowHandle dialog, std::int32_t n, const std::optiona
 {
     const bool low = limit && limit->healthy != watch::Healthy::Below;
     const bool high = limit && limit->healthy != watch::Healthy::Above;
-    dialog->setItemText(EditOf(n, Column::Low), low ? NumberText(limit->low) : "");
-    dialog->setItemText(EditOf(n, Column::High), high ? NumberText(limit->high) : "");
-    dialog->setItemText(EditOf(n, Column::Deadband), limit && limit->deadband > 0.0 ? NumberText(limit->deadband) : "");
+    dialog->setItemText(EditOf(n, Column::Low), low ? platform::FormatShortest(limit->low) : "");
+    dialog->setItemText(EditOf(n, Column::High), high ? platform::FormatShortest(limit->high) : "");
+    dialog->setItemText(EditOf(n, Column::Deadband),
+                        limit && limit->deadband > 0.0 ? platform::FormatShortest(limit->deadband) : "");
 }
 
 // A stored limit that cannot be read or is none opens as empty fields.
@@ -86,7 +78,8 @@ void Fill(platform::WindowHandle dialog, const DecoderContext& table)
     const std::optional<long long> seconds = ReadSetting(SilenceSecondsSetting, stored, sizeof stored) == 1
         ? platform::ParseWholeInteger(stored, 0, MaxSilenceSeconds)
         : std::nullopt;
-    dialog->setItemText(resources::SilenceMinutesEdit, seconds ? NumberText(static_cast<double>(*seconds) / 60.0) : "");
+    dialog->setItemText(resources::SilenceMinutesEdit,
+                        seconds ? platform::FormatShortest(static_cast<double>(*seconds) / 60.0) : "");
 }
 
 // The number in the field, nothing for an empty one; false, told, when it is not a number.
@@ -130,7 +123,7 @@ std::optional<std::string> RowLimitText(platform::WindowHandle dialog, std::int3
     std::optional<watch::Limit> checked = ParseStoredLimit(name, bounds, error);
     Column atFault = Column::Low;
     if (checked && deadband) {
-        checked = ParseStoredLimit(name, bounds + "~" + NumberText(*deadband), error);
+        checked = ParseStoredLimit(name, bounds + "~" + platform::FormatShortest(*deadband), error);
         atFault = Column::Deadband;
     }
     if (!checked) {

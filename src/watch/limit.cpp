@@ -1,9 +1,8 @@
 #include "watch/limit.h"
 
+#include "platform/core/crt.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text_encoding.h"
-
-#include <charconv>
 
 namespace watch {
 namespace {
@@ -15,13 +14,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     return text;
-}
-
-std::string Number(double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 std::optional<double> NumberIn(std::string_view text, const char* what, std::string& error)
@@ -52,7 +44,8 @@ bool ReadBound(Limit& limit, std::string_view bound, std::string& error)
     if (!high)
         return false;
     if (!(*low < *high)) {
-        error = "the range's low end " + Number(*low) + " is not below its high end " + Number(*high);
+        error = "the range's low end " + platform::FormatShortest(*low) + " is not below its high end "
+            + platform::FormatShortest(*high);
         return false;
     }
     limit.low = *low;
@@ -66,11 +59,11 @@ bool ReadDeadband(Limit& limit, std::string_view text, std::string& error)
     if (!deadband)
         return false;
     if (*deadband < 0.0) {
-        error = "the deadband " + Number(*deadband) + " is below 0";
+        error = "the deadband " + platform::FormatShortest(*deadband) + " is below 0";
         return false;
     }
     if (limit.healthy == Healthy::Inside && limit.low + *deadband > limit.high - *deadband) {
-        error = "the deadband " + Number(*deadband) + " leaves nothing of the range to clear in";
+        error = "the deadband " + platform::FormatShortest(*deadband) + " leaves nothing of the range to clear in";
         return false;
     }
     limit.deadband = *deadband;
@@ -83,18 +76,18 @@ std::string HealthyText(const Limit& limit)
 {
     switch (limit.healthy) {
     case Healthy::Below:
-        return "<" + Number(limit.high);
+        return "<" + platform::FormatShortest(limit.high);
     case Healthy::Above:
-        return ">" + Number(limit.low);
+        return ">" + platform::FormatShortest(limit.low);
     case Healthy::Inside:
         break;
     }
-    return "=" + Number(limit.low) + ".." + Number(limit.high);
+    return "=" + platform::FormatShortest(limit.low) + ".." + platform::FormatShortest(limit.high);
 }
 
 std::string LimitText(const Limit& limit)
 {
-    return HealthyText(limit) + (limit.deadband > 0.0 ? "~" + Number(limit.deadband) : "");
+    return HealthyText(limit) + (limit.deadband > 0.0 ? "~" + platform::FormatShortest(limit.deadband) : "");
 }
 
 std::optional<Limit> ParseLimit(std::string_view text, std::string& error)

@@ -3,7 +3,6 @@
 #include "platform/core/crt.h"
 #include "platform/core/text_encoding.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace cli {
@@ -52,14 +51,7 @@ std::string TerminalText(std::string_view windows1252)
     return out;
 }
 
-std::string JsonNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+std::string JsonNumber(double value) { return std::isfinite(value) ? platform::FormatShortest(value) : "null"; }
 
 std::string JsonString(std::string_view utf8)
 {

@@ -122,6 +122,13 @@ std::string FormatZeroFilled(int value, int width)
     return text;
 }
 
+std::string FormatShortest(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string FormatG(double value, int precision)
 {
     if (std::isnan(value))

@@ -32,6 +32,9 @@ std::string FormatZeroFilled(int value, int width);
 // the precision. "%G" is precision 6, the telemetry values use 4.
 std::string FormatG(double value, int precision = 6);
 
+// The shortest text that reads back as the same double ("0.1", "2e-05", "inf").
+std::string FormatShortest(double value);
+
 // The pieces of `text` between the commas, empty ones included ("a,,b" gives a, "", b).
 std::vector<std::string_view> SplitAtCommas(std::string_view text);
 
