@@ -255,6 +255,34 @@ TEST_F(WindowsPrograms, AStoredOffsetThatIsNotANumberIsToldOnceAndKeptInTheRegis
     ::RegCloseKey(key);
 }
 
+// Arguments are taken as they were typed, whatever the system's code page can show: a limit
+// naming a parameter with an accent, and a log directory named in Cyrillic.
+TEST_F(WindowsPrograms, ArgumentsBeyondTheSystemsCodePageReachTheProgramIntact)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Brellmoor\\KORVALE", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring name = L"Temp\u00E9rature";
+    ASSERT_EQ(::RegSetValueExW(key, L"ParameterName1", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                               static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    const std::filesystem::path logs = dir.path() / std::u8string(u8"\u0436\u0443\u0440\u043D\u0430\u043B");
+    ASSERT_TRUE(std::filesystem::create_directory(logs));
+
+    const std::string logDirectory(reinterpret_cast<const char*>(logs.u8string().c_str()));
+    const ProgramResult run = RunProgram(Decoder, {"--log-dir", logDirectory, "--limit", "Temp\u00E9rature<20", "-"},
+                                         Bytes(MakeTones(Tones(false), "0A2D96")));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Temp\u00E9rature=23.04"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ALARM Temp\u00E9rature=23.04"), std::string::npos) << run.out;
+    std::size_t logsWritten = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(logs))
+        logsWritten += entry.path().extension() == ".csv" ? 1 : 0;
+    EXPECT_EQ(logsWritten, 1u) << "the day's log in the directory named";
+}
+
 TEST_F(WindowsPrograms, TheDecoderRefusesToPublishToMqttAndHelpSaysSo)
 {
     const std::pair<std::vector<std::string>, const char*> refused[] = {
