@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// The system's headers last, after every header of ours.
+#include <windows.h>
+
 namespace {
 
 using namespace platform;
@@ -132,6 +135,22 @@ TEST_P(TemplateDialogs, AreMadeOfTheSystemsControlClassesWithTheTemplatesStyles)
 
 INSTANTIATE_TEST_SUITE_P(Win32Dialog, TemplateDialogs,
                          ::testing::Values(resources::MainDialog, resources::AboutDialog, resources::ParametersDialog));
+
+// This program carries korvale.exe's manifest (WINDOW_MANIFEST): every control class of the
+// templates is then the one of Common Controls 6, themed as on the user's Windows, and the
+// tests of this program see the dialogs as korvale.exe shows them.
+TEST(Win32Controls, EveryClassOfTheTemplatesIsCommonControls6AsInTheReceiversManifest)
+{
+    for (const ControlClass controlClass : {ControlClass::Static, ControlClass::Button, ControlClass::Edit,
+                                            ControlClass::ListBox, ControlClass::ComboBox, ControlClass::ScrollBar}) {
+        const std::u16string name = ClassName(controlClass);
+        ACTCTX_SECTION_KEYED_DATA found{};
+        found.cbSize = sizeof found;
+        EXPECT_TRUE(::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_WINDOW_CLASS_REDIRECTION,
+                                               reinterpret_cast<const wchar_t*>(name.c_str()), &found))
+            << std::string(name.begin(), name.end()) << " is not redirected to Common Controls 6";
+    }
+}
 
 TEST_F(Win32DialogTest, EveryProgramMessageTravelsUnderItsOwnNumber)
 {
