@@ -3,7 +3,8 @@
 ; It installs what the zip holds (STAGE: the programs, README.txt, LICENSE.txt) into
 ; Program Files\KORVALE for every user, a Start-menu entry for the window where the package
 ; has korvale.exe, and an uninstaller registered in Add/Remove Programs. /S installs and
-; uninstalls silently. The settings in HKLM\Software\Brellmoor\KORVALE are the user's and stay.
+; uninstalls silently. The settings in HKLM\Software\Brellmoor\KORVALE and the logs are the
+; user's and stay.
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -42,6 +43,10 @@ Section "KORVALE"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
 !if /FileExists "${STAGE}/korvale.exe"
+  ; The window writes its log in the folder it starts in: from the Start menu, a folder of the
+  ; public documents that every user may write to (Program Files is only an administrator's).
+  CreateDirectory "$DOCUMENTS\KORVALE"
+  SetOutPath "$DOCUMENTS\KORVALE"
   CreateDirectory "$SMPROGRAMS\KORVALE"
   CreateShortcut "$SMPROGRAMS\KORVALE\KORVALE.lnk" "$INSTDIR\korvale.exe" "" "$INSTDIR\korvale.exe" 0 \
                  SW_SHOWNORMAL "" "DTMF telemetry receiver"
@@ -69,5 +74,6 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  RMDir "$DOCUMENTS\KORVALE" ; only when empty: the logs stay
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
