@@ -1,8 +1,9 @@
-# korvale_install_program(TARGET SUMMARY [WINDOWS_DESCRIPTION TEXT]): installs the program TARGET and registers it for the
-# packaging (packaging/CMakeLists.txt): its man page (packaging/man/TARGET.1, whose NAME line
-# must be the one-line SUMMARY) and its bash completion. On Windows the program carries its
-# manifest and version resource (cmake/KorvaleWindowsResources.cmake), whose description is
-# TEXT, where the Windows build does not do all that SUMMARY says, else SUMMARY.
+# korvale_install_program(TARGET SUMMARY [WINDOWS_DESCRIPTION TEXT]): installs the program
+# TARGET and registers it for the packaging (packaging/CMakeLists.txt): its man page
+# (packaging/man/TARGET.1, whose NAME line must be the one-line SUMMARY) and its bash
+# completion. On Windows the program carries its manifest and version resource
+# (cmake/KorvaleWindowsResources.cmake), whose description is TEXT where the Windows build
+# does not do all that SUMMARY says, else SUMMARY.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/KorvaleWindowsResources.cmake)
 # Directories the install creates get the usual modes, whatever the umask of the build.
@@ -21,10 +22,10 @@ function(korvale_install_program target summary)
     endif()
     set_property(GLOBAL PROPERTY KORVALE_DESCRIPTION_${target} "${description}")
     get_target_property(window ${target} WIN32_EXECUTABLE)
+    set(kind)
     if(window)
-      korvale_windows_resources(${target} "${description}" WINDOW)
-    else()
-      korvale_windows_resources(${target} "${description}")
+      set(kind WINDOW)
     endif()
+    korvale_windows_resources(${target} "${description}" ${kind})
   endif()
 endfunction()
