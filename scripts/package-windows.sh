@@ -28,8 +28,9 @@ programs=()
 for program in "$build"/apps/korvale*.exe; do
   [ -f "$program" ] && programs+=("$program")
 done
-[ -f "$build/apps/korvale-decode.exe" ] && [ -f "$build/apps/korvale-tone.exe" ] ||
-  fail "the build has not made korvale-decode.exe and korvale-tone.exe"
+for required in korvale-decode korvale-tone; do
+  [ -f "$build/apps/$required.exe" ] || fail "the build has not made $required.exe"
+done
 
 # Windows' own DLLs, which every Windows has; anything else would have to travel with the programs.
 system_dlls=' advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll winmm.dll '
@@ -118,6 +119,7 @@ for file in "${installed_files[@]}"; do
 done
 [ ! -e "$start_menu" ] || fail "the uninstaller left the Start menu's folder KORVALE"
 ! scripts/wine-run reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left $key"
-[ "$(ls "$directory")" = uninstall.exe ] || fail "the uninstaller left $(ls "$directory" | tr '\n' ' ')in $installed"
+left=$(find "$directory" -mindepth 1 ! -name uninstall.exe)
+[ -z "$left" ] || fail "the uninstaller left $left"
 echo "$build/$name.zip"
 echo "$setup"
