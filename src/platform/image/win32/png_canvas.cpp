@@ -106,7 +106,8 @@ std::string StreamBytes(IStream& stream)
 {
     STATSTG stat{};
     HGLOBAL memory = nullptr;
-    if (stream.Stat(&stat, STATFLAG_NONAME) != S_OK || ::GetHGlobalFromStream(&stream, &memory) != S_OK)
+    if (stream.Stat(&stat, STATFLAG_NONAME) != S_OK || ::GetHGlobalFromStream(&stream, &memory) != S_OK
+        || stat.cbSize.QuadPart > ::GlobalSize(memory))
         return {};
     const void* data = ::GlobalLock(memory);
     if (data == nullptr)
