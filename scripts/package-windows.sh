@@ -5,8 +5,8 @@
 # (makensis, packaging/windows/korvale.nsi).
 # Every program must import only the system's own DLLs. Then both are tried under Wine, in one
 # fresh prefix: unpacked, the zip's korvale-tone.exe writes a signal that its korvale-decode.exe
-# decodes; the installer installs silently, the installed programs do the same, and the
-# uninstaller takes away what it installed.
+# decodes into a log that its korvale-plot.exe charts as a PNG; the installer installs silently,
+# the installed programs do the same, and the uninstaller takes away what it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
@@ -28,12 +28,13 @@ programs=()
 for program in "$build"/apps/korvale*.exe; do
   [ -f "$program" ] && programs+=("$program")
 done
-for required in korvale-decode korvale-tone; do
+for required in korvale-decode korvale-tone korvale-plot; do
   [ -f "$build/apps/$required.exe" ] || fail "the build has not made $required.exe"
 done
 
 # Windows' own DLLs, which every Windows has; anything else would have to travel with the programs.
-system_dlls=' advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll winmm.dll '
+# korvale-plot.exe draws with gdiplus.dll and encodes into memory of ole32.dll's streams.
+system_dlls=' advapi32.dll comctl32.dll comdlg32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll '
 for program in "${programs[@]}"; do
   while read -r dll; do
     [[ "$system_dlls" == *" ${dll,,} "* ]] || fail "$(basename "$program") imports $dll, which is not one of Windows' own DLLs"
@@ -68,14 +69,19 @@ wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 
 # The programs in DIR (WHAT they are, for the message): korvale-tone.exe writes a test signal
-# that korvale-decode.exe decodes.
+# that korvale-decode.exe decodes into a log, which korvale-plot.exe charts as a PNG.
 try_programs() {
   local dir=$1 what=$2
+  rm -rf "$trial/logs" "$trial/chart.png"
+  mkdir "$trial/logs"
   scripts/wine-run "$dir\\korvale-tone.exe" "$trial/test.raw" 0A2D96 112233
-  scripts/wine-run "$dir\\korvale-decode.exe" --no-log - <"$trial/test.raw" >"$trial/decoded.txt"
+  scripts/wine-run "$dir\\korvale-decode.exe" --log-dir "$trial/logs" - <"$trial/test.raw" >"$trial/decoded.txt"
   cat "$trial/decoded.txt"
   [ "$(cut -d' ' -f2 "$trial/decoded.txt" | tr '\n' ' ')" = "0A2D96 112233 " ] ||
     fail "the $what korvale-decode.exe did not decode what its korvale-tone.exe wrote"
+  scripts/wine-run "$dir\\korvale-plot.exe" -o "$trial/chart.png" "$trial/logs"
+  [ "$(head -c 8 "$trial/chart.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "the $what korvale-plot.exe did not chart the log as a PNG"
 }
 
 unzip -q "$build/$name.zip" -d "$trial"

@@ -399,6 +399,23 @@ TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)
     EXPECT_EQ(ReadFileText(logs + "/KORVALE20261222.csv"), Log); // the log is only read
 }
 
+// plot_results/ holds what the chart and the table of its log must be; the Windows build's
+// test compares korvale-plot.exe's against the same files, so that neither build drifts.
+TEST_F(KorvalePlot, WritesTheSvgAndTheTableThatTheWindowsBuildWrites)
+{
+    const std::string results = KORVALE_PLOT_RESULTS;
+    const ProgramResult files =
+        run({"--size", "800x500", "-o", dir.file("chart.svg"), "--csv", dir.file("table.csv"), results + "/logs"});
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    EXPECT_EQ(files.err, "");
+    EXPECT_EQ(ReadFileText(dir.file("chart.svg")), ReadFileText(results + "/chart.svg"));
+    EXPECT_EQ(ReadFileText(dir.file("table.csv")), ReadFileText(results + "/table.csv"));
+
+    const ProgramResult out = run({"--csv", "-", results + "/logs"});
+    ASSERT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(out.out, ReadFileText(results + "/table.csv"));
+}
+
 TEST_F(KorvalePlot, WritesTheTableAndTheChartTogetherRescaledWhenAsked)
 {
     store("ParameterOffset1", "70");
