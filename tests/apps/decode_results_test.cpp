@@ -8,6 +8,7 @@
 // On a mismatch the results of this build are written beside the test program, as
 // NAME.actual, to compare with the fixture.
 
+#include "support/decode_results.h"
 #include "support/file_text.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
@@ -91,71 +92,6 @@ bool WriteRecording(const std::string& path, const Recording& recording)
     return sf_close(file) == 0 && written;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Field(const std::string& row, std::size_t index)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < index; ++i)
-        start = row.find(',', start) + 1;
-    return row.substr(start, row.find(',', start) - start);
-}
-
-std::uint32_t Tick(const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text)); }
-
-std::uint64_t Fnv1a(std::uint64_t hash, const std::string& text)
-{
-    for (const unsigned char c : text)
-        hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
-// The results of one run, the ticks counted from the first block's: they start from the
-// system's tick counter, which differs from run to run.
-std::string Results(const std::string& out, const std::string& spectrum, const std::string& log, bool spectrumKept)
-{
-    const std::vector<std::string> rows = Lines(spectrum);
-    if (rows.empty())
-        return "no spectrum rows\n";
-    const std::uint32_t firstTick = Tick(Field(rows[0], 1));
-    std::ostringstream results;
-    for (const std::string& line : Lines(out)) {
-        if (line.rfind("key ", 0) == 0) // "key 0 at tick 992796"
-            results << line.substr(0, 5) << " at +" << Tick(line.substr(line.rfind(' ') + 1)) - firstTick << '\n';
-        else // the frame line without its moment, which the key's tick already gives
-            results << "frame" << line.substr(line.find(' ')) << '\n';
-    }
-    for (const std::string& line : Lines(log))
-        if (line.find(",UTC,Data") != std::string::npos)
-            results << "record " << line.substr(line.find(",UTC,") + 5, line.find('\r') - line.find(",UTC,") - 5)
-                    << '\n';
-    results << "blocks " << rows.size() << '\n';
-    if (spectrumKept) {
-        std::uint64_t digest = 14695981039346656037ull;
-        for (const std::string& row : rows) {
-            const std::string rest = row.substr(row.find(',', row.find(',') + 1));
-            digest = Fnv1a(digest, Field(row, 0) + ',' + std::to_string(Tick(Field(row, 1)) - firstTick) + rest + '\n');
-        }
-        results << "spectrum " << std::hex << digest << '\n';
-    }
-    return results.str();
-}
-
-std::string LogText(const std::filesystem::path& directory)
-{
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        if (entry.path().extension() == ".csv")
-            return ReadFileText(entry.path().string());
-    return {};
-}
-
 class DecodeResults : public ::testing::TestWithParam<Recording> {
 protected:
     ProgramResult decode(const Recording& recording)
@@ -186,8 +122,8 @@ TEST_P(DecodeResults, AreThoseOfTheEarlierBuild)
     const Recording& recording = GetParam();
     const ProgramResult run = decode(recording);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string results =
-        Results(run.out, ReadFileText(dir.file("spectrum.csv")), LogText(dir.file("log")), recording.spectrumKept);
+    const std::string results = ComparableResults(run.out, ReadFileText(dir.file("spectrum.csv")),
+                                                  LogText(dir.file("log")), recording.spectrumKept);
     const std::string expected = ReadFileText((Fixtures / (std::string(recording.name) + ".txt")).string());
     EXPECT_NE(results.find("record "), std::string::npos) << "the recording's frames must be decoded";
     EXPECT_EQ(results, expected);

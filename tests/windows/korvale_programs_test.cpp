@@ -91,8 +91,8 @@ TEST_F(WindowsPrograms, RawPcmThroughAPipeIsDecodedByteForByteAndLogged)
 }
 
 // Raw PCM stamped from a time given: a stream across midnight writes both days' logs, the
-// run's records divided by their dates. The recording's own time needs a file, which this
-// build does not read.
+// run's records divided by their dates. The recording's own time needs a file (a WAV file's:
+// wav_formats_test.cpp), which must be there.
 TEST_F(WindowsPrograms, RawPcmStampedFromAStartTimeWritesTheLogsOfItsOwnDays)
 {
     const std::string input = Bytes(MakeTones(Tones(false), "0A2D96 112233 445566"));
@@ -120,9 +120,7 @@ TEST_F(WindowsPrograms, RawPcmStampedFromAStartTimeWritesTheLogsOfItsOwnDays)
         << own.err;
     const ProgramResult recording = RunProgram(Decoder, {"--no-log", "--start-time", "file", "recording.wav"});
     EXPECT_EQ(recording.exitCode, 1);
-    EXPECT_NE(recording.err.find("Cannot read \"recording.wav\" as a recording: the Windows build reads no "
-                                 "recordings, nor the time they were made"),
-              std::string::npos)
+    EXPECT_NE(recording.err.find("Cannot open recording \"recording.wav\": No such file"), std::string::npos)
         << recording.err;
 }
 
@@ -169,8 +167,7 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"recording.wav"}, "cannot read \"recording.wav\" as a recording: the Windows build reads no recordings"},
-        {{"recording.flac"}, "as a recording"},
+        {{"recording.wav"}, "Cannot open recording \"recording.wav\": No such file"},
         {{"alsa:default"}, "cannot read alsa:default: ALSA devices exist only on Linux"},
         {{"-r", "7999", "-"}, "cannot read raw PCM at 7999 Hz: the Windows build has no general resampler"},
         {{"-r", "44056", "-"}, "cannot read raw PCM at 44056 Hz: the Windows build has no general resampler"},
@@ -186,11 +183,11 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
         EXPECT_EQ(run.out, "");
     }
     const ProgramResult refused = RunProgram(Decoder, {"--no-log", "alsa:default"});
-    EXPECT_NE(
-        refused.err.find("the Windows build reads only raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a "
-                         "ratio of small terms to it (8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
-                         "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
-        std::string::npos)
+    EXPECT_NE(refused.err.find("the Windows build reads only WAV recordings, and raw 16-bit little-endian mono PCM at "
+                               "11025 Hz or a rate in a ratio of small terms to it (8000, 16000, 22050, 44100, 48000 "
+                               "Hz ...) on standard input "
+                               "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
+              std::string::npos)
         << refused.err;
 }
 
@@ -313,7 +310,9 @@ TEST_F(WindowsPrograms, HelpTellsWhatThisBuildReadsAndWrites)
 {
     const ProgramResult decode = RunProgram(Decoder, {"--help"});
     EXPECT_EQ(decode.exitCode, 0);
-    EXPECT_NE(decode.out.find("This build reads no recordings and\n                      no ALSA devices"),
+    EXPECT_NE(decode.out.find("INPUT               a WAV recording (PCM of 8 to 32 bits or float"), std::string::npos)
+        << decode.out;
+    EXPECT_NE(decode.out.find("This build reads no other recordings and\n                      no ALSA devices"),
               std::string::npos)
         << decode.out;
     EXPECT_NE(decode.out.find("11025 (default), 8000, 12000"), std::string::npos) << decode.out;
@@ -390,18 +389,16 @@ TEST_F(WindowsPrograms, ToneWritesRawAndWavToStandardOutputByteForByte)
     EXPECT_NE(decoded.out.find(FirstFrame), std::string::npos) << decoded.out;
 }
 
-// A recording known by its header is not decoded as raw PCM: this build reads none.
-TEST_F(WindowsPrograms, ARecordingOnStandardInputIsRefused)
+// A WAV known by its header is decoded as a recording, not as raw PCM, its header and all.
+TEST_F(WindowsPrograms, AWavOnStandardInputIsDecodedAsARecording)
 {
     const ProgramResult wav = RunProgram(Tone, {"--format", "wav", "-", "0A2D96"});
     ASSERT_EQ(wav.exitCode, 0) << wav.err;
     const ProgramResult run = RunProgram(Decoder, {"--no-log", "-"}, wav.out);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Cannot read \"standard input\": its header says it is a recording (WAV, FLAC, ...), and "
-                           "the Windows build reads no recordings"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_NE(run.out.find(FirstFrame), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("raw PCM"), std::string::npos) << run.err;
 }
 
 TEST_F(WindowsPrograms, ToneRefusesTheFormatsOnlyLibsndfileWrites)

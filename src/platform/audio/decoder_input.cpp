@@ -95,6 +95,15 @@ std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std
         std::move(stream), [source] { return source->error(); }, rawPcmRate);
 }
 
+std::unique_ptr<DecoderInput> OpenRecordingInput(const InputRequest& request, std::string& error)
+{
+    std::unique_ptr<RecordingSource> file = OpenRecordingFile(request.name, request.recording, error);
+    if (!file)
+        return nullptr;
+    RecordingSource* source = file.get();
+    return SingleSourceInput(std::move(file), [source] { return source->error(); });
+}
+
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
                                                std::function<std::string()> deviceError, std::string& error)
 {

@@ -1,8 +1,9 @@
 // The inputs a command-line decoder names — a recording, standard input, an ALSA device, one
 // of the system's wave-input devices — opened with this system's backends, or refused with
 // what the system reads instead. Linux reads all four (a recording or raw PCM on standard
-// input); Windows reads its wave-input devices and raw PCM at 11025 Hz on standard input (it
-// has neither libsndfile nor a resampler nor ALSA).
+// input); Windows reads WAV recordings (through winmm's mmio functions, from a file or on
+// standard input), raw PCM on standard input at rates its own filters convert, and its
+// wave-input devices (it has neither libsndfile nor a general resampler nor ALSA).
 #pragma once
 
 #include "platform/audio/recording/recording_source.h"
@@ -56,6 +57,9 @@ std::unique_ptr<DecoderInput> SingleSourceInput(std::unique_ptr<WaveInSource> so
 // Standard input: a recording known by its header (where the system reads recordings), else
 // raw PCM at the request's rate.
 std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std::string& error);
+
+// The recording file the request names (a WAV file on Windows, where mmio reads it).
+std::unique_ptr<DecoderInput> OpenRecordingInput(const InputRequest& request, std::string& error);
 
 // The device of `system` that `numberOrName` names: its number (as --list-devices shows it) or
 // its whole name. nullptr with `error` set when there is none, or when it cannot record

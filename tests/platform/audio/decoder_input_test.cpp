@@ -1,9 +1,16 @@
-// Finding the wave-input device a decoder's INPUT names, by number or by name.
+// Finding the wave-input device a decoder's INPUT names, by number or by name; a recording file
+// opened as the device that korvale's --input and korvale-decode's INPUT give, on every system.
 #include "platform/audio/decoder_input.h"
 
 #include "support/fake_wave_input.h"
+#include "support/scratch_directory.h"
+#include "support/tone_signals.h"
+#include "support/wav_fixtures.h"
+#include "support/wave_consumer.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace platform;
 
@@ -60,6 +67,43 @@ TEST(WaveInDeviceInput, TellsWhyItsSystemFailedToOpenTheDevice)
     why.clear();
     EXPECT_EQ(input->error(), "");
     EXPECT_EQ(OpenWaveInDevice(system, "0", {}, error)->error(), "");
+}
+
+// The call both programs open a recording file with: a WAV of 24-bit samples, with chunks to
+// pass over before and after its audio, is the device its path names, and delivers its keys.
+TEST(RecordingFileInput, IsAWavFileDeliveredAsTheDeviceItsPathNames)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("telemetry.wav");
+    std::ofstream(path, std::ios::binary) << WavFileBytes(WavCases[2]);
+    VirtualClock clock(1000u, std::chrono::system_clock::time_point{});
+    InputEndSignal ended;
+    std::string error;
+    const auto source = OpenRecordingFile(
+        path, RecordingOptions{.pace = RecordingPace::Fast, .clock = &clock, .endListener = &ended}, error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->caps().name, path);
+    EXPECT_FALSE(source->readsRawPcm());
+    WaveConsumer consumer(43, &clock);
+    std::unique_ptr<BufferedWaveInDevice> device;
+    ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+    ASSERT_TRUE(consumer.prime(device.get()));
+    consumer.startRecycling(1);
+    device->start();
+    const std::optional<InputEnd> end = ended.wait(std::chrono::seconds(60));
+    consumer.stopRecycling();
+    const std::vector<std::int16_t> samples = consumer.allSamples();
+    device->reset();
+    consumer.unprepareAll();
+    EXPECT_EQ(device->close(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->failed) << end->message;
+    EXPECT_EQ(KeysInBlocks(samples), "0A2D96112233");
+
+    const std::string notes = dir.file("notes.wav");
+    std::ofstream(notes, std::ios::binary) << "not a recording\n";
+    EXPECT_FALSE(OpenRecordingFile(notes, RecordingOptions{}, error));
+    EXPECT_NE(error.find("\"" + notes + "\""), std::string::npos) << error;
 }
 
 } // namespace

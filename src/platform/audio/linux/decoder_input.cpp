@@ -47,11 +47,7 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     case InputKind::Recording:
         break;
     }
-    std::unique_ptr<RecordingSource> file = OpenRecordingFile(request.name, request.recording, error);
-    if (!file)
-        return nullptr;
-    RecordingSource* source = file.get();
-    return SingleSourceInput(std::move(file), [source] { return source->error(); });
+    return OpenRecordingInput(request, error);
 }
 
 } // namespace platform

@@ -44,4 +44,9 @@ public:
 // "<what> \"<name>\"<detail>", the form of every message about an input.
 std::string InputMessage(const char* what, const std::string& name, const std::string& detail);
 
+// Why a recording of `frames` frames of `channels` channels at `rate` cannot be decoded; empty
+// when it can. Every build's recording reader asks it, so that each refuses alike.
+std::string UnusableRecordingError(const std::string& name, std::int64_t frames, std::int64_t channels,
+                                   std::int64_t rate);
+
 } // namespace platform

@@ -1,7 +1,7 @@
 // What a recording file tells of when it was made: the origination date and time in its
 // Broadcast WAV ("bext") chunk, as the recorder wrote them, and how long its audio lasts (the
-// file's own time less that length is when it began). Read with libsndfile on Linux; the
-// Windows build, which reads no recordings, refuses.
+// file's own time less that length is when it began). Read with libsndfile on Linux, and from
+// WAV files with winmm's mmio functions on Windows.
 #pragma once
 
 #include <chrono>

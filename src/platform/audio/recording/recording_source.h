@@ -68,13 +68,13 @@ private:
 std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, RecordingSource::Opener opener,
                                                    const RecordingOptions& options, std::string& error);
 
-// A recording in any format libsndfile reads, checked as OpenCheckedSource does (Linux only:
-// the Windows build has no libsndfile).
+// A recording file, checked as OpenCheckedSource does: any format libsndfile reads on Linux, a
+// WAV file on Windows (read with winmm's mmio functions).
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
                                                    std::string& error);
 
 // A stream from a path, or standard input for "-": a recording recognised by its header (on
-// Linux; the Windows build refuses one), or raw PCM (signed 16-bit little-endian mono) at
+// Windows a WAV recording; others are refused), or raw PCM (signed 16-bit little-endian mono) at
 // `rate`. The first bytes are waited for here.
 std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,
                                             const RecordingOptions& options, std::string& error);

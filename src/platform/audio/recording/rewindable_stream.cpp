@@ -1,6 +1,7 @@
 #include "platform/audio/recording/rewindable_stream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace platform {
@@ -41,7 +42,7 @@ std::int64_t RewindableStream::read(void* into, std::int64_t count)
     std::int64_t done = 0;
     if (position_ < keptEnd()) {
         done = std::min(count, keptEnd() - position_);
-        std::copy_n(kept_.begin() + (position_ - keptFrom_), done, bytes);
+        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(position_ - keptFrom_), done, bytes);
         position_ += done;
     }
     // Past the audio (or before it, once the header is done, should libsndfile not have gone
@@ -78,7 +79,7 @@ bool RewindableStream::keepUpTo(std::int64_t target)
     std::int64_t got = 0;
     for (std::int64_t n = 1; n > 0 && got < static_cast<std::int64_t>(piece.size()); got += n)
         n = readStream(piece.data() + got, static_cast<std::int64_t>(piece.size()) - got);
-    kept_.insert(kept_.end(), piece.begin(), piece.begin() + got);
+    kept_.insert(kept_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
     return keptEnd() == target;
 }
 
@@ -120,7 +121,7 @@ void RewindableStream::stopKeeping()
     keeping_ = false;
     audioPassedOver_ = false;
     const std::int64_t behind = std::min(position_ - keptFrom_, static_cast<std::int64_t>(kept_.size()));
-    kept_.erase(kept_.begin(), kept_.begin() + behind);
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(behind));
     kept_.shrink_to_fit();
     keptFrom_ += behind;
 }

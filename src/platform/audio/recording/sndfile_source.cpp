@@ -4,7 +4,6 @@
 #include "platform/audio/recording/recording_dating.h"
 #include "platform/audio/recording/recording_source.h"
 #include "platform/audio/recording/stream_source.h"
-#include "platform/core/crt.h"
 
 #include <sndfile.h>
 
@@ -78,15 +77,7 @@ private:
 // Why an opened recording cannot be decoded; empty when it can.
 std::string UnusableBecause(const std::string& name, const SF_INFO& info)
 {
-    if (info.frames <= 0)
-        return InputMessage("Recording", name, " holds no audio");
-    if (info.channels < 1)
-        return InputMessage("Recording", name, " has no channels");
-    if (info.samplerate < static_cast<int>(MinSourceRate) || info.samplerate > static_cast<int>(MaxSourceRate))
-        return InputMessage("Recording", name,
-                            " has an unusable sample rate of " + FormatInt(info.samplerate)
-                                + " Hz (4000 to 768000 Hz can be decoded)");
-    return {};
+    return UnusableRecordingError(name, info.frames, info.channels, info.samplerate);
 }
 
 // Whether libsndfile's reading of `format` ends where a stream's data does: samples read as

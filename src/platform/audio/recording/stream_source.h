@@ -1,7 +1,7 @@
 // A stream on standard input, a pipe or a file, told apart by its first bytes: a recording in
-// a container libsndfile reads, decoded as such (where the build has libsndfile), or else raw
-// signed 16-bit little-endian mono PCM. The first bytes are read before anything else (the
-// open waits for them), and are part of what is decoded either way.
+// a container libsndfile reads, decoded as such (by libsndfile on Linux; the Windows build
+// reads WAV there and refuses the rest), or else raw signed 16-bit little-endian mono PCM. The first bytes are read
+// before anything else (the open waits for them), and are part of what is decoded either way.
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
@@ -24,7 +24,7 @@ bool StartsAsRecording(const unsigned char* bytes, std::size_t count);
 
 // Reads `stream`; `name` names it in messages; raw PCM is taken to run at `rate`. nullptr with
 // `error` set when the rate is outside what can be decoded, or a recording's header cannot be
-// read (or, without libsndfile, the stream holds a recording).
+// read (or is one this build does not read).
 std::unique_ptr<FrameSource> OpenStreamSource(std::unique_ptr<InputStream> stream, const std::string& name,
                                               std::uint32_t rate, std::string& error);
 
@@ -36,7 +36,7 @@ std::unique_ptr<FrameSource> OpenStreamSource(int fd, bool ownsFd, const std::st
 std::unique_ptr<FrameSource> OpenStreamSource(const std::string& path, std::uint32_t rate, std::string& error);
 
 // The recording on `stream`, whose `first` bytes StartsAsRecording has seen: decoded through
-// libsndfile on Linux, refused by the Windows build, which reads no recordings.
+// libsndfile on Linux, through winmm's mmio functions on Windows (WAV only).
 std::unique_ptr<FrameSource> OpenRecordingStream(std::unique_ptr<InputStream> stream, std::vector<unsigned char> first,
                                                  const std::string& name, std::string& error);
 

@@ -1,8 +1,9 @@
-// The decoder's inputs on Windows: the system's wave-input devices (winmm) and raw PCM on
-// standard input at the capture rate or a rate the block converter's own filters bring to it
-// (halvings, and a polyphase resampler for rates in a ratio of small terms to it). Recordings
-// (no libsndfile), other rates (no general resampler) and ALSA devices are refused, saying
-// what this build reads instead.
+// The decoder's inputs on Windows: WAV recordings (winmm's mmio functions, from a file or on
+// standard input), raw PCM on standard input at the capture rate or a rate the block
+// converter's own filters bring to it (halvings, and a polyphase resampler for rates in a ratio
+// of small terms to it), and the system's wave-input devices (winmm). Other recordings (no
+// libsndfile), other rates (no general resampler) and ALSA devices are refused, saying what
+// this build reads instead.
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/recording/block_converter.h"
@@ -12,20 +13,23 @@
 namespace platform {
 
 const char DecoderInputHelp[] =
-    R"(  INPUT               "-" for raw PCM on standard input (signed 16-bit little-endian mono);
-                      wavein:N or wavein:NAME for a live wave-input device by its number or
-                      name in --list-devices ("wavein:0"). This build reads no recordings and
+    R"(  INPUT               a WAV recording (PCM of 8 to 32 bits or float, any number of
+                      channels); "-" for standard input: a WAV recording known by its
+                      header, else raw PCM (signed 16-bit little-endian mono); wavein:N or
+                      wavein:NAME for a live wave-input device by its number or name in
+                      --list-devices ("wavein:0"). This build reads no other recordings and
                       no ALSA devices
   -r, --rate HZ       sample rate of raw input: 11025 (default), 8000, 12000, 16000, 22050,
                       24000, 32000, 44100, 48000, 96000 ...: rates in a ratio of small terms to
-                      11025 (this build has no general resampler for the others)
+                      11025, as for recordings (this build has no general resampler for the
+                      others)
 )";
 
 namespace {
 
 constexpr char WhatThisBuildReads[] =
-    "raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a ratio of small terms to it (8000, 16000, 22050, "
-    "44100, 48000 Hz ...) on standard input "
+    "WAV recordings, and raw 16-bit little-endian mono PCM at 11025 Hz or a rate in a ratio of small terms to it "
+    "(8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
     "(\"-\") and live wave-input devices (wavein:N or wavein:NAME; --list-devices lists them)";
 
 } // namespace
@@ -51,11 +55,7 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     case InputKind::Recording:
         break;
     }
-    error = "cannot read \"" + request.name
-        + "\" as a recording: the Windows build reads no recordings (WAV, FLAC, "
-          "...); it reads only "
-        + std::string(WhatThisBuildReads);
-    return nullptr;
+    return OpenRecordingInput(request, error);
 }
 
 } // namespace platform
