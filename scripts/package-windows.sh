@@ -4,7 +4,7 @@
 # ends), and build/windows/korvale-<version>-win32-setup.exe, the installer of the same files
 # (makensis, packaging/windows/korvale.nsi).
 # Every program must import only the system's own DLLs. Then both are tried under Wine, in one
-# fresh prefix: unpacked, the zip's korvale-tone.exe writes a signal that its korvale-decode.exe
+# fresh prefix: unpacked, the zip's korvale-tone.exe writes a WAV that its korvale-decode.exe
 # decodes into a log that its korvale-plot.exe charts as a PNG; the installer installs silently,
 # the installed programs do the same, and the uninstaller takes away what it installed.
 set -euo pipefail
@@ -68,14 +68,14 @@ wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 
-# The programs in DIR (WHAT they are, for the message): korvale-tone.exe writes a test signal
+# The programs in DIR (WHAT they are, for the message): korvale-tone.exe writes a test WAV
 # that korvale-decode.exe decodes into a log, which korvale-plot.exe charts as a PNG.
 try_programs() {
   local dir=$1 what=$2
   rm -rf "$trial/logs" "$trial/chart.png"
   mkdir "$trial/logs"
-  scripts/wine-run "$dir\\korvale-tone.exe" "$trial/test.raw" 0A2D96 112233
-  scripts/wine-run "$dir\\korvale-decode.exe" --log-dir "$trial/logs" - <"$trial/test.raw" >"$trial/decoded.txt"
+  scripts/wine-run "$dir\\korvale-tone.exe" "$trial/test.wav" 0A2D96 112233
+  scripts/wine-run "$dir\\korvale-decode.exe" --log-dir "$trial/logs" "$trial/test.wav" >"$trial/decoded.txt"
   cat "$trial/decoded.txt"
   [ "$(cut -d' ' -f2 "$trial/decoded.txt" | tr '\n' ' ')" = "0A2D96 112233 " ] ||
     fail "the $what korvale-decode.exe did not decode what its korvale-tone.exe wrote"
