@@ -4,6 +4,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/core/console.h"
 
 namespace platform {
 
@@ -24,6 +25,7 @@ std::unique_ptr<DecoderInput> OpenAlsaInput(const InputRequest& request, std::st
     AlsaPcm pcm;
     pcm.deviceName = pcm.pcmName = request.name;
     pcm.endListener = request.recording.endListener;
+    pcm.keepWaiting = [] { return !StopSignals::stopRequested(); }; // a stop cuts an open short
     auto alsa = std::make_unique<AlsaSource>(pcm);
     if (!alsa->caps().supports11025Mono16) {
         error = "ALSA device \"" + request.name + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->error();
