@@ -126,6 +126,24 @@ public:
     bool freeze() const { return signalServer(SIGSTOP); }
     bool resume() const { return signalServer(SIGCONT); }
 
+    // Kills the server (SIGKILL), as a crash does, and waits until it is gone; restart() starts
+    // a new one on the same socket and waits until it answers. Empty when it did, else why not.
+    std::string kill() const
+    {
+        pid_t pid = 0;
+        std::ifstream(dir_.file("pid")) >> pid;
+        if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+            return "the server's process could not be killed";
+        return waitFor(std::chrono::seconds(30), [this] { return pactl({"info"}).exitCode != 0; })
+            ? ""
+            : "the server still answered after SIGKILL";
+    }
+    std::string restart() const
+    {
+        const ProgramResult started = RunProgram(PulseSinkScript, {"start", dir_.path().string()});
+        return started.exitCode == 0 ? "" : "scripts/pulse-sink.sh did not start the server again: " + started.err;
+    }
+
     std::string log() const
     {
         std::ifstream file(dir_.file("server.log"));
