@@ -596,7 +596,9 @@ TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
 // The sound server killed and started again, as a crash and its restart leave it: the run logs
 // Stop, says so, opens the device again once the server is back and logs Start, and decodes
 // the frames played before and after; a signal then ends it at once.
-TEST_F(DecoderRun, ALiveInputWhoseSoundServerIsRestartedIsOpenedAgain)
+class LiveInputs : public DecoderRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveInputs, WhoseSoundServerIsRestartedAreOpenedAgain)
 {
     KORVALE_REQUIRE_COMPONENT(PulseServer::Installed(),
                               "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and "
@@ -612,19 +614,23 @@ TEST_F(DecoderRun, ALiveInputWhoseSoundServerIsRestartedIsOpenedAgain)
     ASSERT_TRUE(WriteSoundFile(before, MakeTones(soon, "0A2D96"), 1, 11025));
     ASSERT_TRUE(WriteSoundFile(after, MakeTones(soon, "112233"), 1, 11025));
 
-    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "alsa:default"}, clients);
-    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), GetParam()}, clients);
+    const auto killed = [&program] { // what it said, once it is ended, when the test cannot go on
+        program.sendSignal(SIGKILL);
+        return program.finish().err;
+    };
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << killed();
     const ProgramResult playedBefore = server.play(before);
     ASSERT_EQ(playedBefore.exitCode, 0) << playedBefore.err;
-    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp", 30000)) << program.finish().err;
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp", 30000)) << killed();
     ASSERT_EQ(server.kill(), "");
-    ASSERT_TRUE(program.waitForOutput("; opening it again in 1 s", 30000)) << program.finish().err;
+    ASSERT_TRUE(program.waitForOutput("; opening it again in 1 s", 30000)) << killed();
     ASSERT_EQ(server.restart(), "");
-    ASSERT_TRUE(program.waitForOutput("\"default\" is capturing again", 90000)) << program.finish().err;
-    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << program.finish().err;
+    ASSERT_TRUE(program.waitForOutput(" is capturing again", 90000)) << killed();
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << killed();
     const ProgramResult playedAfter = server.play(after);
     ASSERT_EQ(playedAfter.exitCode, 0) << playedAfter.err;
-    ASSERT_TRUE(program.waitForOutput(" 112233 PA Temp", 30000)) << program.finish().err;
+    ASSERT_TRUE(program.waitForOutput(" 112233 PA Temp", 30000)) << killed();
 
     program.sendSignal(SIGINT);
     const auto signalled = std::chrono::steady_clock::now();
@@ -637,6 +643,10 @@ TEST_F(DecoderRun, ALiveInputWhoseSoundServerIsRestartedIsOpenedAgain)
               (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Start", "Data", "Stop", "Close"}))
         << run.err;
 }
+
+// ALSA's default device by its name, and as the first of the system's capture devices.
+INSTANTIATE_TEST_SUITE_P(, LiveInputs, ::testing::Values("alsa:default", "wavein:0"),
+                         [](const auto& test) { return std::string(test.index == 0 ? "AlsaDevice" : "WaveInDevice"); });
 
 TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
 {

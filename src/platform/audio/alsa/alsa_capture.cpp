@@ -369,11 +369,13 @@ std::vector<AlsaPcm> ListAlsaCapturePcms()
     return list;
 }
 
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener)
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener,
+                                                              std::function<bool()> keepWaiting)
 {
     std::vector<std::unique_ptr<WaveInSource>> sources;
     for (AlsaPcm& pcm : ListAlsaCapturePcms()) {
         pcm.endListener = endListener;
+        pcm.keepWaiting = keepWaiting;
         sources.push_back(std::make_unique<AlsaSource>(std::move(pcm)));
     }
     return sources;

@@ -118,7 +118,9 @@ bool IsListedCapturePcm(const std::string& pcmName);
 
 // The capture devices of this machine, "default" first.
 std::vector<AlsaPcm> ListAlsaCapturePcms();
-// Their sources; each device tells `endListener` (none: nullptr) when it goes away.
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener = nullptr);
+// Their sources; each device tells `endListener` (none: nullptr) when it goes away, and its
+// opens wait on a sound server while `keepWaiting` says so (nullptr: always).
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener = nullptr,
+                                                              std::function<bool()> keepWaiting = {});
 
 } // namespace platform
