@@ -617,7 +617,9 @@ TEST_P(LiveInputs, WhoseSoundServerIsRestartedAreOpenedAgain)
     RunningProgram program(Decoder, {"--log-dir", dir.path().string(), GetParam()}, clients);
     const auto killed = [&program] { // what it said, once it is ended, when the test cannot go on
         program.sendSignal(SIGKILL);
-        return program.finish().err;
+        const ProgramResult& run = program.finish();
+        return run.err + "(exit status " + std::to_string(run.exitCode) + ", signal " + std::to_string(run.signal)
+            + ")";
     };
     ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << killed();
     const ProgramResult playedBefore = server.play(before);

@@ -56,6 +56,9 @@ public:
     PulseServer()
     {
         std::filesystem::create_directories(dir_.file("home"));
+        // Without shared memory: a client whose server is killed while it imports the server's
+        // memory blocks may wait in libpulse for ever, holding its mainloop's lock.
+        std::ofstream(dir_.file("client.conf")) << "enable-shm = no\n";
         std::ofstream(dir_.file("asound.conf")) << "</usr/share/alsa/alsa.conf>\n"
                                                 << "pcm.!default { type pulse }\n"
                                                 << "ctl.!default { type pulse }\n";
@@ -87,11 +90,12 @@ public:
     // Empty once the server answers.
     const std::string& failure() const { return failure_; }
 
-    // What a client needs: the server's socket, the ALSA configuration, and a home of its own
-    // (no user's ~/.asoundrc or client.conf).
+    // What a client needs: the server's socket, the ALSA configuration, a client configuration
+    // and a home of its own (no user's ~/.asoundrc or client.conf).
     Environment clientEnvironment() const
     {
         return {{"PULSE_SERVER", "unix:" + socket()},
+                {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
                 {"ALSA_CONFIG_PATH", dir_.file("asound.conf")},
                 {"HOME", dir_.file("home")},
                 {"XDG_RUNTIME_DIR", dir_.file("runtime")}};
