@@ -31,17 +31,15 @@ void InitCaptureContext(DecoderContext& context)
     SetStopped(context, 1);
 }
 
-std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
+CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId)
 {
     if (IsStarting(context) == 1 || IsRunning(context) == 1)
-        return 0;
+        return CaptureStart::AlreadyStarted;
     context.PrevColumnMask = 0;
     context.PrevRowMask = 0;
     SetInputEnd(context, InputGoesOn);
-    if (OpenCaptureDevice(context, deviceId) == 0) {
-        ShowWarning(context, "Could not open wave device");
-        return 0;
-    }
+    if (OpenCaptureDevice(context, deviceId) == 0)
+        return CaptureStart::NoDevice;
     SetStarting(context, 1);
     SetRunning(context, 0);
     SetStopRequested(context, 0);
@@ -49,10 +47,26 @@ std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
     if (!context.WorkerThread.start(WorkerMain, &context)) {
         SetStarting(context, 0);
         CloseCapture(context);
-        ShowWarning(context, "Could not start thread");
-        return 0;
+        return CaptureStart::NoThread;
     }
-    return 1;
+    return CaptureStart::Started;
+}
+
+std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
+{
+    switch (BeginCapture(context, deviceId)) {
+    case CaptureStart::Started:
+        return 1;
+    case CaptureStart::NoDevice:
+        ShowWarning(context, "Could not open wave device");
+        break;
+    case CaptureStart::NoThread:
+        ShowWarning(context, "Could not start thread");
+        break;
+    case CaptureStart::AlreadyStarted:
+        break;
+    }
+    return 0;
 }
 
 std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId)

@@ -15,7 +15,7 @@ namespace capture {
 // Posted by the worker (wParam 0, lParam 0) once after every drain of the ring that found blocks.
 inline constexpr std::uint32_t RedrawMessage = platform::WM_USER;
 
-// Posted by the worker once per capture (wParam InputEnded or InputLost, lParam 0) when the
+// Posted by the worker once per capture (wParam InputEnded, InputLost or LiveInputLost, lParam 0) when the
 // input's end listener has been told of its end (capture/input_end_relay.h), after the keys and
 // the redraw of every block delivered before the end.
 inline constexpr std::uint32_t InputEndedMessage = platform::WM_USER + 3;
@@ -26,9 +26,14 @@ inline constexpr std::chrono::milliseconds WakeInterval{100};
 // At window creation: ContextLock, WakeEvent, no device, the flags of an idle capture.
 void InitCaptureContext(DecoderContext& context);
 
-// Opens the device (an index below WaveInGetNumDevs, or WAVE_MAPPER) and starts the worker.
-// 0 when capture is already starting or running (nothing shown), or when the device or the worker
-// could not be had (a message shown, everything closed again).
+enum class CaptureStart { Started, AlreadyStarted, NoDevice, NoThread };
+
+// Opens the device (an index below WaveInGetNumDevs, or WAVE_MAPPER) and starts the worker;
+// when the device or the worker cannot be had, everything is closed again. Shows nothing.
+CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId);
+
+// BeginCapture, with a message shown when the device or the worker could not be had. 1 when
+// capture runs; 0 when it was already starting or running (nothing shown), or failed.
 std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId);
 
 // Builds the analyser's tables, opens the device, primes the ring and starts recording. 1 on

@@ -12,7 +12,7 @@ namespace capture {
 class InputEndRelay final : public platform::InputEndListener {
 public:
     explicit InputEndRelay(DecoderContext& context) : context_(context) {}
-    // Notes InputEnded or InputLost in the context and wakes the worker.
+    // Notes InputEnded, InputLost or LiveInputLost in the context and wakes the worker.
     void inputEnded(const platform::InputEnd& end) override;
 
 private:

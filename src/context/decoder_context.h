@@ -82,8 +82,9 @@ struct DecoderContext {
 
 // What InputEndFlag holds.
 inline constexpr std::int32_t InputGoesOn = 0;
-inline constexpr std::int32_t InputEnded = 1; // a recording or a stream came to its end
-inline constexpr std::int32_t InputLost = 2;  // the input failed: a device that went away, a read error
+inline constexpr std::int32_t InputEnded = 1;    // a recording or a stream came to its end
+inline constexpr std::int32_t InputLost = 2;     // the input failed: a device that went away, a read error
+inline constexpr std::int32_t LiveInputLost = 3; // a live device failed: its owner may open it again
 
 // A block's level: the peak of its samples' magnitudes and their mean square.
 struct BlockLevelReading {

@@ -2,6 +2,7 @@
 
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
+#include "capture/input_reopening.h"
 #include "log/event_log.h"
 #include "platform/audio/wave_input.h"
 #include "platform/core/crt.h"
@@ -63,6 +64,19 @@ FrameHistory& TheFrameHistory()
 {
     static FrameHistory history;
     return history;
+}
+
+std::chrono::milliseconds& KeptFirstReopenPause()
+{
+    static std::chrono::milliseconds pause = capture::ReopenPauses{}.first;
+    return pause;
+}
+
+// The reopening of a lost live input, from the window's creation to its destruction.
+std::optional<capture::InputReopening>& TheInputReopening()
+{
+    static std::optional<capture::InputReopening> reopening;
+    return reopening;
 }
 
 // The window's status strip, from its creation to its destruction.
@@ -156,6 +170,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     FillDeviceList(window);
     SelectChosenDevice(window, device);
     TheStatusStrip().emplace(context, platform::CurrentClock());
+    TheInputReopening().emplace(context, capture::ReopenPauses{KeptFirstReopenPause()});
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
     StartWhenAsked(window);
@@ -169,43 +184,80 @@ void ShowNotice(platform::WindowHandle window)
         window->messageBox(text, resources::MessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void Start(DecoderContext& context, platform::WindowHandle window)
+// The device chosen in the list. With nothing listed both are CB_ERR, which as a device ID is
+// WAVE_MAPPER.
+std::uint32_t SelectedDevice(platform::WindowHandle window)
 {
     const int selection = window->comboSelection(resources::DeviceList);
-    // With nothing listed both are CB_ERR, which as a device ID is WAVE_MAPPER.
-    const std::intptr_t deviceId = window->comboItemData(resources::DeviceList, selection);
-    if (capture::StartCapture(context, static_cast<std::uint32_t>(deviceId)) == 0)
+    return static_cast<std::uint32_t>(window->comboItemData(resources::DeviceList, selection));
+}
+
+void Start(DecoderContext& context, platform::WindowHandle window)
+{
+    const std::uint32_t deviceId = SelectedDevice(window);
+    if (capture::StartCapture(context, deviceId) == 0)
         return;
     eventlog::WriteStartRecord(context);
     if (TheWindowWatch())
         TheWindowWatch()->restart();
     if (TheStatusStrip())
-        TheStatusStrip()->showStart(DeviceName(static_cast<std::uint32_t>(deviceId)));
+        TheStatusStrip()->showStart(DeviceName(deviceId));
     window->setItemText(resources::StartStopButton, StopCaption);
     window->enableItem(resources::DeviceList, false);
 }
 
-// `state`: what the strip says of the input afterwards.
-void Stop(DecoderContext& context, platform::WindowHandle window, InputState state = InputState::Stopped)
+// Stops and closes the capture and logs its Stop.
+void EndCapture(DecoderContext& context)
 {
     capture::StopCapture(context);
     capture::CloseCapture(context);
     context.WakeEvent.reset(); // no wake-up of this capture reaches the next worker
     eventlog::WriteStopRecord(context);
-    window->setItemText(resources::StartStopButton, StartCaption);
-    window->enableItem(resources::DeviceList, true);
+}
+
+void ShowInputState(InputState state)
+{
     if (TheStatusStrip())
         TheStatusStrip()->showState(state);
 }
 
-// The input has ended (wParam InputEnded or InputLost): the run stops as Stop does, unless the
-// user stopped it first (a capture started since then has its end noted afresh).
+// `state`: what the strip says of the input afterwards. A lost input being retried has had
+// its Stop logged already.
+void Stop(DecoderContext& context, platform::WindowHandle window, InputState state = InputState::Stopped)
+{
+    if (TheInputReopening() && TheInputReopening()->retrying())
+        TheInputReopening()->cancel();
+    else
+        EndCapture(context);
+    window->setItemText(resources::StartStopButton, StartCaption);
+    window->enableItem(resources::DeviceList, true);
+    ShowInputState(state);
+}
+
+// The input has ended (wParam InputEnded, InputLost or LiveInputLost): the run stops as Stop
+// does, unless the user stopped it first (a capture started since then has its end noted
+// afresh); a live input lost is opened again after a pause, the run going on meanwhile.
 void InputEndedAfterItsLastBlock(DecoderContext& context, platform::WindowHandle window, platform::WParam end)
 {
     if (window->itemText(resources::StartStopButton, CaptionBufferSize) != StopCaption
         || GetInputEnd(context) == InputGoesOn)
         return;
-    Stop(context, window, end == static_cast<platform::WParam>(InputLost) ? InputState::Lost : InputState::Ended);
+    if (end != static_cast<platform::WParam>(LiveInputLost))
+        return Stop(context, window,
+                    end == static_cast<platform::WParam>(InputLost) ? InputState::Lost : InputState::Ended);
+    EndCapture(context);
+    if (!TheInputReopening()->lost())
+        return Stop(context, window, InputState::Lost);
+    ShowInputState(InputState::Retrying);
+}
+
+// The pause after a live input's loss is over: the device chosen is tried again.
+void ReopenDue(DecoderContext& context, platform::WindowHandle window)
+{
+    if (!TheInputReopening() || TheInputReopening()->reopen(SelectedDevice(window)) == 0)
+        return; // it stays lost (the next attempt comes after a longer pause), or was stopped
+    eventlog::WriteStartRecord(context);
+    ShowInputState(InputState::Listening);
 }
 
 void StartStopCommand(DecoderContext& context, platform::WindowHandle window)
@@ -295,6 +347,8 @@ void KeepLogDirectory(std::string_view directory) { KeptLogDirectory() = directo
 
 void KeepTalkOffGuard(std::optional<bool> on) { KeptTalkOffGuard() = on; }
 
+void KeepFirstReopenPause(std::chrono::milliseconds pause) { KeptFirstReopenPause() = pause; }
+
 void KeepMainWindowListener(MainWindowListener* listener) { KeptListener() = listener; }
 
 void KeepGivenWatch(GivenWatch given) { KeptGivenWatch() = std::move(given); }
@@ -330,12 +384,16 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
     case capture::InputEndedMessage:
         InputEndedAfterItsLastBlock(context, window, wParam);
         return 0;
+    case capture::ReopenDueMessage:
+        ReopenDue(context, window);
+        return 0;
     case NoticeMessage:
         ShowNotice(window);
         return 0;
     case platform::WM_DESTROY:
         if (KeptListener() != nullptr)
             KeptListener()->windowDestroyed();
+        TheInputReopening().reset();
         TheWindowWatch().reset();
         TheStatusStrip().reset();
         ShutdownContext(context);

@@ -4,7 +4,8 @@
 // and its redraw requests to the spectrum view. Its watch (ui/window_watch.h) takes each frame
 // and checks the silence at each key and redraw; its status strip (ui/status_strip.h) says what
 // the input, the level and the log are doing. An input that ends (capture/input_end_relay.h)
-// stops the run as the Stop button does.
+// stops the run as the Stop button does; a live input lost is opened again after growing pauses
+// (capture/input_reopening.h), the run going on meanwhile.
 #pragma once
 
 #include "context/decoder_context.h"
@@ -13,6 +14,7 @@
 #include "watch/watch.h"
 #include "watch/watch_event.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ void KeepLogDirectory(std::string_view directory);
 // Whether the key detector runs with the talk-off guard, from the window's creation on; none (the
 // default): the stored choice (ui/window_choices.h).
 void KeepTalkOffGuard(std::optional<bool> on);
+
+// The pause before the first attempt to open a lost live input again, from the window's
+// creation on (the later ones double it, to at most a minute); a second by default.
+void KeepFirstReopenPause(std::chrono::milliseconds pause);
 
 // What the program's options give the window's watch: limits and a silence time that take the
 // place of the stored ones until the Limits dialog stores new ones, and listeners of its events

@@ -81,13 +81,15 @@ void StatusStrip::showStart(const std::string& name)
 
 void StatusStrip::showState(InputState state)
 {
-    static constexpr const char* Words[] = {"stopped", "listening", "recording ended", "input lost"};
+    static constexpr const char* Words[] = {"stopped", "listening", "recording ended", "input lost",
+                                            "input lost, retrying"};
     const std::string word = Words[static_cast<int>(state)];
     const std::string text = input_.empty() ? "Input " + word : input_ + ": " + word;
     context_.MainWindowHandle->setItemText(resources::InputStateText, text);
     context_.MainWindowHandle->setItemTextColour(resources::InputStateText,
-                                                 state == InputState::Lost ? platform::TextColour::Alarm
-                                                                           : platform::TextColour::Standard);
+                                                 state == InputState::Lost || state == InputState::Retrying
+                                                     ? platform::TextColour::Alarm
+                                                     : platform::TextColour::Standard);
 }
 
 void StatusStrip::takeFrame(const platform::SystemTime& utc, bool logged)

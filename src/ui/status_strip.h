@@ -1,5 +1,6 @@
 // The status strip along the bottom of the main window, for an operator who glances at it from
-// across the room: the input and its state (stopped, listening, recording ended, input lost),
+// across the room: the input and its state (stopped, listening, recording ended, input lost,
+// input lost, retrying),
 // the level meter (the peak and RMS of the latest analysed block in dBFS, at most about ten
 // times a second, marked CLIPPING at full scale and TOO LOW below the level the detector needs),
 // the time of the last frame and how long ago it came, the frames logged today (those of earlier
@@ -15,7 +16,7 @@
 #include <optional>
 #include <string>
 
-enum class InputState { Stopped, Listening, Ended, Lost };
+enum class InputState { Stopped, Listening, Ended, Lost, Retrying };
 
 // Told, on the main thread, of each run of audio blocks the capture ring drops (one overrun),
 // with the blocks lost in it and in the whole capture so far.

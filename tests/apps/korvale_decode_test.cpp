@@ -593,6 +593,63 @@ TEST_F(DecoderRun, LiveCaptureThroughASoundServerLogsEveryFrame)
               (std::vector<std::string>{"Open", "Start", "Data", "Data", "Stop", "Close"}));
 }
 
+// The sound server killed and started again, as a crash and its restart leave it: the run logs
+// Stop, says so, opens the device again once the server is back and logs Start, and decodes
+// the frames played before and after; a signal then ends it at once.
+class LiveInputs : public DecoderRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveInputs, WhoseSoundServerIsRestartedAreOpenedAgain)
+{
+    KORVALE_REQUIRE_COMPONENT(PulseServer::Installed(),
+                              "pulseaudio is not installed: Debian's pulseaudio, pulseaudio-utils and "
+                              "libasound2-plugins (scripts/install-deps.sh installs them)");
+    const PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    std::vector<std::pair<std::string, std::string>> clients = environment();
+    for (const auto& variable : server.clientEnvironment())
+        clients.push_back(variable);
+    tonegen::ToneOptions soon = Tones(11025, true);
+    soon.frameGapMs = PulseServer::LeadInMs; // the frame needs no silence before it
+    const std::string before = dir.file("before.wav"), after = dir.file("after.wav");
+    ASSERT_TRUE(WriteSoundFile(before, MakeTones(soon, "0A2D96"), 1, 11025));
+    ASSERT_TRUE(WriteSoundFile(after, MakeTones(soon, "112233"), 1, 11025));
+
+    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), GetParam()}, clients);
+    const auto killed = [&program] { // what it said, once it is ended, when the test cannot go on
+        program.sendSignal(SIGKILL);
+        const ProgramResult& run = program.finish();
+        return run.err + "(exit status " + std::to_string(run.exitCode) + ", signal " + std::to_string(run.signal)
+            + ")";
+    };
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << killed();
+    const ProgramResult playedBefore = server.play(before);
+    ASSERT_EQ(playedBefore.exitCode, 0) << playedBefore.err;
+    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp", 30000)) << killed();
+    ASSERT_EQ(server.kill(), "");
+    ASSERT_TRUE(program.waitForOutput("; opening it again in 1 s", 30000)) << killed();
+    ASSERT_EQ(server.restart(), "");
+    ASSERT_TRUE(program.waitForOutput(" is capturing again", 90000)) << killed();
+    ASSERT_TRUE(server.waitForRecording(std::chrono::seconds(30))) << killed();
+    const ProgramResult playedAfter = server.play(after);
+    ASSERT_EQ(playedAfter.exitCode, 0) << playedAfter.err;
+    ASSERT_TRUE(program.waitForOutput(" 112233 PA Temp", 30000)) << killed();
+
+    program.sendSignal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(program.waitForEnd(2000)) << "the run went on after the signal";
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    const ProgramResult& run = program.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out, " PA Temp=").size(), 2u) << run.out;
+    EXPECT_EQ(RecordKinds(dir.path().string()),
+              (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Start", "Data", "Stop", "Close"}))
+        << run.err;
+}
+
+// ALSA's default device by its name, and as the first of the system's capture devices.
+INSTANTIATE_TEST_SUITE_P(, LiveInputs, ::testing::Values("alsa:default", "wavein:0"),
+                         [](const auto& test) { return std::string(test.index == 0 ? "AlsaDevice" : "WaveInDevice"); });
+
 TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
 {
     const std::string text = dir.file("notes.txt");

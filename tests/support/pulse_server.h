@@ -56,6 +56,9 @@ public:
     PulseServer()
     {
         std::filesystem::create_directories(dir_.file("home"));
+        // Without shared memory: a client whose server is killed while it imports the server's
+        // memory blocks may wait in libpulse for ever, holding its mainloop's lock.
+        std::ofstream(dir_.file("client.conf")) << "enable-shm = no\n";
         std::ofstream(dir_.file("asound.conf")) << "</usr/share/alsa/alsa.conf>\n"
                                                 << "pcm.!default { type pulse }\n"
                                                 << "ctl.!default { type pulse }\n";
@@ -87,11 +90,12 @@ public:
     // Empty once the server answers.
     const std::string& failure() const { return failure_; }
 
-    // What a client needs: the server's socket, the ALSA configuration, and a home of its own
-    // (no user's ~/.asoundrc or client.conf).
+    // What a client needs: the server's socket, the ALSA configuration, a client configuration
+    // and a home of its own (no user's ~/.asoundrc or client.conf).
     Environment clientEnvironment() const
     {
         return {{"PULSE_SERVER", "unix:" + socket()},
+                {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
                 {"ALSA_CONFIG_PATH", dir_.file("asound.conf")},
                 {"HOME", dir_.file("home")},
                 {"XDG_RUNTIME_DIR", dir_.file("runtime")}};
@@ -125,6 +129,24 @@ public:
     // a sound server that hangs, or is being restarted, does. resume() lets it go on.
     bool freeze() const { return signalServer(SIGSTOP); }
     bool resume() const { return signalServer(SIGCONT); }
+
+    // Kills the server (SIGKILL), as a crash does, and waits until it is gone; restart() starts
+    // a new one on the same socket and waits until it answers. Empty when it did, else why not.
+    std::string kill() const
+    {
+        pid_t pid = 0;
+        std::ifstream(dir_.file("pid")) >> pid;
+        if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+            return "the server's process could not be killed";
+        return waitFor(std::chrono::seconds(30), [this] { return pactl({"info"}).exitCode != 0; })
+            ? ""
+            : "the server still answered after SIGKILL";
+    }
+    std::string restart() const
+    {
+        const ProgramResult started = RunProgram(PulseSinkScript, {"start", dir_.path().string()});
+        return started.exitCode == 0 ? "" : "scripts/pulse-sink.sh did not start the server again: " + started.err;
+    }
 
     std::string log() const
     {

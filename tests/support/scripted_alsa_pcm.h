@@ -1,8 +1,9 @@
 // A capture PCM made in-process with ALSA's ioplug interface: real ALSA on the application's
 // side, a script on the device's side. It records 11025 Hz mono S16_LE as fast as it is read,
 // each sample one more than the last (starting at 0, wrapping), and can report an overrun
-// before a chosen period or fail every transfer from a chosen period on with an error code
-// (-ENODEV: the device is gone).
+// before a chosen period, fail every transfer from a chosen period on with an error code
+// (-ENODEV: the device is gone), or bring no more audio from a chosen period on (a sound server
+// gone quiet).
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -26,6 +27,7 @@ public:
         std::uint64_t overrunBefore = 0; // 1-based period; 0: never
         std::uint64_t failFrom = 0;      // 1-based period; 0: never
         int failWith = -ENODEV;
+        std::uint64_t silentFrom = 0; // 1-based period; 0: never
     };
 
     explicit ScriptedAlsaPcm(Script script) : script_(script) {}
@@ -82,6 +84,8 @@ private:
         if (self.script_.overrunBefore != 0 && self.periods_.load() + 1 == self.script_.overrunBefore
             && !self.overrunDone_.exchange(true))
             return -EPIPE;
+        if (self.script_.silentFrom != 0 && self.periods_.load() + 1 >= self.script_.silentFrom)
+            return static_cast<snd_pcm_sframes_t>(io->appl_ptr);
         return static_cast<snd_pcm_sframes_t>(io->appl_ptr + io->period_size);
     }
 

@@ -110,6 +110,7 @@ protected:
         KeepGivenDevice({});
         KeepGivenThresholdFactor(std::nullopt);
         KeepStartAtOnce(false);
+        KeepFirstReopenPause(std::chrono::seconds(1));
         KeepLogDirectory({});
         KeepAppInstance(nullptr);
         platform::InstallWaveInSystem(nullptr);

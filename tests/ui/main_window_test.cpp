@@ -666,6 +666,88 @@ INSTANTIATE_TEST_SUITE_P(MainWindowTest, MainWindowInputEndTest,
                              return param.param.failed ? "InputLost" : "RecordingEnded";
                          });
 
+// A live device that goes away is opened again after growing pauses, the strip saying so
+// meanwhile: the frame before the loss is logged before its Stop, the one after it after the
+// new Start, and the button stops the run throughout.
+TEST_F(MainWindowTest, ALiveInputLostIsOpenedAgainAndTheRunGoesOn)
+{
+    waveIn.fake.addDevice("USB card", true);
+    capture::InputEndRelay relay(TheDecoderContext());
+    waveIn.fake.setEndListener(&relay);
+    KeepFirstReopenPause(std::chrono::milliseconds(1));
+    const auto recordFrame = [](FakeWaveInDevice* device, const std::string& frame) {
+        for (const char key : frame) {
+            EXPECT_TRUE(device->record(DtmfBlock(key), CallbackThread::own));
+            EXPECT_TRUE(device->record(DtmfBlock(key), CallbackThread::own));
+            EXPECT_TRUE(device->record(DtmfBlock(' '), CallbackThread::own));
+        }
+    };
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog&) {
+             recordFrame(waveIn.fake.lastDevice(), "0A2D96");
+             waveIn.fake.failOpens(true); // the card is not back yet
+             waveIn.fake.lastDevice()->endInput({true, "USB card is gone", true}, CallbackThread::own);
+         },
+         WaitUntil([&](HeadlessDialog&) { return waveIn.fake.openCalls() >= 4; }), // the first and three more
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "USB card: input lost, retrying");
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Stop");
+             EXPECT_FALSE(window.control(DeviceList).enabled);
+             EXPECT_EQ(window.control(resources::HistoryList).listItems, std::vector<std::string>{"0A2D96"});
+             waveIn.fake.failOpens(false);
+         },
+         WaitUntil([&](HeadlessDialog& window) {
+             return window.itemText(resources::InputStateText, 100) == "USB card: listening";
+         }),
+         [&](HeadlessDialog&) {
+             clock.advance(std::chrono::seconds(10));
+             recordFrame(waveIn.fake.lastDevice(), "112233");
+         },
+         WaitUntil([](HeadlessDialog& window) { return window.control(resources::HistoryList).listItems.size() == 2; }),
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.control(resources::HistoryList).listItems.back(), "112233");
+             window.clickButton(StartStopButton);
+         },
+         [](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "USB card: stopped");
+             window.pressEscape();
+         }});
+    EXPECT_EQ(LogKinds(),
+              (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Start", "Data", "Stop", "Close"}));
+    for (FakeWaveInDevice* device : waveIn.fake.openedDevices()) {
+        EXPECT_TRUE(device->closed());
+        EXPECT_EQ(device->misuses(), 0);
+    }
+}
+
+// Stopped while it waits to be opened again: the Stop logged at the loss stands, no other comes,
+// and nothing is opened any more.
+TEST_F(MainWindowTest, StopWhileALostInputWaitsEndsTheRetrying)
+{
+    waveIn.fake.addDevice("USB card", true);
+    capture::InputEndRelay relay(TheDecoderContext());
+    waveIn.fake.setEndListener(&relay);
+    KeepFirstReopenPause(std::chrono::milliseconds(1));
+    int opensAtStop = 0;
+    Run({[](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog&) {
+             waveIn.fake.failOpens(true);
+             waveIn.fake.lastDevice()->endInput({true, "USB card is gone", true}, CallbackThread::own);
+         },
+         WaitUntil([&](HeadlessDialog&) { return waveIn.fake.openCalls() >= 2; }),
+         [](HeadlessDialog& window) { window.clickButton(StartStopButton); },
+         [&](HeadlessDialog& window) {
+             opensAtStop = waveIn.fake.openCalls();
+             waveIn.fake.failOpens(false);
+             EXPECT_EQ(window.itemText(StartStopButton, 10), "&Start");
+             EXPECT_TRUE(window.control(DeviceList).enabled);
+             EXPECT_EQ(window.itemText(resources::InputStateText, 100), "USB card: stopped");
+             window.pressEscape();
+         }});
+    EXPECT_EQ(waveIn.fake.openCalls(), opensAtStop);
+    EXPECT_EQ(LogKinds(), (std::vector<std::string>{"Open", "Start", "Stop", "Close"}));
+}
+
 // Eight whole cycles of a sine in one block, one sample on each crest.
 SampleBlockData SineBlock(double amplitude)
 {

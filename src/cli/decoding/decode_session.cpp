@@ -2,6 +2,7 @@
 
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
+#include "capture/input_reopening.h"
 #include "cli/console/console_window.h"
 #include "cli/decoding/block_recorder.h"
 #include "cli/decoding/recording_timeline.h"
@@ -120,6 +121,12 @@ std::string AudioTime(std::uint64_t blocks)
     return minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
 }
 
+// "1 s", "60 s".
+std::string Seconds(std::chrono::milliseconds pause)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(pause).count()) + " s";
+}
+
 // What the run reads, which no output may be written over.
 std::vector<GuardedFile> InputsOf(const DecodeOptions& options)
 {
@@ -152,7 +159,7 @@ public:
         : options_(options), timeline_(timeline), hook_(hook), errors_(errors),
           showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
           results_(out, "standard output", Program, errors), publishing_(publishing),
-          display_(context_, results_, options.json, publishing, service_)
+          display_(context_, results_, options.json, publishing, service_), reopening_(context_, {})
     {
     }
 
@@ -176,9 +183,8 @@ public:
         context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
-        const int status = capture::StartCapture(context_, input.deviceId()) == 1
-            ? decode(end, recorder, input.rawPcmRate())
-            : StartFailed(input);
+        const int status =
+            capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder, input) : StartFailed(input);
         capture::ReleaseCaptureContext(context_);
         context_.blockObserver = nullptr;
         eventlog::CloseEventLog(context_);
@@ -218,13 +224,13 @@ private:
     // Silence up to the last block analysed, once every key from it has been decoded: the
     // worker posts a block's key before it counts the block, so none can come later with an
     // earlier tick.
-    void watchSilence(const BlockRecorder& recorder)
+    void watchSilence(const BlockRecorder& recorder, platform::DecoderInput& input)
     {
         if (!watch_ || recorder.blocks() == 0)
             return;
         const std::uint32_t tick = recorder.lastArrivalTick();
         while (const auto message = window_.takeMessage())
-            dispatch(*message);
+            dispatch(*message, input);
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick);
         watch_->checkSilence({tick, platform::CurrentClock().utcNow()});
@@ -238,45 +244,87 @@ private:
         return 1;
     }
 
-    // rawPcmRate: the input's, when it is raw PCM.
-    int decode(platform::InputEndSignal& end, BlockRecorder& recorder, std::optional<std::uint32_t> rawPcmRate)
+    int decode(platform::InputEndSignal& end, BlockRecorder& recorder, platform::DecoderInput& input)
     {
         eventlog::WriteStartRecord(context_);
         service_.status("Waiting for the first frame");
         service_.ready(); // the input open, capture started and the log written to
         std::optional<platform::InputEnd> ended;
-        while (!(ended = end.peek()) && !platform::StopSignals::stopRequested() && !results_.readerGone()) {
+        while (!platform::StopSignals::stopRequested() && !results_.readerGone()) {
+            if ((ended = end.take())) {
+                if (!ended->live || !IsLiveInput(options_.inputKind) || !loseInput(*ended, recorder, input))
+                    break;
+                ended.reset();
+            }
             service_.alive();
             if (const auto message = window_.takeMessage(LoopWait))
-                dispatch(*message);
-            watchSilence(recorder);
+                dispatch(*message, input);
+            watchSilence(recorder, input);
             showProgress(recorder);
             tellSpectrumFailure(recorder);
         }
-        if (ended)
+        const bool capturing = !reopening_.retrying() && !(ended && ended->live); // a live input's loss closed it
+        reopening_.cancel();
+        if (capturing)
+            endCapture(ended.has_value(), recorder, input);
+        clearProgress();
+        if (ended && ended->failed) {
+            PrintError(errors_, ended->message);
+            return 1;
+        }
+        if (ended && input.rawPcmRate() && keysHeard_ == 0)
+            PrintError(errors_, NoKeyInRawInput(*input.rawPcmRate()));
+        return 0;
+    }
+
+    // Stops capture (once every block delivered is analysed, when `drain`), decodes the keys
+    // that came, and logs Stop.
+    void endCapture(bool drain, const BlockRecorder& recorder, platform::DecoderInput& input)
+    {
+        if (drain)
             capture::StopCaptureAfterDrain(context_);
         else
             capture::StopCapture(context_);
         capture::CloseCapture(context_);
         context_.WakeEvent.reset();
         while (const auto message = window_.takeMessage())
-            dispatch(*message);
-        watchSilence(recorder);
+            dispatch(*message, input);
+        watchSilence(recorder, input);
         if (timeline_ != nullptr)
             timeline_->showLatest(); // Stop and Close at the end of what was decoded
         eventlog::WriteStopRecord(context_);
-        clearProgress();
-        if (ended && ended->failed) {
-            PrintError(errors_, ended->message);
-            return 1;
-        }
-        if (ended && rawPcmRate && keysHeard_ == 0)
-            PrintError(errors_, NoKeyInRawInput(*rawPcmRate));
-        return 0;
     }
 
-    void dispatch(const platform::PostedMessage& message)
+    // A live input is lost: what it delivered is decoded and Stop logged, and it is opened
+    // again after a pause; false when it cannot be retried.
+    bool loseInput(const platform::InputEnd& lost, const BlockRecorder& recorder, platform::DecoderInput& input)
     {
+        endCapture(true, recorder, input);
+        if (!reopening_.lost())
+            return false;
+        PrintError(errors_, lost.message + "; opening it again in " + Seconds(reopening_.nextPause()));
+        return true;
+    }
+
+    // The pause is over: the input is tried again, and Start logged once it captures.
+    void reopen(platform::DecoderInput& input)
+    {
+        if (!reopening_.retrying())
+            return; // a pause cut short
+        if (reopening_.reopen(input.deviceId()) == 1) {
+            eventlog::WriteStartRecord(context_);
+            PrintError(errors_, "\"" + options_.input + "\" is capturing again");
+        } else if (reopening_.retrying()) {
+            PrintError(errors_,
+                       "cannot open \"" + options_.input + "\" again: " + input.error() + "; next try in "
+                           + Seconds(reopening_.nextPause()));
+        }
+    }
+
+    void dispatch(const platform::PostedMessage& message, platform::DecoderInput& input)
+    {
+        if (message.message == capture::ReopenDueMessage)
+            reopen(input);
         if (message.message != analysis::KeyMessage)
             return;
         const char key = static_cast<char>(message.wParam & 0xFF);
@@ -329,6 +377,7 @@ private:
     std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;
     std::uint64_t keysHeard_ = 0;
+    capture::InputReopening reopening_; // of a live input lost
 };
 
 // The usage error when the spectrum or the log (its first day's file, the log of `logDay`)

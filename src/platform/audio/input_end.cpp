@@ -1,5 +1,7 @@
 #include "platform/audio/input_end.h"
 
+#include <utility>
+
 namespace platform {
 
 void InputEndSignal::inputEnded(const InputEnd& end)
@@ -22,6 +24,12 @@ std::optional<InputEnd> InputEndSignal::peek()
 {
     std::lock_guard guard(mutex_);
     return end_;
+}
+
+std::optional<InputEnd> InputEndSignal::take()
+{
+    std::lock_guard guard(mutex_);
+    return std::exchange(end_, std::nullopt);
 }
 
 } // namespace platform

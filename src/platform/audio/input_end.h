@@ -1,5 +1,6 @@
 // How a source of finite length (a recording, a stream, a raw file played through ALSA) tells
-// the program that owns it that its input is over, so a decoder of recordings can finish.
+// the program that owns it that its input is over, so a decoder of recordings can finish; and how
+// a live device tells that it has been lost, so that its owner can open it again.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@ namespace platform {
 struct InputEnd {
     bool failed = false; // the input could not be read to its end
     std::string message; // what went wrong, naming the input; empty when it simply ended
+    bool live = false;   // failed: a live device, which its owner may open again
 };
 
 class InputEndListener {
@@ -30,6 +32,8 @@ public:
     // The end, once it has come within the time given; nothing before.
     std::optional<InputEnd> wait(std::chrono::milliseconds timeout);
     std::optional<InputEnd> peek();
+    // The end, once it has come, which is then forgotten: the next device opened tells its own.
+    std::optional<InputEnd> take();
 
 private:
     std::mutex mutex_;

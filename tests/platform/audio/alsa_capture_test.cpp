@@ -202,13 +202,15 @@ struct ScriptedRun {
     std::uint64_t overruns = 0;
 };
 
-ScriptedRun RunScripted(ScriptedAlsaPcm::Script script, std::uint64_t frameLimit)
+ScriptedRun RunScripted(ScriptedAlsaPcm::Script script, std::uint64_t frameLimit,
+                        std::chrono::milliseconds silenceLimit = AlsaPcm{}.silenceLimit)
 {
     ScriptedAlsaPcm scripted(script);
     InputEndSignal ended;
     AlsaPcm pcm{"scripted", "korvale_scripted",
                 nullptr,    frameLimit,
                 &ended,     [&](snd_pcm_t** handle, int mode) { return scripted.open(handle, mode); }};
+    pcm.silenceLimit = silenceLimit;
     AlsaSource source(pcm);
     EXPECT_TRUE(source.caps().supports11025Mono16);
     WaveConsumer consumer(43);
@@ -238,6 +240,7 @@ TEST(AlsaScriptedPcm, AnOverrunIsRecoveredAndCountedAndCaptureGoesOn)
     const ScriptedRun run = RunScripted(script, 256 * 20);
     ASSERT_TRUE(run.end);
     EXPECT_FALSE(run.end->failed);
+    EXPECT_FALSE(run.end->live);
     EXPECT_EQ(run.overruns, 1u);
     EXPECT_EQ(run.deliveries, 20u);
     EXPECT_EQ(run.samples, Counting(256 * 20));
@@ -250,9 +253,26 @@ TEST(AlsaScriptedPcm, ADeviceThatGoesAwayEndsTheInputAndResetAndCloseStillWork)
     const ScriptedRun run = RunScripted(script, 0);
     ASSERT_TRUE(run.end);
     EXPECT_TRUE(run.end->failed);
+    EXPECT_TRUE(run.end->live); // its owner may open it again
     EXPECT_NE(run.end->message.find("\"korvale_scripted\""), std::string::npos) << run.end->message;
     EXPECT_EQ(run.deliveries, 7u);
     EXPECT_EQ(run.samples, Counting(256 * 7));
+}
+
+// A device that stays open but brings no audio (a sound server gone quiet) is lost once its
+// silence limit has passed, after what it brought before.
+TEST(AlsaScriptedPcm, ADeviceThatBringsNoAudioForItsSilenceLimitIsLost)
+{
+    ScriptedAlsaPcm::Script script;
+    script.silentFrom = 5;
+    const ScriptedRun run = RunScripted(script, 0, std::chrono::milliseconds(200));
+    ASSERT_TRUE(run.end);
+    EXPECT_TRUE(run.end->failed);
+    EXPECT_TRUE(run.end->live);
+    EXPECT_NE(run.end->message.find("\"korvale_scripted\" brought no audio for 200 ms"), std::string::npos)
+        << run.end->message;
+    EXPECT_EQ(run.deliveries, 4u);
+    EXPECT_EQ(run.samples, Counting(256 * 4));
 }
 
 } // namespace

@@ -1,18 +1,16 @@
 #include "platform/audio/alsa/alsa_capture.h"
 
 #include "platform/audio/recording/frame_source.h"
+#include "platform/core/crt.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -21,9 +19,6 @@ namespace {
 
 constexpr int WaitSliceMs = 100;
 constexpr snd_pcm_uframes_t BufferFrames = 16 * AlsaCaptureDevice::PeriodFrames;
-// The longest a device's close waits for the PCM to close; then it goes on and the PCM closes
-// on its own thread whenever its plugin lets it.
-constexpr std::chrono::milliseconds ClosePatience{500};
 
 // The library writes its own diagnostics to standard error (on a machine without a sound card,
 // several lines per device probed); every failure is reported here with its own words instead.
@@ -35,55 +30,23 @@ void QuietAlsaLibrary()
     std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaDiagnostic); });
 }
 
-// snd_pcm_close, waited for at most ClosePatience. A sound server that no longer answers keeps
-// the pulse plugin's close (and its drop) waiting half a minute for each reply, and whoever
-// closes the device, a program that has been asked to stop, must not wait with it.
-void ClosePcmPatiently(snd_pcm_t* handle)
-{
-    struct Closing {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool closed = false;
-    };
-    const auto closing = std::make_shared<Closing>();
-    try {
-        std::thread([handle, closing] {
-            snd_pcm_close(handle);
-            std::lock_guard guard(closing->mutex);
-            closing->closed = true;
-            closing->done.notify_all();
-        }).detach();
-    } catch (const std::system_error&) { // no thread to be had: close it here
-        snd_pcm_close(handle);
-        return;
-    }
-    std::unique_lock guard(closing->mutex);
-    closing->done.wait_for(guard, ClosePatience, [&closing] { return closing->closed; });
-}
-
-struct PcmCloser {
-    void operator()(snd_pcm_t* handle) const { ClosePcmPatiently(handle); }
-};
-using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
-
 std::string AlsaError(const char* what, const AlsaPcm& pcm, int code)
 {
     return InputMessage(what, pcm.pcmName, std::string(": ") + snd_strerror(code));
 }
 
-int OpenPcm(PcmHandle& handle, const AlsaPcm& pcm, std::string& error)
+int OpenPcm(snd_pcm_t*& handle, const AlsaPcm& pcm, std::string& error)
 {
     QuietAlsaLibrary();
-    snd_pcm_t* raw = nullptr;
-    const int result = pcm.openPcm ? pcm.openPcm(&raw, SND_PCM_NONBLOCK)
+    const int result = pcm.openPcm ? pcm.openPcm(&handle, SND_PCM_NONBLOCK)
         : pcm.config
-        ? snd_pcm_open_lconf(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, pcm.config.get())
-        : snd_pcm_open(&raw, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+        ? snd_pcm_open_lconf(&handle, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, pcm.config.get())
+        : snd_pcm_open(&handle, pcm.pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (result < 0) {
+        handle = nullptr;
         error = AlsaError("Cannot open capture device", pcm, result);
         return MMSYSERR_BADDEVICEID;
     }
-    handle.reset(raw);
     return MMSYSERR_NOERROR;
 }
 
@@ -111,6 +74,31 @@ int Configure(snd_pcm_t* handle, const AlsaPcm& pcm, const WaveFormat& format, s
         return WAVERR_BADFORMAT;
     }
     return MMSYSERR_NOERROR;
+}
+
+// Opens and sets up the PCM on a thread of its own, waited for while `pcm.keepWaiting` says so
+// (its hw_params prepares the PCM, which the pulse plugin does with the server).
+int OpenPatiently(PatientPcm& patient, const AlsaPcm& pcm, const WaveFormat& format, std::string& error)
+{
+    struct Opening {
+        int code = MMSYSERR_NOERROR;
+        std::string error;
+    };
+    const auto opening = std::make_shared<Opening>(); // the call may outlive this function
+    const std::optional<int> done = patient.make(
+        [pcm, format, opening](snd_pcm_t*& handle) {
+            opening->code = OpenPcm(handle, pcm, opening->error);
+            if (opening->code == MMSYSERR_NOERROR)
+                opening->code = Configure(handle, pcm, format, opening->error);
+            return opening->code;
+        },
+        pcm.keepWaiting ? pcm.keepWaiting : AlwaysWait);
+    if (!done) {
+        error = InputMessage("Cannot open capture device", pcm.pcmName, ": given up waiting for it to answer");
+        return MMSYSERR_ERROR;
+    }
+    error = opening->error;
+    return opening->code;
 }
 
 bool IsSupportedFormat(const WaveFormat& format)
@@ -164,20 +152,18 @@ int AlsaCaptureDevice::open(std::unique_ptr<AlsaCaptureDevice>& device, const Al
         error = InputMessage("Capture device", pcm.pcmName, " records only 16-bit PCM, one or two channels");
         return WAVERR_BADFORMAT;
     }
-    PcmHandle handle;
-    if (const int result = OpenPcm(handle, pcm, error); result != MMSYSERR_NOERROR)
+    PatientPcm patient;
+    if (const int result = OpenPatiently(patient, pcm, format, error); result != MMSYSERR_NOERROR)
         return result;
-    if (const int result = Configure(handle.get(), pcm, format, error); result != MMSYSERR_NOERROR)
-        return result;
-    device.reset(new AlsaCaptureDevice(handle.release(), pcm, format.channels, callback, instance));
+    device.reset(new AlsaCaptureDevice(std::move(patient), pcm, format.channels, callback, instance));
     return MMSYSERR_NOERROR;
 }
 
-AlsaCaptureDevice::AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std::uint32_t channels,
+AlsaCaptureDevice::AlsaCaptureDevice(PatientPcm patient, const AlsaPcm& pcm, std::uint32_t channels,
                                      WaveInCallbackFunction callback, std::uintptr_t instance)
-    : BufferedWaveInDevice(callback, instance), handle_(handle), pcm_(pcm), channels_(channels),
-      period_(PeriodFrames * channels), wakeUp_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      pollFds_(static_cast<std::size_t>(std::max(snd_pcm_poll_descriptors_count(handle), 0)) + 1)
+    : BufferedWaveInDevice(callback, instance), patient_(std::move(patient)), handle_(patient_.handle()), pcm_(pcm),
+      channels_(channels), period_(PeriodFrames * channels), wakeUp_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      pollFds_(static_cast<std::size_t>(std::max(snd_pcm_poll_descriptors_count(handle_), 0)) + 1)
 {
     launch();
 }
@@ -185,7 +171,6 @@ AlsaCaptureDevice::AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std:
 AlsaCaptureDevice::~AlsaCaptureDevice()
 {
     shutdown();
-    ClosePcmPatiently(handle_);
     if (wakeUp_ >= 0)
         ::close(wakeUp_);
 }
@@ -233,28 +218,48 @@ void AlsaCaptureDevice::end(bool failed, const std::string& message)
 {
     ended_ = true;
     if (pcm_.endListener)
-        pcm_.endListener->inputEnded(InputEnd{failed, message});
+        pcm_.endListener->inputEnded(InputEnd{failed, message, failed && pcm_.frameLimit == 0});
+}
+
+// A call that may wait on a sound server, made while the device is started: a reset or close
+// gives up waiting for it. false when it failed or was given up on.
+bool AlsaCaptureDevice::callPatiently(const PatientPcm::Call& call)
+{
+    const std::optional<int> result = patient_.make(call, [this] { return isRunning(); });
+    return result && *result >= 0;
 }
 
 // Only this thread calls ALSA once the device is open, and between a reset or close and the
-// next start it calls nothing that could wait on a sound server: a reset only stops delivery,
-// and what the PCM captured meanwhile is dropped when capture starts again. It ends with the
-// input; reset and close need nothing of it.
+// next start it calls nothing: a reset only stops delivery, and what the PCM captured meanwhile
+// is dropped when capture starts again. Starting and recovering, which may wait on a sound
+// server, are made patiently (patient_pcm.h), so that neither a reset nor a close waits for
+// them. It ends with the input; reset and close need nothing of it.
 void AlsaCaptureDevice::run()
 {
     bool capturing = false;
     while (waitUntilStarted()) {
         if (!capturing) {
-            snd_pcm_drop(handle_);
-            snd_pcm_prepare(handle_);
-            snd_pcm_start(handle_);
+            if (!callPatiently([](snd_pcm_t*& handle) {
+                    snd_pcm_drop(handle);
+                    const int prepared = snd_pcm_prepare(handle);
+                    return prepared < 0 ? prepared : snd_pcm_start(handle);
+                })) {
+                if (isRunning())
+                    return end(true, InputMessage("Capture device", pcm_.pcmName, " could not be started"));
+                continue;
+            }
             capturing = true;
+            lastAudio_ = std::chrono::steady_clock::now();
         }
         const int ready = waitForPeriod();
         if (ready < 0 && !recover(ready))
             return end(true, AlsaError("Capture device stopped", pcm_, ready));
         if (ready > 0 && isRunning() && !readPeriod())
             return;
+        if (isRunning() && std::chrono::steady_clock::now() - lastAudio_ > pcm_.silenceLimit)
+            return end(true,
+                       InputMessage("Capture device", pcm_.pcmName, " brought no audio for ")
+                           + FormatInt(static_cast<int>(pcm_.silenceLimit.count())) + " ms");
         capturing = capturing && isRunning();
     }
 }
@@ -271,6 +276,7 @@ bool AlsaCaptureDevice::readPeriod()
         end(true, AlsaError("Capture device stopped", pcm_, static_cast<int>(got)));
         return false;
     }
+    lastAudio_ = std::chrono::steady_clock::now();
     auto frames = static_cast<std::uint64_t>(got);
     if (pcm_.frameLimit > 0)
         frames = std::min(frames, pcm_.frameLimit - framesRead_);
@@ -290,10 +296,10 @@ bool AlsaCaptureDevice::recover(snd_pcm_sframes_t failure)
         ++overruns_;
     if (failure != -EPIPE && failure != -ESTRPIPE && failure != -EINTR)
         return false;
-    if (snd_pcm_recover(handle_, static_cast<int>(failure), 1) < 0)
-        return false;
-    snd_pcm_start(handle_);
-    return true;
+    return callPatiently([failure](snd_pcm_t*& handle) {
+        const int recovered = snd_pcm_recover(handle, static_cast<int>(failure), 1);
+        return recovered < 0 ? recovered : snd_pcm_start(handle);
+    });
 }
 
 AlsaSource::AlsaSource(AlsaPcm pcm) : pcm_(std::move(pcm)) {}
@@ -302,10 +308,9 @@ WaveInCaps AlsaSource::caps()
 {
     std::lock_guard guard(mutex_);
     if (supported_ < 0) {
-        PcmHandle handle;
+        PatientPcm probe;
         std::string error;
-        supported_ = OpenPcm(handle, pcm_, error) == MMSYSERR_NOERROR
-            && Configure(handle.get(), pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
+        supported_ = OpenPatiently(probe, pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
         error_ = error; // why the device cannot be used, for whoever asks
     }
     return WaveInCaps{pcm_.deviceName, supported_ == 1};
@@ -364,11 +369,13 @@ std::vector<AlsaPcm> ListAlsaCapturePcms()
     return list;
 }
 
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener)
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener,
+                                                              std::function<bool()> keepWaiting)
 {
     std::vector<std::unique_ptr<WaveInSource>> sources;
     for (AlsaPcm& pcm : ListAlsaCapturePcms()) {
         pcm.endListener = endListener;
+        pcm.keepWaiting = keepWaiting;
         sources.push_back(std::make_unique<AlsaSource>(std::move(pcm)));
     }
     return sources;

@@ -6,17 +6,20 @@
 // The device's own thread reads the PCM in periods of 256 frames and fills the added buffers
 // in the order they were added, one callback per buffer. A period that finds no buffer is
 // dropped and counted; an overrun is recovered, counted, and capture goes on; a device that
-// goes away (or any error that cannot be recovered) ends the input: nothing more is delivered
-// and reset and close still work. The read loop allocates nothing. A PCM of known length (a
+// goes away (any error that cannot be recovered, or no audio for the PCM's silence limit while
+// started) ends the input as lost, a live input its owner may open again: nothing more is
+// delivered and reset and close still work. The read loop allocates nothing. A PCM of known length (a
 // frame limit, e.g. a raw file through the file plugin, which itself never reports an end)
 // pads its last buffer with silence and tells its end listener right after that buffer.
 //
 // Reset and close never wait on a sound server: the thread waits for periods one bounded poll
-// at a time, with a wake-up that close sets, and a PCM whose plugin takes longer than half a
-// second to close (the pulse plugin waits half a minute for a server that no longer answers)
-// finishes closing on a thread of its own.
+// at a time, with a wake-up that close sets, and every call that may wait on the server (open,
+// set-up, start, recovery, close: the pulse plugin waits half a minute for a server that no
+// longer answers) is made patiently (patient_pcm.h). An open waits while the PCM's keepWaiting
+// says so; a start or recovery while the device is started; a close half a second.
 #pragma once
 
+#include "platform/audio/alsa/patient_pcm.h"
 #include "platform/audio/input_end.h"
 #include "platform/audio/wave_in_sources.h"
 
@@ -24,6 +27,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +52,10 @@ struct AlsaPcm {
     // Opens the PCM some other way than by name (an ALSA plugin made in-process), with the
     // snd_pcm_open mode; a negative error code on failure.
     std::function<int(snd_pcm_t** handle, int mode)> openPcm;
+    // While an open waits on a sound server: whether to go on waiting (nullptr: always).
+    std::function<bool()> keepWaiting{};
+    // A started device that delivers no audio for this long is taken as lost.
+    std::chrono::milliseconds silenceLimit{3000};
 };
 
 class AlsaCaptureDevice final : public BufferedWaveInDevice {
@@ -64,7 +72,7 @@ public:
     bool ended() const { return ended_.load(); }
 
 private:
-    AlsaCaptureDevice(snd_pcm_t* handle, const AlsaPcm& pcm, std::uint32_t channels, WaveInCallbackFunction callback,
+    AlsaCaptureDevice(PatientPcm patient, const AlsaPcm& pcm, std::uint32_t channels, WaveInCallbackFunction callback,
                       std::uintptr_t instance);
     void run() override;
     void interruptInput() override;
@@ -72,8 +80,11 @@ private:
     bool readPeriod();
     bool recover(snd_pcm_sframes_t failure);
     void end(bool failed, const std::string& message);
+    bool callPatiently(const PatientPcm::Call& call);
 
-    snd_pcm_t* handle_;
+    PatientPcm patient_;
+    snd_pcm_t* handle_;                               // for the calls that return at once
+    std::chrono::steady_clock::time_point lastAudio_; // when the latest period came
     AlsaPcm pcm_;
     std::uint32_t channels_;
     std::uint64_t framesRead_ = 0;
@@ -107,7 +118,9 @@ bool IsListedCapturePcm(const std::string& pcmName);
 
 // The capture devices of this machine, "default" first.
 std::vector<AlsaPcm> ListAlsaCapturePcms();
-// Their sources; each device tells `endListener` (none: nullptr) when it goes away.
-std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener = nullptr);
+// Their sources; each device tells `endListener` (none: nullptr) when it goes away, and its
+// opens wait on a sound server while `keepWaiting` says so (nullptr: always).
+std::vector<std::unique_ptr<WaveInSource>> AlsaCaptureSources(InputEndListener* endListener = nullptr,
+                                                              std::function<bool()> keepWaiting = {});
 
 } // namespace platform

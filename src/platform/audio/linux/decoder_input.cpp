@@ -4,6 +4,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/core/console.h"
 
 namespace platform {
 
@@ -19,11 +20,15 @@ const char DecoderInputHelp[] =
 
 namespace {
 
+// A stop cuts short an open that waits on a sound server.
+bool NotStopped() { return !StopSignals::stopRequested(); }
+
 std::unique_ptr<DecoderInput> OpenAlsaInput(const InputRequest& request, std::string& error)
 {
     AlsaPcm pcm;
     pcm.deviceName = pcm.pcmName = request.name;
     pcm.endListener = request.recording.endListener;
+    pcm.keepWaiting = NotStopped;
     auto alsa = std::make_unique<AlsaSource>(pcm);
     if (!alsa->caps().supports11025Mono16) {
         error = "ALSA device \"" + request.name + "\" cannot capture 11025 Hz mono 16-bit: " + alsa->error();
@@ -33,6 +38,35 @@ std::unique_ptr<DecoderInput> OpenAlsaInput(const InputRequest& request, std::st
     return SingleSourceInput(std::move(alsa), [source] { return source->error(); });
 }
 
+// The system's capture devices as wavein:N names them, listed afresh so that each tells the
+// request's end listener when it is lost.
+class CaptureListInput final : public DecoderInput {
+public:
+    CaptureListInput(std::unique_ptr<SourceWaveInSystem> system, std::unique_ptr<DecoderInput> device)
+        : system_(std::move(system)), device_(std::move(device))
+    {
+    }
+    WaveInSystem& system() override { return *system_; }
+    std::uint32_t deviceId() const override { return device_->deviceId(); }
+    std::string error() override { return device_->error(); }
+    std::optional<std::uint32_t> rawPcmRate() const override { return std::nullopt; }
+
+private:
+    std::unique_ptr<SourceWaveInSystem> system_;
+    std::unique_ptr<DecoderInput> device_; // in system_
+};
+
+std::unique_ptr<DecoderInput> OpenListedDevice(const InputRequest& request, std::string& error)
+{
+    auto system = std::make_unique<SourceWaveInSystem>();
+    system->add(AlsaCaptureSources(request.recording.endListener, NotStopped));
+    // The list keeps no reasons why a device failed to open.
+    std::unique_ptr<DecoderInput> device = OpenWaveInDevice(*system, request.name, {}, error);
+    if (!device)
+        return nullptr;
+    return std::make_unique<CaptureListInput>(std::move(system), std::move(device));
+}
+
 } // namespace
 
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
@@ -40,8 +74,8 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     switch (request.kind) {
     case InputKind::Alsa:
         return OpenAlsaInput(request, error);
-    case InputKind::WaveIn: // the list keeps no reasons why a device failed to open
-        return OpenWaveInDevice(SystemWaveInSystem(), request.name, {}, error);
+    case InputKind::WaveIn:
+        return OpenListedDevice(request, error);
     case InputKind::StandardInput:
         return OpenStandardInput(request, error);
     case InputKind::Recording:
