@@ -154,8 +154,9 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     ShowThresholdFactor(window, context.ThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
-    SelectChosenDevice(window, device);
+    const std::string goneDevice = SelectChosenDevice(window, device);
     TheStatusStrip().emplace(context, platform::CurrentClock());
+    TheStatusStrip()->showGoneDevice(goneDevice);
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
     StartWhenAsked(window);
@@ -308,8 +309,11 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         CreateMainWindow(context, window);
         return 0; // the focus stays where the dialog manager has it
     case platform::WM_COMMAND:
-        if (platform::LoWord(wParam) == resources::DeviceList && platform::HiWord(wParam) == platform::CBN_SELCHANGE)
+        if (platform::LoWord(wParam) == resources::DeviceList && platform::HiWord(wParam) == platform::CBN_SELCHANGE) {
             StoreSelectedDevice(window);
+            if (TheStatusStrip())
+                TheStatusStrip()->showGoneDevice({});
+        }
         Command(context, window, platform::LoWord(wParam));
         return 1;
     case platform::WM_VSCROLL:

@@ -82,12 +82,20 @@ void StatusStrip::showStart(const std::string& name)
 void StatusStrip::showState(InputState state)
 {
     static constexpr const char* Words[] = {"stopped", "listening", "recording ended", "input lost"};
+    state_ = state;
     const std::string word = Words[static_cast<int>(state)];
     const std::string text = input_.empty() ? "Input " + word : input_ + ": " + word;
-    context_.MainWindowHandle->setItemText(resources::InputStateText, text);
+    const std::string gone = goneDevice_.empty() ? "" : " (the stored device \"" + goneDevice_ + "\" is gone)";
+    context_.MainWindowHandle->setItemText(resources::InputStateText, text + gone);
     context_.MainWindowHandle->setItemTextColour(resources::InputStateText,
                                                  state == InputState::Lost ? platform::TextColour::Alarm
                                                                            : platform::TextColour::Standard);
+}
+
+void StatusStrip::showGoneDevice(const std::string& name)
+{
+    goneDevice_ = name;
+    showState(state_);
 }
 
 void StatusStrip::takeFrame(const platform::SystemTime& utc, bool logged)

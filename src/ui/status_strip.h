@@ -1,5 +1,6 @@
 // The status strip along the bottom of the main window, for an operator who glances at it from
-// across the room: the input and its state (stopped, listening, recording ended, input lost),
+// across the room: the input and its state (stopped, listening, recording ended, input lost;
+// after it the stored device that is gone, until another is chosen, as the fallback to the first),
 // the level meter (the peak and RMS of the latest analysed block in dBFS, at most about ten
 // times a second, marked CLIPPING at full scale and TOO LOW below the level the detector needs),
 // the time of the last frame and how long ago it came, the frames logged today (those of earlier
@@ -39,6 +40,9 @@ public:
     void showStart(const std::string& name);
     // The input's state from now on, under the name given at the start.
     void showState(InputState state);
+    // The stored device that is not listed any more, which the input's field names after the
+    // state until another device is chosen; empty: none (any more).
+    void showGoneDevice(const std::string& name);
     // A frame has come at `utc`; logged: it went to the open log.
     void takeFrame(const platform::SystemTime& utc, bool logged);
     // The worker has analysed blocks: the level (no more often than LevelRefreshMs), how long
@@ -54,7 +58,9 @@ private:
 
     DecoderContext& context_;
     platform::Clock& clock_;
-    std::string input_;                         // the name of the input started last
+    std::string input_; // the name of the input started last
+    InputState state_ = InputState::Stopped;
+    std::string goneDevice_;
     std::optional<std::uint32_t> levelShownAt_; // the tick of the meter's last numbers
     std::optional<platform::SystemTime> lastFrame_;
     std::uint32_t lastFrameTick_ = 0;
