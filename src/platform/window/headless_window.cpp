@@ -255,6 +255,16 @@ void HeadlessWindow::setItemTextColour(int id, TextColour colour)
         control->textColour = colour;
 }
 
+void HeadlessWindow::setTimer(WParam timerId, std::uint32_t periodMs) { timers_[timerId] = periodMs; }
+
+void HeadlessWindow::killTimer(WParam timerId) { timers_.erase(timerId); }
+
+std::optional<std::uint32_t> HeadlessWindow::timerPeriod(WParam timerId) const
+{
+    const auto found = timers_.find(timerId);
+    return found != timers_.end() ? std::optional<std::uint32_t>(found->second) : std::nullopt;
+}
+
 int HeadlessWindow::messageBox(std::string_view, std::string_view, std::uint32_t) { return IDOK; }
 
 void HeadlessWindow::endDialog(std::intptr_t) {}

@@ -827,6 +827,33 @@ TYPED_TEST_P(WindowConformance, MessageBoxesAreOwnedAndModalAndKeepDispatching)
     EXPECT_TRUE(box.owned);
 }
 
+// A timer's WM_TIMER comes to the procedure with its ID, period after period among the other
+// messages, until it is killed; a timer killed before its first period has passed sends none.
+TYPED_TEST_P(WindowConformance, TimersTickUntilTheyAreKilled)
+{
+    auto& d = this->backend;
+    std::size_t ticksWhenKilled = 0;
+    this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        dialog->setTimer(7, 10);
+        dialog->setTimer(8, 10);
+        dialog->killTimer(8);
+        dialog->killTimer(9); // never set
+        d.whenTrue(
+            dialog, [] { return SeenOf(WM_TIMER).size() >= 3; },
+            [&ticksWhenKilled, dialog] {
+                dialog->killTimer(7);
+                ticksWhenKilled = SeenOf(WM_TIMER).size();
+                dialog->post(FinishMessage, IDOK, 0);
+            });
+    });
+    EXPECT_GE(ticksWhenKilled, 3u);
+    for (const Seen& tick : SeenOf(WM_TIMER)) {
+        EXPECT_EQ(tick.dialog, resources::MainDialog);
+        EXPECT_EQ(tick.wParam, 7u);
+        EXPECT_EQ(tick.lParam, 0);
+    }
+}
+
 TYPED_TEST_P(WindowConformance, DrawingGoesIntoTheControlClippedToIt)
 {
     auto& d = this->backend;
@@ -1395,7 +1422,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, TheProgramPutsTheFocusOnAnEditWithItsTextSelected,
     TheParametersDialogRefusesWhatIsNotANumber, UserChoicesInListsAndCombosNotify,
     PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
-    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
+    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching, TimersTickUntilTheyAreKilled,
     DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
     TheScaleAndTheThresholdLabelReadOnTheBackgroundNotOnTheBars, TextsAreDrawnInTheirBoxesAgainstTheirEdge,
     TheSpectrumViewDrawsItsAxesInTheStripBelowTheFrame, KeysReachTheMainWindowWhileItsDialogsAreOpen,

@@ -9,11 +9,13 @@
 #include <QPalette>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class QDialog;
+class QTimer;
 class QWidget;
 
 namespace platform::qt {
@@ -63,6 +65,9 @@ public:
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
     void setItemTextColour(int id, TextColour colour) override;
+    // A QTimer of the dialog whose timeouts come to the procedure as WM_TIMER; stopped at WM_DESTROY.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 
@@ -97,6 +102,7 @@ private:
     QFont font_;
     BaseUnits baseUnits_;
     std::vector<Control> controls_;
+    std::map<WParam, QTimer*> timers_; // children of the dialog
     int defaultButton_ = IDOK;
     std::intptr_t result_ = 0;
     bool ended_ = false;

@@ -165,6 +165,7 @@ std::intptr_t Win32Dialog::handleMessage(std::uint32_t message, WParam wParam, L
     case WM_VSCROLL:
         return procedure_(this, message, wParam, 0); // lParam: the control's handle, as above
     case WM_CLOSE:
+    case WM_TIMER:
         return procedure_(this, message, wParam, lParam);
     case WM_NOTIFY:
         return listTips_.answer(reinterpret_cast<void*>(lParam)) ? TRUE : FALSE;
@@ -228,6 +229,18 @@ bool Win32Dialog::post(std::uint32_t message, WParam wParam, LParam lParam)
         return false;
     const UINT carried = message >= WM_USER ? message - WM_USER + WM_APP : message;
     return PostMessageW(window, carried, wParam, lParam) != FALSE;
+}
+
+void Win32Dialog::setTimer(WParam timerId, std::uint32_t periodMs)
+{
+    if (const HWND window = Handle(window_.load()))
+        SetTimer(window, static_cast<UINT_PTR>(timerId), periodMs, nullptr);
+}
+
+void Win32Dialog::killTimer(WParam timerId)
+{
+    if (const HWND window = Handle(window_.load()))
+        KillTimer(window, static_cast<UINT_PTR>(timerId));
 }
 
 void Win32Dialog::setItemText(int id, std::string_view text)

@@ -61,6 +61,9 @@ public:
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
     void setItemTextColour(int id, TextColour colour) override;
+    // SetTimer on the dialog: the system's WM_TIMER, handed to the procedure.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 
