@@ -157,6 +157,7 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     const std::string goneDevice = SelectChosenDevice(window, device);
     TheStatusStrip().emplace(context, platform::CurrentClock());
     TheStatusStrip()->showGoneDevice(goneDevice);
+    window->setTimer(StatusStripTimer, StatusStripRefreshMs);
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
     StartWhenAsked(window);
@@ -336,6 +337,10 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         return 0;
     case NoticeMessage:
         ShowNotice(window);
+        return 0;
+    case platform::WM_TIMER:
+        if (wParam == StatusStripTimer && TheStatusStrip())
+            TheStatusStrip()->showTimePassed();
         return 0;
     case platform::WM_DESTROY:
         if (KeptListener() != nullptr)

@@ -122,6 +122,8 @@ void StatusStrip::refresh()
     showDropped();
 }
 
+void StatusStrip::showTimePassed() { showLastFrame(); }
+
 void StatusStrip::showLevel()
 {
     const BlockLevelReading level = GetBlockLevel(context_);

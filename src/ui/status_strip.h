@@ -29,8 +29,9 @@ public:
 // The listener from the window's creation on; none (nullptr) by default.
 void KeepDroppedAudioListener(DroppedAudioListener* listener);
 
-inline constexpr std::uint32_t LevelRefreshMs = 100; // the meter's numbers change at most this often
-inline constexpr double LowLevelDbfs = -50.0;        // RMS below this: too low (keys decode at -45 dBFS a tone)
+inline constexpr std::uint32_t LevelRefreshMs = 100;        // the meter's numbers change at most this often
+inline constexpr std::uint32_t StatusStripRefreshMs = 1000; // how long ago the last frame came, at least this often
+inline constexpr double LowLevelDbfs = -50.0;               // RMS below this: too low (keys decode at -45 dBFS a tone)
 
 class StatusStrip {
 public:
@@ -48,6 +49,9 @@ public:
     // The worker has analysed blocks: the level (no more often than LevelRefreshMs), how long
     // ago the last frame came, and what the ring has dropped.
     void refresh();
+    // Time has passed (the window's timer, every StatusStripRefreshMs while it is open): how
+    // long ago the last frame came.
+    void showTimePassed();
 
 private:
     void showLevel();

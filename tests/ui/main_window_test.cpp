@@ -788,6 +788,46 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
          }});
 }
 
+// "How long ago" moves on with nothing else happening, stopped and running alike: the window's
+// timer rewrites it about once a second, and the focus stays where it was.
+TEST_F(MainWindowTest, HowLongAgoTheLastFrameCameIsKeptCurrentByTheWindowsTimer)
+{
+    waveIn.fake.addDevice("Alpha", true);
+    const auto lastFrame = [](HeadlessDialog& window) { return window.itemText(resources::LastFrameText, 100); };
+    const auto timePasses = [this](HeadlessDialog& window, std::chrono::seconds time) {
+        clock.advance(time);
+        EXPECT_TRUE(window.fireTimer(StatusStripTimer));
+    };
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(window.timerPeriod(StatusStripTimer), StatusStripRefreshMs);
+             timePasses(window, std::chrono::seconds(75));
+             EXPECT_EQ(lastFrame(window), "No frame yet");
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
+                 tick += 200;
+             }
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 0 s ago");
+             timePasses(window, std::chrono::seconds(12));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 12 s ago");
+             window.clickButton(resources::StartStopButton);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::StartStopButton, 30), StopCaption);
+             timePasses(window, std::chrono::seconds(1));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 13 s ago");
+             timePasses(window, std::chrono::minutes(3));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 3 min ago");
+             for (const HeadlessControl& control : window.controls()) {
+                 EXPECT_FALSE(control.focused) << control.id;
+             }
+             window.clickButton(resources::StartStopButton);
+             window.pressEscape();
+         }});
+}
+
 // The frames of the day's earlier runs, in its log already, count among those logged today.
 TEST_F(MainWindowTest, TheFramesLoggedTodayCountTheDaysEarlierRuns)
 {
