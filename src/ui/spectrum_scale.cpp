@@ -1,7 +1,5 @@
 #include "ui/spectrum_scale.h"
 
-#include "resources/resource_ids.h"
-#include "resources/resources.h"
 #include "ui/spectrum_axes.h"
 #include "ui/spectrum_view.h"
 
@@ -74,16 +72,6 @@ void ComputeSpectrumScaleMarks(const SpectrumGeometry& geometry, std::int32_t le
         marks.tickLevel[marks.tickCount] = static_cast<std::int32_t>(tick);
         marks.ticks[marks.tickCount++] = label;
     }
-}
-
-platform::BaseUnits SpectrumFrameBaseUnits(platform::Size frame)
-{
-    for (const platform::ControlTemplate& control : resources::MainDialogTemplate.controls) {
-        if (control.id == resources::SpectrumFrame)
-            return {platform::MulDiv(frame.width, 4, control.rect.width),
-                    platform::MulDiv(frame.height, 8, control.rect.height)};
-    }
-    return platform::DefaultBaseUnits;
 }
 
 void DrawSpectrumScaleMarks(platform::DeviceContext& canvas, const SpectrumScaleMarks& marks)

@@ -40,12 +40,9 @@ struct SpectrumScaleMarks {
 // The levels' step for a frame whose full height is `scale` (at least 1).
 std::int32_t LevelTickStep(std::int32_t scale);
 
-// `units`: the dialog font's base units, which give a label's line height and its characters'
+// `units`: the dialog font's base units (ui/laid_out_units.h), which give a label's line height and its characters'
 // width; `level` the detection level the line stands for.
 void ComputeSpectrumScaleMarks(const SpectrumGeometry& geometry, std::int32_t level, platform::Size frame,
                                platform::BaseUnits units, SpectrumScaleMarks& marks);
-
-// The base units the frame was laid out with, from its size in pixels and in its template.
-platform::BaseUnits SpectrumFrameBaseUnits(platform::Size frame);
 
 void DrawSpectrumScaleMarks(platform::DeviceContext& canvas, const SpectrumScaleMarks& marks);

@@ -1,6 +1,7 @@
 #include "ui/spectrum_view.h"
 
 #include "resources/resource_ids.h"
+#include "ui/laid_out_units.h"
 #include "ui/spectrum_axes.h"
 #include "ui/spectrum_scale.h"
 
@@ -74,7 +75,7 @@ void DrawSpectrum(DecoderContext& context, platform::WindowHandle mainWindow)
     canvas->moveTo(0, geometry.thresholdY);
     canvas->lineTo(size.width, geometry.thresholdY);
     SpectrumScaleMarks marks;
-    ComputeSpectrumScaleMarks(geometry, level, size, SpectrumFrameBaseUnits(size), marks);
+    ComputeSpectrumScaleMarks(geometry, level, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
     DrawSpectrumScaleMarks(*canvas, marks);
     mainWindow->releaseItemDC(resources::SpectrumFrame, canvas);
 

@@ -1,3 +1,4 @@
+#include "ui/laid_out_units.h"
 #include "ui/spectrum_scale.h"
 
 #include "resources/resource_ids.h"
@@ -85,7 +86,7 @@ TEST(SpectrumScale, TheFramesSizeGivesTheBaseUnitsItWasLaidOutWith)
     for (const platform::BaseUnits units :
          {platform::DefaultBaseUnits, platform::BaseUnits{12, 26}, platform::BaseUnits{7, 15}}) {
         platform::HeadlessDialog window{resources::MainDialogTemplate, &resources::MainMenuTemplate, nullptr, units};
-        EXPECT_EQ(SpectrumFrameBaseUnits(window.itemSize(resources::SpectrumFrame)), units);
+        EXPECT_EQ(LaidOutBaseUnits(resources::SpectrumFrame, window.itemSize(resources::SpectrumFrame)), units);
     }
 }
 
@@ -124,7 +125,7 @@ TEST_F(DrawSpectrumScaleTest, TheLabelsReadOnTheBackgroundAndLeaveTheBarsAloneAr
         SpectrumGeometry geometry;
         ComputeSpectrumGeometry(Flat(1000000).data(), 43000, level, size.width, size.height, geometry);
         SpectrumScaleMarks marks;
-        ComputeSpectrumScaleMarks(geometry, level, size, SpectrumFrameBaseUnits(size), marks);
+        ComputeSpectrumScaleMarks(geometry, level, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
         ASSERT_GE(marks.tickCount, 3) << level;
         std::vector<SpectrumLabel> labels(marks.ticks, marks.ticks + marks.tickCount);
         labels.push_back(marks.threshold);

@@ -1,5 +1,6 @@
 #include "ui/spectrum_view.h"
 
+#include "ui/laid_out_units.h"
 #include "ui/spectrum_scale.h"
 
 #include "resources/resources.h"
@@ -183,7 +184,8 @@ TEST_F(DrawSpectrumTest, ABarAboveTheScaleFillsItsColumnsAndNoMore)
     SpectrumGeometry geometry;
     ComputeSpectrumGeometry(magnitudes.data(), 43000, 9000, 192, 172, geometry);
     SpectrumScaleMarks marks;
-    ComputeSpectrumScaleMarks(geometry, 9000, {192, 172}, SpectrumFrameBaseUnits({192, 172}), marks);
+    ComputeSpectrumScaleMarks(geometry, 9000, {192, 172}, LaidOutBaseUnits(resources::SpectrumFrame, {192, 172}),
+                              marks);
     const auto inATickLabel = [&marks](int y) {
         for (int i = 0; i < marks.tickCount; ++i) {
             if (y >= marks.ticks[i].box.top && y < marks.ticks[i].box.bottom)

@@ -172,6 +172,12 @@ int HeadlessWindow::listSelection(int id)
     return control == nullptr ? CB_ERR : control->selection;
 }
 
+void HeadlessWindow::setItemTip(int id, std::string_view text)
+{
+    if (HeadlessControl* control = item(id))
+        control->tip = text;
+}
+
 void HeadlessWindow::listSetItemTip(int id, int index, std::string_view text)
 {
     HeadlessControl* control = item(id);

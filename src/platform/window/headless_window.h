@@ -41,6 +41,7 @@ struct HeadlessControl {
     bool textSelected = false; // all of the text, since the focus was put there and the text kept
     std::vector<std::string> listItems;
     std::vector<std::string> listTips; // by entry; shorter than listItems where entries have none
+    std::string tip;                   // the whole control's
     std::vector<std::pair<std::string, std::intptr_t>> comboItems;
     int selection = CB_ERR;
 };
@@ -88,6 +89,7 @@ public:
     void listSetSelection(int id, int index) override;
     int listSelection(int id) override;
     void listSetItemTip(int id, int index, std::string_view text) override;
+    void setItemTip(int id, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;

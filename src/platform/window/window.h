@@ -117,6 +117,9 @@ public:
     virtual int listSelection(int id) = 0;
     // The tip an entry shows while the pointer rests on it (a tooltip); an empty text shows none.
     virtual void listSetItemTip(int id, int index, std::string_view text) = 0;
+    // The tip a control shows wherever the pointer rests on it (a tooltip), as a label whose
+    // text is cut shows all of it; an empty text shows none.
+    virtual void setItemTip(int id, std::string_view text) = 0;
 
     // A drop-down list, sorted as list_order.h orders texts: adding returns the index at which
     // the entry was placed, and selects nothing.

@@ -20,6 +20,7 @@
 #include "settings/settings_store.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
+#include "ui/laid_out_units.h"
 #include "ui/main_window.h"
 #include "ui/spectrum_axes.h"
 #include "ui/spectrum_scale.h"
@@ -141,7 +142,7 @@ public:
 inline std::vector<platform::Rect> LabelBoxes(const SpectrumGeometry& geometry, std::int32_t level, platform::Size size)
 {
     SpectrumScaleMarks marks;
-    ComputeSpectrumScaleMarks(geometry, level, size, SpectrumFrameBaseUnits(size), marks);
+    ComputeSpectrumScaleMarks(geometry, level, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
     std::vector<platform::Rect> boxes;
     for (int i = 0; i < marks.tickCount; ++i)
         boxes.push_back(marks.ticks[i].box);
@@ -962,7 +963,7 @@ TYPED_TEST_P(WindowConformance, TheScaleAndTheThresholdLabelReadOnTheBackgroundN
         SpectrumGeometry geometry;
         ComputeSpectrumGeometry(fullHeight.data(), 43000, 9000, size.width, size.height, geometry);
         SpectrumScaleMarks marks;
-        ComputeSpectrumScaleMarks(geometry, 9000, size, SpectrumFrameBaseUnits(size), marks);
+        ComputeSpectrumScaleMarks(geometry, 9000, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
         EXPECT_GE(marks.tickCount, 3);
         const std::vector<Rect> boxes = LabelBoxes(geometry, 9000, size);
         const DrawnImage shown = d.drawnImage(dialog, resources::SpectrumFrame);
@@ -1344,6 +1345,30 @@ TYPED_TEST_P(WindowConformance, EveryTextOfTheMainWindowReadsWellOnItsBackground
     EXPECT_EQ(result, IDOK);
 }
 
+// A control shows the tip the program gives it (Windows-1252 at the program's side) wherever the
+// pointer rests on it, a label too; a new tip takes the old one's place, and an empty one shows none.
+TYPED_TEST_P(WindowConformance, ControlsShowTheTipsTheProgramGivesThem)
+{
+    auto& d = this->backend;
+    const int label = resources::LogSummaryText;
+    std::vector<std::u16string> tips;
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->setItemTip(label, "/var/lib/korvale/\xB0/KORVALE20261222.log");
+        tips.push_back(d.itemTip(dialog, label));
+        tips.push_back(d.itemTip(dialog, resources::InputStateText)); // a label given none
+        dialog->setItemTip(label, "C:\\logs\\KORVALE20261223.log");
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->setItemTip(label, "");
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->endDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(tips,
+              (std::vector<std::u16string>{u"", u"/var/lib/korvale/\u00B0/KORVALE20261222.log", u"",
+                                           u"C:\\logs\\KORVALE20261223.log", u""}));
+}
+
 // Entries of a list show the tips the program gives them (Windows-1252 at the program's side)
 // while the pointer rests on them; an entry given none shows none. The program reads back the
 // entry selected, by itself or by the user.
@@ -1429,6 +1454,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     TheMainWindowsArrowsStepTheThresholdFactor, StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
     AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
-    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);
+    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, ControlsShowTheTipsTheProgramGivesThem,
+    TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);
 
 } // namespace windowconformance

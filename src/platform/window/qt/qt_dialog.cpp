@@ -376,6 +376,12 @@ int QtDialog::listSelection(int id)
     return list == nullptr ? CB_ERR : list->currentRow();
 }
 
+void QtDialog::setItemTip(int id, std::string_view text)
+{
+    if (QWidget* widget = itemWidget(id))
+        widget->setToolTip(FromWindows1252(text));
+}
+
 void QtDialog::listSetItemTip(int id, int index, std::string_view text)
 {
     const auto* list = qobject_cast<QListWidget*>(itemWidget(id));

@@ -54,6 +54,7 @@ public:
     void listSetSelection(int id, int index) override;
     int listSelection(int id) override;
     void listSetItemTip(int id, int index, std::string_view text) override;
+    void setItemTip(int id, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;
