@@ -4,7 +4,8 @@
 // the level meter (the peak and RMS of the latest analysed block in dBFS, at most about ten
 // times a second, marked CLIPPING at full scale and TOO LOW below the level the detector needs),
 // the time of the last frame and how long ago it came, the frames logged today (those of earlier
-// runs in the day's log counted at the start) and the log's path, and the audio blocks the capture ring dropped, when
+// runs in the day's log counted at the start) and the log's path (its end where it does not fit,
+// the whole path in the label's tip), and the audio blocks the capture ring dropped, when
 // there are any. The watch's status line above it is the watch's own (ui/window_watch.h). Its fields are labels:
 // setting them never moves the focus. The marks are words as well as the alarm colour.
 #pragma once
@@ -12,6 +13,7 @@
 #include "context/decoder_context.h"
 #include "platform/core/clock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,5 +79,9 @@ private:
 
 // "Peak -6.0 dBFS  RMS -9.0 dBFS", with "  CLIPPING" or "  TOO LOW" after it; "-inf" for silence.
 std::string LevelMeterText(const BlockLevelReading& level);
+// The path as it fits in maxChars characters: whole where it does, else its end after an
+// ellipsis (0x85), from a separator where one lies in that end ("\x85/KORVALE20261222.csv"), so
+// that the file name stays in sight.
+std::string PathEndWithin(const std::string& path, std::size_t maxChars);
 // "Last frame 10:24:15 UTC, 12 s ago" (s below 2 min, min below 2 h, h beyond).
 std::string LastFrameText(const platform::SystemTime& utc, std::uint32_t agoMs);
