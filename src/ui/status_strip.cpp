@@ -100,6 +100,8 @@ void StatusStrip::showState(InputState state)
     const std::string text = input_.empty() ? "Input " + word : input_ + ": " + word;
     const std::string gone = goneDevice_.empty() ? "" : " (the stored device \"" + goneDevice_ + "\" is gone)";
     context_.MainWindowHandle->setItemText(resources::InputStateText, text + gone);
+    context_.MainWindowHandle->setItemTip(resources::InputStateText,
+                                          gone.empty() ? "" : text + gone); // the field is too narrow for the note
     context_.MainWindowHandle->setItemTextColour(resources::InputStateText,
                                                  state == InputState::Lost ? platform::TextColour::Alarm
                                                                            : platform::TextColour::Standard);

@@ -153,6 +153,7 @@ TEST_F(MainWindowChoicesTest, TheFallbackStaysInTheInputFieldUntilAnotherDeviceI
          [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(StartStopButton, 30), StopCaption);
              EXPECT_EQ(inputField(window), std::string("Alpha: listening") + gone);
+             EXPECT_EQ(window.control(resources::InputStateText).tip, inputField(window)); // the field cuts it off
              window.clickButton(StartStopButton);
          },
          [&](HeadlessDialog& window) {
@@ -161,6 +162,7 @@ TEST_F(MainWindowChoicesTest, TheFallbackStaysInTheInputFieldUntilAnotherDeviceI
          },
          [&](HeadlessDialog& window) {
              EXPECT_EQ(inputField(window), "Alpha: stopped");
+             EXPECT_EQ(window.control(resources::InputStateText).tip, "");
              window.clickButton(StartStopButton);
          },
          [&](HeadlessDialog& window) {
