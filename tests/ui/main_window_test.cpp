@@ -780,10 +780,12 @@ TEST(PathEndWithin, KeepsThePathsEndInTheRoomGiven)
 }
 
 // The frames-logged label with a log in a scratch directory, whose path is too long for the
-// label: the count, then the path's end from its last separator on, after the ellipsis.
+// label: the count, then after the ellipsis the path's end from the separators before the file
+// name on (a directory's own trailing separator among them).
 std::string LoggedToday(const std::string& frames, const std::string& log)
 {
-    return frames + " logged today in \x85" + log.substr(log.find_last_of('/'));
+    const std::size_t fileName = log.find_last_of("/\\") + 1;
+    return frames + " logged today in \x85" + log.substr(log.find_last_not_of("/\\", fileName - 1) + 1);
 }
 
 // The last frame's time and how long ago it came, and the frames logged today with the log.
