@@ -1,8 +1,8 @@
 // The spectrum's level scale and the threshold line's label, drawn inside SpectrumFrame's edge
 // (the template has no room beside it): at the left edge a short tick at each of a few round
-// levels up the frame, a step of 1, 2 or 5 times a power of ten giving at most
-// MaxLevelTicks of them, each with its level just above the tick ("10k", "2000", in the axes'
-// magnitude units, ui/spectrum_axes.h); at the right end the threshold line's level just above
+// levels up the frame, a step of 1, 2 or 5 times a power of ten giving at most MaxLevelTicks of
+// them, each with its level just above the tick ("10k", "2000", in the axes' magnitude units,
+// ui/spectrum_axes.h); at the right end the threshold line's level just above
 // the line ("thr 9000"), below it when the line lies too near the top. Each label has a box one
 // line of the dialog font tall, which is filled before its tick and text are drawn, so that the
 // text reads on the window background and not on the bars behind it; every pixel outside the
@@ -40,8 +40,8 @@ struct SpectrumScaleMarks {
 // The levels' step for a frame whose full height is `scale` (at least 1).
 std::int32_t LevelTickStep(std::int32_t scale);
 
-// `units`: the dialog font's base units (ui/laid_out_units.h), which give a label's line height and its characters'
-// width; `level` the detection level the line stands for.
+// `units`: the dialog font's base units (ui/laid_out_units.h), which give a label's line height
+// and its characters' width; `level` the detection level the line stands for.
 void ComputeSpectrumScaleMarks(const SpectrumGeometry& geometry, std::int32_t level, platform::Size frame,
                                platform::BaseUnits units, SpectrumScaleMarks& marks);
 
