@@ -168,9 +168,11 @@ void CreateMainWindow(DecoderContext& context, platform::WindowHandle window)
     ShowThresholdFactor(window, context.ThresholdFactor);
     capture::InitCaptureContext(context);
     FillDeviceList(window);
-    SelectChosenDevice(window, device);
+    const std::string goneDevice = SelectChosenDevice(window, device);
     TheStatusStrip().emplace(context, platform::CurrentClock());
     TheInputReopening().emplace(context, capture::ReopenPauses{KeptFirstReopenPause()});
+    TheStatusStrip()->showGoneDevice(goneDevice);
+    window->setTimer(StatusStripTimer, StatusStripRefreshMs);
     if (KeptListener() != nullptr)
         KeptListener()->windowCreated(window);
     StartWhenAsked(window);
@@ -362,8 +364,11 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         CreateMainWindow(context, window);
         return 0; // the focus stays where the dialog manager has it
     case platform::WM_COMMAND:
-        if (platform::LoWord(wParam) == resources::DeviceList && platform::HiWord(wParam) == platform::CBN_SELCHANGE)
+        if (platform::LoWord(wParam) == resources::DeviceList && platform::HiWord(wParam) == platform::CBN_SELCHANGE) {
             StoreSelectedDevice(window);
+            if (TheStatusStrip())
+                TheStatusStrip()->showGoneDevice({});
+        }
         Command(context, window, platform::LoWord(wParam));
         return 1;
     case platform::WM_VSCROLL:
@@ -389,6 +394,10 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
         return 0;
     case NoticeMessage:
         ShowNotice(window);
+        return 0;
+    case platform::WM_TIMER:
+        if (wParam == StatusStripTimer && TheStatusStrip())
+            TheStatusStrip()->showTimePassed();
         return 0;
     case platform::WM_DESTROY:
         if (KeptListener() != nullptr)

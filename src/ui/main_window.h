@@ -3,9 +3,10 @@
 // Limits dialog and the About box, and hands the worker's posted keys to the telemetry decoder
 // and its redraw requests to the spectrum view. Its watch (ui/window_watch.h) takes each frame
 // and checks the silence at each key and redraw; its status strip (ui/status_strip.h) says what
-// the input, the level and the log are doing. An input that ends (capture/input_end_relay.h)
-// stops the run as the Stop button does; a live input lost is opened again after growing pauses
-// (capture/input_reopening.h), the run going on meanwhile.
+// the input, the level and the log are doing, its timer (StatusStripTimer) keeping "how long
+// ago" current. An input that ends (capture/input_end_relay.h) stops the run as the Stop button
+// does; a live input lost is opened again after growing pauses (capture/input_reopening.h), the
+// run going on meanwhile.
 #pragma once
 
 #include "context/decoder_context.h"
@@ -50,6 +51,9 @@ struct GivenWatch {
 
 // From the window's creation on; nothing given by default.
 void KeepGivenWatch(GivenWatch given);
+
+// The main window's timer that keeps the status strip's "how long ago" current.
+inline constexpr platform::WParam StatusStripTimer = 1;
 
 // Posted to the main window (from any thread) by a front end whose listener has a notice to show.
 inline constexpr std::uint32_t NoticeMessage = platform::WM_USER + 2;

@@ -16,18 +16,18 @@ std::int32_t CentreColumnOf(std::int32_t bin, std::int32_t width)
     return static_cast<std::int32_t>(right > left ? (left + right - 1) / 2 : left);
 }
 
-// A magnitude as the strip has room for it: as it is below 10000, else in whole thousands.
-void AppendMagnitude(std::string& text, std::int32_t value)
+} // namespace
+
+std::string MagnitudeText(std::int32_t value)
 {
     const bool thousands = value >= 10000;
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, thousands ? value / 1000 : value);
-    text.append(digits, written.ptr);
+    std::string text(digits, written.ptr);
     if (thousands)
         text += 'k';
+    return text;
 }
-
-} // namespace
 
 void ComputeSpectrumAxes(std::int32_t level, std::int32_t scale, platform::Size strip, SpectrumAxes& axes)
 {
@@ -43,10 +43,7 @@ void ComputeSpectrumAxes(std::int32_t level, std::int32_t scale, platform::Size 
     axes.rowGroupBox = {0, 0, rowGroupEnd, height};
     axes.columnGroupBox = {columnGroupStart, 0, levelStart, height};
     axes.levelBox = {levelStart, 0, width, height};
-    axes.levelText = "thr ";
-    AppendMagnitude(axes.levelText, level);
-    axes.levelText += '/';
-    AppendMagnitude(axes.levelText, scale);
+    axes.levelText = "thr " + MagnitudeText(level) + "/" + MagnitudeText(scale);
 }
 
 void DrawSpectrumAxes(platform::DeviceContext& canvas, platform::Size strip, const SpectrumAxes& axes)

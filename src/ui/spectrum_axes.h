@@ -34,6 +34,10 @@ inline constexpr const char* RowGroupLabel = "697\x96"
 inline constexpr const char* ColumnGroupLabel = "1209\x96"
                                                 "1633 Hz";
 
+// A magnitude as the labels have room for it: as it is below 10000, else in whole thousands
+// ("9000", "43k").
+std::string MagnitudeText(std::int32_t value);
+
 // level is the detection level the threshold line stands for, scale the frame's SpectrumScale.
 void ComputeSpectrumAxes(std::int32_t level, std::int32_t scale, platform::Size strip, SpectrumAxes& axes);
 

@@ -1,20 +1,13 @@
 #include "ui/spectrum_view.h"
 
 #include "resources/resource_ids.h"
+#include "ui/laid_out_units.h"
 #include "ui/spectrum_axes.h"
+#include "ui/spectrum_scale.h"
 
 #include <algorithm>
 
 namespace {
-
-// height - trunc(value / unitsPerPixel); the quotient is held to 0 .. height + 1 first, which
-// changes nothing inside the frame and keeps the conversion and the subtraction defined.
-std::int32_t RowOf(std::int32_t value, double unitsPerPixel, std::int32_t height)
-{
-    const double quotient =
-        std::clamp(static_cast<double>(value) / unitsPerPixel, 0.0, static_cast<double>(height) + 1.0);
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(height) - static_cast<std::int64_t>(quotient));
-}
 
 std::int32_t ColumnOf(std::int32_t bin, std::int32_t width)
 {
@@ -22,6 +15,15 @@ std::int32_t ColumnOf(std::int32_t bin, std::int32_t width)
 }
 
 } // namespace
+
+std::int32_t SpectrumRowOf(std::int32_t value, double unitsPerPixel, std::int32_t height)
+{
+    // The quotient is held to 0 .. height + 1 first, which changes nothing inside the frame and
+    // keeps the conversion and the subtraction defined.
+    const double quotient =
+        std::clamp(static_cast<double>(value) / unitsPerPixel, 0.0, static_cast<double>(height) + 1.0);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(height) - static_cast<std::int64_t>(quotient));
+}
 
 std::int32_t ComputeSpectrumScale(std::int32_t peak, std::int32_t level)
 {
@@ -43,9 +45,9 @@ void ComputeSpectrumGeometry(const std::int32_t* magnitudes, std::int32_t peak, 
     for (std::int32_t k = 0; k < analysis::BinCount; ++k) {
         geometry.barLeft[k] = ColumnOf(k, width);
         geometry.barRight[k] = ColumnOf(k + 1, width);
-        geometry.barTop[k] = RowOf(magnitudes[k], geometry.unitsPerPixel, height);
+        geometry.barTop[k] = SpectrumRowOf(magnitudes[k], geometry.unitsPerPixel, height);
     }
-    geometry.thresholdY = RowOf(level, geometry.unitsPerPixel, height);
+    geometry.thresholdY = SpectrumRowOf(level, geometry.unitsPerPixel, height);
 }
 
 void DrawSpectrum(DecoderContext& context, platform::WindowHandle mainWindow)
@@ -72,6 +74,9 @@ void DrawSpectrum(DecoderContext& context, platform::WindowHandle mainWindow)
     }
     canvas->moveTo(0, geometry.thresholdY);
     canvas->lineTo(size.width, geometry.thresholdY);
+    SpectrumScaleMarks marks;
+    ComputeSpectrumScaleMarks(geometry, level, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
+    DrawSpectrumScaleMarks(*canvas, marks);
     mainWindow->releaseItemDC(resources::SpectrumFrame, canvas);
 
     platform::DeviceContext* axisCanvas = mainWindow->getItemDC(resources::SpectrumAxis);

@@ -1,6 +1,7 @@
 // The spectrum view: the latest block's 128 magnitudes as vertical bars in SpectrumFrame, bin 0
 // at the left, on a linear scale whose full height is SpectrumScale, with the detection level
-// drawn across as a line. Redrawn from scratch on every RedrawMessage while capture runs, with
+// drawn across as a line, the level scale and the line's label inside the frame's edge
+// (ui/spectrum_scale.h). Redrawn from scratch on every RedrawMessage while capture runs, with
 // the axes in the strip below the frame (ui/spectrum_axes.h).
 #pragma once
 
@@ -25,6 +26,10 @@ struct SpectrumGeometry {
     std::int32_t barTop[analysis::BinCount] = {};
     std::int32_t thresholdY = 0; // the line across the frame at the detection level
 };
+
+// The row of a magnitude in a frame `height` pixels tall: height - trunc(value / unitsPerPixel),
+// -1 for one above the frame's top.
+std::int32_t SpectrumRowOf(std::int32_t value, double unitsPerPixel, std::int32_t height);
 
 // The larger of peak and level, raised to SpectrumScaleFloor.
 std::int32_t ComputeSpectrumScale(std::int32_t peak, std::int32_t level);

@@ -6,7 +6,9 @@
 #include "log/log_records.h"
 #include "platform/core/crt.h"
 #include "resources/resource_ids.h"
+#include "ui/laid_out_units.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -49,6 +51,17 @@ std::string LevelMark(const BlockLevelReading& level)
     return analysis::RmsDbfs(level.meanSquare) < LowLevelDbfs ? "TOO LOW" : "";
 }
 
+// How many characters of the dialog font the label shows on its one line, a tenth left for
+// characters wider than the font's average.
+std::size_t LabelRoom(platform::WindowHandle window, int id)
+{
+    const platform::Size size = window->itemSize(id);
+    const platform::BaseUnits units = LaidOutBaseUnits(id, size);
+    return units.width > 0
+        ? static_cast<std::size_t>(std::max(size.width, 0)) * 9 / (10 * static_cast<std::size_t>(units.width))
+        : 0;
+}
+
 bool SameDate(const platform::SystemTime& a, const platform::SystemTime& b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -83,13 +96,23 @@ void StatusStrip::showState(InputState state)
 {
     static constexpr const char* Words[] = {"stopped", "listening", "recording ended", "input lost",
                                             "input lost, retrying"};
+    state_ = state;
     const std::string word = Words[static_cast<int>(state)];
     const std::string text = input_.empty() ? "Input " + word : input_ + ": " + word;
-    context_.MainWindowHandle->setItemText(resources::InputStateText, text);
+    const std::string gone = goneDevice_.empty() ? "" : " (the stored device \"" + goneDevice_ + "\" is gone)";
+    context_.MainWindowHandle->setItemText(resources::InputStateText, text + gone);
+    context_.MainWindowHandle->setItemTip(resources::InputStateText,
+                                          gone.empty() ? "" : text + gone); // the field is too narrow for the note
     context_.MainWindowHandle->setItemTextColour(resources::InputStateText,
                                                  state == InputState::Lost || state == InputState::Retrying
                                                      ? platform::TextColour::Alarm
                                                      : platform::TextColour::Standard);
+}
+
+void StatusStrip::showGoneDevice(const std::string& name)
+{
+    goneDevice_ = name;
+    showState(state_);
 }
 
 void StatusStrip::takeFrame(const platform::SystemTime& utc, bool logged)
@@ -116,6 +139,8 @@ void StatusStrip::refresh()
     showDropped();
 }
 
+void StatusStrip::showTimePassed() { showLastFrame(); }
+
 void StatusStrip::showLevel()
 {
     const BlockLevelReading level = GetBlockLevel(context_);
@@ -134,11 +159,18 @@ void StatusStrip::showLastFrame()
 
 void StatusStrip::showLog()
 {
-    const std::string& path = logPath_;
+    platform::WindowHandle window = context_.MainWindowHandle;
     const std::string frames =
         std::to_string(framesToday_) + (framesToday_ == 1 ? " frame" : " frames") + " logged today";
-    context_.MainWindowHandle->setItemText(resources::LogSummaryText,
-                                           path.empty() ? frames + ", no log" : frames + " in " + path);
+    if (logPath_.empty()) {
+        window->setItemText(resources::LogSummaryText, frames + ", no log");
+        return;
+    }
+    const std::string before = frames + " in ";
+    const std::size_t room = LabelRoom(window, resources::LogSummaryText);
+    const std::string path = PathEndWithin(logPath_, room > before.size() ? room - before.size() : 0);
+    window->setItemText(resources::LogSummaryText, before + path);
+    window->setItemTip(resources::LogSummaryText, path == logPath_ ? "" : logPath_);
 }
 
 // Each overrun is told once, with the blocks it lost: those dropped since the last one told.
@@ -167,6 +199,19 @@ std::string LevelMeterText(const BlockLevelReading& level)
         + Decibels(analysis::RmsDbfs(level.meanSquare)) + " dBFS";
     const std::string mark = LevelMark(level);
     return mark.empty() ? text : text + "  " + mark;
+}
+
+std::string PathEndWithin(const std::string& path, std::size_t maxChars)
+{
+    constexpr char Ellipsis = '\x85';
+    if (path.size() <= maxChars)
+        return path;
+    if (maxChars <= 1)
+        return std::string(1, Ellipsis);
+    std::string end = path.substr(path.size() - (maxChars - 1));
+    if (const std::size_t separator = end.find_first_of("/\\"); separator != std::string::npos)
+        end.erase(0, separator);
+    return Ellipsis + end;
 }
 
 std::string LastFrameText(const platform::SystemTime& utc, std::uint32_t agoMs)

@@ -66,7 +66,7 @@ std::string TakeStartingChoices(DecoderContext& context, platform::WindowHandle 
     return choices.deviceName;
 }
 
-void SelectChosenDevice(platform::WindowHandle window, const std::string& name)
+std::string SelectChosenDevice(platform::WindowHandle window, const std::string& name)
 {
     for (int index = 0;; ++index) {
         const std::optional<std::string> entry = EntryDeviceName(window, index);
@@ -74,15 +74,16 @@ void SelectChosenDevice(platform::WindowHandle window, const std::string& name)
             break;
         if (*entry == name) {
             window->comboSetSelection(resources::DeviceList, index);
-            return;
+            return {};
         }
     }
     if (name.empty())
-        return;
+        return {};
     const std::optional<std::string> first = EntryDeviceName(window, 0);
     window->setItemText(resources::StatusText,
                         "The input " + Quoted(name) + " is not there; "
                             + (first ? Quoted(*first) + " is chosen" : "no input is listed"));
+    return name;
 }
 
 void StartWhenAsked(platform::WindowHandle window)

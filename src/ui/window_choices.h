@@ -2,8 +2,9 @@
 // guard, each at the window's creation the one the program's options give, else the stored one
 // (settings/stored_choices.h). What the options give is stored as a choice made in the window
 // is, and a device chosen in the list is stored as it is chosen. A stored device that is not
-// listed any more gives the first one, and the status line says so; the stored name is kept for
-// when the device comes back.
+// listed any more gives the first one, and the status line says so (the status strip's input
+// field keeps saying it until another device is chosen); the stored name is kept for when the
+// device comes back.
 #pragma once
 
 #include "context/decoder_context.h"
@@ -30,8 +31,9 @@ void KeepStartAtOnce(bool start);
 std::string TakeStartingChoices(DecoderContext& context, platform::WindowHandle window, std::optional<bool> givenGuard);
 
 // After the list is filled with its first entry selected: the device of that name selected, else
-// the first one stays, the status line saying that the named device is not there.
-void SelectChosenDevice(platform::WindowHandle window, const std::string& name);
+// the first one stays, the status line saying that the named device is not there. Returns the
+// name when it is not there, else an empty text.
+std::string SelectChosenDevice(platform::WindowHandle window, const std::string& name);
 
 // At the end of creation: Start pressed when asked for (posted, so it comes once the window is up).
 void StartWhenAsked(platform::WindowHandle window);

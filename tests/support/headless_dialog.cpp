@@ -99,6 +99,8 @@ std::intptr_t HeadlessDialog::run(DialogProc procedure, LParam initParam,
         --owner_->modalChildren_;
     send(WM_DESTROY, 0, 0);
     timers_.clear();
+    while (!timers().empty())
+        killTimer(timers().begin()->first);
     open_ = false;
     close();
     return *dialogResult_;
@@ -109,12 +111,36 @@ void HeadlessDialog::startTimer(std::function<bool()> tick)
     timers_.push_back({std::move(tick), std::chrono::steady_clock::now() + TimerPeriod});
 }
 
+void HeadlessDialog::setTimer(WParam timerId, std::uint32_t periodMs)
+{
+    HeadlessWindow::setTimer(timerId, periodMs);
+    programTimersDue_[timerId] = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs);
+}
+
+void HeadlessDialog::killTimer(WParam timerId)
+{
+    HeadlessWindow::killTimer(timerId);
+    programTimersDue_.erase(timerId);
+}
+
+bool HeadlessDialog::fireTimer(WParam timerId)
+{
+    const std::optional<std::uint32_t> period = timerPeriod(timerId);
+    if (!period)
+        return false;
+    programTimersDue_[timerId] = std::chrono::steady_clock::now() + std::chrono::milliseconds(*period);
+    send(WM_TIMER, timerId, 0);
+    return true;
+}
+
 std::optional<std::chrono::milliseconds> HeadlessDialog::untilNextTimer() const
 {
     std::optional<std::chrono::steady_clock::time_point> next;
     for (const HeadlessDialog* dialog = this; dialog != nullptr; dialog = dialog->owner_) {
         for (const Timer& timer : dialog->timers_)
             next = next ? std::min(*next, timer.due) : timer.due;
+        for (const auto& [id, due] : dialog->programTimersDue_)
+            next = next ? std::min(*next, due) : due;
     }
     if (!next)
         return std::nullopt;
@@ -137,6 +163,16 @@ void HeadlessDialog::runDueTimers()
                 timer.due = std::chrono::steady_clock::now() + TimerPeriod;
                 dialog->timers_.push_back(std::move(timer));
             }
+        }
+        // By ID, looked up afresh: a WM_TIMER may set or kill timers.
+        std::vector<WParam> dueIds;
+        for (const auto& [id, at] : dialog->programTimersDue_) {
+            if (at <= now)
+                dueIds.push_back(id);
+        }
+        for (const WParam id : dueIds) {
+            if (dialog->programTimersDue_.count(id) != 0 && !dialog->dialogResult_)
+                dialog->fireTimer(id);
         }
     }
 }

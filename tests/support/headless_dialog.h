@@ -3,8 +3,8 @@
 // template lacks; built without one, its controls come into being when first touched. A dialog
 // shares its owner's message queue, as a thread's windows share one: a modal run dispatches
 // every message to its window's procedure, in posting order. Input comes as the dialog manager
-// turns it into messages; what is drawn, every message box and the dialog's result are kept
-// for the test to look at.
+// turns it into messages; the program's timers tick in real time, and a test may fire one at
+// once; what is drawn, every message box and the dialog's result are kept for the test to look at.
 #pragma once
 
 #include "platform/window/dialog.h"
@@ -53,6 +53,13 @@ public:
     // Calls `tick` every few milliseconds from the loop that runs the dialog or one it owns,
     // until it answers false or the dialog's run ends.
     void startTimer(std::function<bool()> tick);
+    // The program's timers: their WM_TIMER comes from the loop that runs the dialog or one it
+    // owns, each period, as the system's would.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
+    // The timer's period has passed now: its WM_TIMER is sent at once, and the next comes a whole
+    // period later. False (and nothing sent) for a timer that is not set.
+    bool fireTimer(WParam timerId);
     // Calls the procedure at once, as a sent message; 0 without a procedure.
     std::intptr_t send(std::uint32_t message, WParam wParam, LParam lParam);
 
@@ -102,6 +109,7 @@ private:
     int modalChildren_ = 0;
     bool open_ = false;
     std::vector<Timer> timers_;
+    std::map<WParam, std::chrono::steady_clock::time_point> programTimersDue_;
     std::map<int, RecordingCanvas> canvases_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::optional<std::intptr_t> dialogResult_;

@@ -137,6 +137,10 @@ public:
         return Shown(Dialog(dialog).control(id).listItems);
     }
     int listSelection(WindowHandle dialog, int id) override { return Dialog(dialog).control(id).selection; }
+    std::u16string itemTip(WindowHandle dialog, int id) override
+    {
+        return Windows1252ToUtf16(Dialog(dialog).control(id).tip);
+    }
     std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
     {
         const std::vector<std::string>& tips = Dialog(dialog).control(id).listTips;

@@ -189,6 +189,7 @@ public:
         return entries;
     }
     int listSelection(WindowHandle dialog, int id) override { return ItemOf<QListWidget>(dialog, id)->currentRow(); }
+    std::u16string itemTip(WindowHandle dialog, int id) override { return Text(Item(dialog, id)->toolTip()); }
     std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
     {
         return Text(ItemOf<QListWidget>(dialog, id)->item(index)->toolTip());

@@ -95,6 +95,10 @@ public:
         return probe::ListEntries(Item(dialog, id));
     }
     int listSelection(WindowHandle dialog, int id) override { return probe::ListSelection(Item(dialog, id)); }
+    std::u16string itemTip(WindowHandle dialog, int id) override
+    {
+        return probe::ControlTip(Window(dialog), Item(dialog, id));
+    }
     std::u16string listEntryTip(WindowHandle dialog, int id, int index) override
     {
         return probe::ListEntryTip(Window(dialog), Item(dialog, id), index);

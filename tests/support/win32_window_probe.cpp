@@ -214,24 +214,36 @@ HWND TooltipOver(HWND dialog, HWND control)
     return search.found;
 }
 
-} // namespace
-
-std::u16string ListEntryTip(void* dialog, void* listBox, int index)
+// What the dialog gives the tooltip over the control, the pointer at `at` in its client area.
+std::u16string TipAt(void* dialog, void* control, POINT at)
 {
-    const HWND tooltip = TooltipOver(Handle(dialog), Handle(listBox));
+    const HWND tooltip = TooltipOver(Handle(dialog), Handle(control));
     if (tooltip == nullptr)
         return {};
-    const platform::Rect entry = ListItemRect(listBox, index);
-    POINT middle{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2};
-    ClientToScreen(Handle(listBox), &middle);
-    SetCursorPos(middle.x, middle.y);
+    ClientToScreen(Handle(control), &at);
+    SetCursorPos(at.x, at.y);
     NMTTDISPINFOW asked{};
     asked.hdr.hwndFrom = tooltip;
-    asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(listBox);
+    asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(control);
     asked.hdr.code = TTN_GETDISPINFOW;
     SendMessageW(Handle(dialog), WM_NOTIFY, asked.hdr.idFrom, reinterpret_cast<LPARAM>(&asked));
     const std::wstring_view tip = asked.lpszText != nullptr ? asked.lpszText : L"";
     return std::u16string(tip.begin(), tip.end());
+}
+
+} // namespace
+
+std::u16string ListEntryTip(void* dialog, void* listBox, int index)
+{
+    const platform::Rect entry = ListItemRect(listBox, index);
+    return TipAt(dialog, listBox, {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+}
+
+std::u16string ControlTip(void* dialog, void* control)
+{
+    RECT client{};
+    GetClientRect(Handle(control), &client);
+    return TipAt(dialog, control, {(client.left + client.right) / 2, (client.top + client.bottom) / 2});
 }
 
 void PressKey(void* window, platform::Key key)

@@ -50,6 +50,9 @@ std::vector<std::u16string> ComboEntries(void* comboBox);
 // The text the tooltip of the dialog that covers the list box is given for the entry, with the
 // pointer on the middle of the entry; empty when no tooltip covers the list.
 std::u16string ListEntryTip(void* dialog, void* listBox, int index);
+// The text the tooltip of the dialog that covers the control is given, with the pointer on the
+// control's middle; empty when no tooltip covers it.
+std::u16string ControlTip(void* dialog, void* control);
 
 // Input as the system queues it for the window.
 void PressKey(void* window, platform::Key key);

@@ -163,6 +163,8 @@ public:
     virtual int listSelection(WindowHandle dialog, int id) = 0;
     // The tip an entry shows while the pointer rests on it; empty where it shows none.
     virtual std::u16string listEntryTip(WindowHandle dialog, int id, int index) = 0;
+    // The tip the control shows wherever the pointer rests on it; empty where it shows none.
+    virtual std::u16string itemTip(WindowHandle dialog, int id) = 0;
     virtual std::vector<std::u16string> comboEntries(WindowHandle dialog, int id) = 0;
     // Whether every glyph of the control's text is as wide as the others.
     virtual bool drawsFixedPitch(WindowHandle dialog, int id) = 0;

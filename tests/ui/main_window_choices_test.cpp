@@ -137,6 +137,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GoneDeviceCase{{"Zeta", "Alpha"}, "The input \"USB headset\" is not there; \"Alpha\" is chosen"},
                     GoneDeviceCase{{}, "The input \"USB headset\" is not there; no input is listed"}));
 
+// The fallback stays in the strip's input field where the operator looks, across Start and Stop
+// (the watch's status line takes the line above it at Start), until another device is chosen.
+TEST_F(MainWindowChoicesTest, TheFallbackStaysInTheInputFieldUntilAnotherDeviceIsChosen)
+{
+    waveIn.fake.addDevice("Beta", true); // device IDs 0, 1; listed Alpha, Beta
+    waveIn.fake.addDevice("Alpha", true);
+    registry.memory.storeValue(SettingsKeyName, "DeviceName", "USB headset");
+    const char* const gone = " (the stored device \"USB headset\" is gone)";
+    const auto inputField = [](HeadlessDialog& window) { return window.itemText(resources::InputStateText, 200); };
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(inputField(window), std::string("Input stopped") + gone);
+             window.clickButton(StartStopButton);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(StartStopButton, 30), StopCaption);
+             EXPECT_EQ(inputField(window), std::string("Alpha: listening") + gone);
+             EXPECT_EQ(window.control(resources::InputStateText).tip, inputField(window)); // the field cuts it off
+             window.clickButton(StartStopButton);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(inputField(window), std::string("Alpha: stopped") + gone);
+             window.chooseComboItem(DeviceList, 1);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(inputField(window), "Alpha: stopped");
+             EXPECT_EQ(window.control(resources::InputStateText).tip, "");
+             window.clickButton(StartStopButton);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(inputField(window), "Beta: listening");
+             window.clickButton(StartStopButton);
+             window.pressEscape();
+         }});
+    EXPECT_EQ(Setting("DeviceName"), "Beta");
+}
+
 // Stored choices that cannot be used are told once, in one box, and kept; their defaults apply.
 TEST_F(MainWindowChoicesTest, StoredChoicesThatCannotBeUsedAreToldOnceAndKept)
 {

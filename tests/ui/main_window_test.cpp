@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <span>
 
@@ -830,6 +831,45 @@ TEST_F(MainWindowTest, TheStatusStripsMeterChangesAtMostTenTimesASecond)
     TheDecoderContext().blockObserver = nullptr;
 }
 
+// A path that fits stays whole; one that does not keeps its end, from a separator on where one
+// lies in it, after the ellipsis, in at most the room given.
+TEST(PathEndWithin, KeepsThePathsEndInTheRoomGiven)
+{
+    struct Case {
+        const char* path;
+        std::size_t room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/var/log/KORVALE20261222.csv", 28, "/var/log/KORVALE20261222.csv"},
+        {"/var/log/KORVALE20261222.csv", 27, "\x85/log/KORVALE20261222.csv"},
+        {"/var/log/KORVALE20261222.csv", 21, "\x85/KORVALE20261222.csv"},
+        {"/var/log/KORVALE20261222.csv", 20, "\x85KORVALE20261222.csv"},
+        {"/var/log/KORVALE20261222.csv", 10,
+         "\x85"
+         "61222.csv"},
+        {"C:\\Logs\\Site A\\KORVALE20261222.csv", 24, "\x85\\KORVALE20261222.csv"},
+        {"C:\\Logs\\Site A\\KORVALE20261222.csv", 30, "\x85\\Site A\\KORVALE20261222.csv"},
+        {"/var/log/KORVALE20261222.csv", 1, "\x85"},
+        {"/var/log/KORVALE20261222.csv", 0, "\x85"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = PathEndWithin(c.path, c.room);
+        EXPECT_EQ(shown, c.shown) << c.path << " in " << c.room;
+        EXPECT_LE(shown.size(), std::max<std::size_t>(c.room, 1)) << c.path << " in " << c.room;
+    }
+}
+
+// The frames-logged label with a log in a scratch directory, whose path is too long for the
+// label: the count, then after the ellipsis the path's end from the separators before the file
+// name on (a directory's own trailing separator among them).
+std::string LoggedToday(const std::string& frames, const std::string& log)
+{
+    const std::size_t fileName = log.find_last_of("/\\") + 1;
+    return frames + " logged today in \x85" + log.substr(log.find_last_not_of("/\\", fileName - 1) + 1);
+}
+
 // The last frame's time and how long ago it came, and the frames logged today with the log.
 TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
 {
@@ -842,14 +882,14 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
     const std::string log = eventlog::LogFilePath(logDirectory.file(""), clock.utcNow()); // as the log opens it
     Run({[&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "No frame yet");
-             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "0 frames logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), LoggedToday("0 frames", log));
              EXPECT_EQ(window.itemText(resources::InputStateText, 100), "Input stopped");
              clock.advance(std::chrono::seconds(75));
              sendFrame(window, 1'000'000);
          },
          [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:01:15 UTC, 0 s ago");
-             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "1 frame logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), LoggedToday("1 frame", log));
              clock.advance(std::chrono::seconds(42));
              window.post(capture::RedrawMessage, 0, 0);
          },
@@ -860,7 +900,7 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
          },
          [&](HeadlessDialog& window) {
              EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:11:57 UTC, 0 s ago");
-             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "2 frames logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), LoggedToday("2 frames", log));
              clock.advance(std::chrono::minutes(3));
              window.post(capture::RedrawMessage, 0, 0);
          },
@@ -868,6 +908,63 @@ TEST_F(MainWindowTest, TheStatusStripShowsTheLastFrameAndTheFramesLoggedToday)
              EXPECT_EQ(window.itemText(resources::LastFrameText, 100), "Last frame 10:11:57 UTC, 3 min ago");
              window.pressEscape();
          }});
+}
+
+// "How long ago" moves on with nothing else happening, stopped and running alike: the window's
+// timer rewrites it about once a second, and the focus stays where it was.
+TEST_F(MainWindowTest, HowLongAgoTheLastFrameCameIsKeptCurrentByTheWindowsTimer)
+{
+    waveIn.fake.addDevice("Alpha", true);
+    const auto lastFrame = [](HeadlessDialog& window) { return window.itemText(resources::LastFrameText, 100); };
+    const auto timePasses = [this](HeadlessDialog& window, std::chrono::seconds time) {
+        clock.advance(time);
+        EXPECT_TRUE(window.fireTimer(StatusStripTimer));
+    };
+    Run({[&](HeadlessDialog& window) {
+             EXPECT_EQ(window.timerPeriod(StatusStripTimer), StatusStripRefreshMs);
+             timePasses(window, std::chrono::seconds(75));
+             EXPECT_EQ(lastFrame(window), "No frame yet");
+             std::uint32_t tick = 1'000'000;
+             for (const char key : std::string("0A2D96")) {
+                 window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
+                 tick += 200;
+             }
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 0 s ago");
+             timePasses(window, std::chrono::seconds(12));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 12 s ago");
+             window.clickButton(resources::StartStopButton);
+         },
+         [&](HeadlessDialog& window) {
+             EXPECT_EQ(window.itemText(resources::StartStopButton, 30), StopCaption);
+             timePasses(window, std::chrono::seconds(1));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 13 s ago");
+             timePasses(window, std::chrono::minutes(3));
+             EXPECT_EQ(lastFrame(window), "Last frame 10:01:15 UTC, 3 min ago");
+             for (const HeadlessControl& control : window.controls()) {
+                 EXPECT_FALSE(control.focused) << control.id;
+             }
+             window.clickButton(resources::StartStopButton);
+             window.pressEscape();
+         }});
+}
+
+// A log's path that does not fit the frames-logged label is shortened at its start, so that its
+// end, the file name, stays in sight; the label's tip holds the whole path.
+TEST_F(MainWindowTest, TheLogsPathKeepsItsFileNameInSightAndTheLabelsTipHoldsItAll)
+{
+    const std::string directory = logDirectory.file("receiver-site-a-on-the-north-ridge");
+    std::filesystem::create_directory(directory);
+    KeepLogDirectory(directory);
+    const std::string log = eventlog::LogFilePath(directory, clock.utcNow());
+    const std::string fileName = eventlog::LogFileName(2026, 12, 22);
+    Run({[&](HeadlessDialog& window) {
+        const std::string shown = window.itemText(resources::LogSummaryText, 300);
+        EXPECT_EQ(shown, "0 frames logged today in \x85/" + fileName);
+        EXPECT_EQ(window.control(resources::LogSummaryText).tip, log);
+        window.pressEscape();
+    }});
 }
 
 // The frames of the day's earlier runs, in its log already, count among those logged today.
@@ -885,7 +982,7 @@ TEST_F(MainWindowTest, TheFramesLoggedTodayCountTheDaysEarlierRuns)
                "KORVALE v1.1,20261222 08:03:01.000,UTC,Close  \r\n";
     }
     Run({[&](HeadlessDialog& window) {
-             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "2 frames logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), LoggedToday("2 frames", log));
              std::uint32_t tick = 1'000'000;
              for (const char key : std::string("0A2D96")) {
                  window.post(analysis::KeyMessage, static_cast<WParam>(static_cast<unsigned char>(key)), tick);
@@ -893,7 +990,7 @@ TEST_F(MainWindowTest, TheFramesLoggedTodayCountTheDaysEarlierRuns)
              }
          },
          [&](HeadlessDialog& window) {
-             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), "3 frames logged today in " + log);
+             EXPECT_EQ(window.itemText(resources::LogSummaryText, 300), LoggedToday("3 frames", log));
              window.pressEscape();
          }});
 }

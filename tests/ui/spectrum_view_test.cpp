@@ -1,5 +1,8 @@
 #include "ui/spectrum_view.h"
 
+#include "ui/laid_out_units.h"
+#include "ui/spectrum_scale.h"
+
 #include "resources/resources.h"
 #include "support/headless_dialog.h"
 
@@ -151,14 +154,16 @@ TEST_F(DrawSpectrumTest, FillsThenDrawsEveryColumnThenTheThreshold)
     SetRunning(context, 1);
     DrawSpectrum(context, &window);
     const std::vector<DrawCommand>& commands = Canvas().commands();
-    ASSERT_EQ(commands.size(), 1u + 2u * 192u + 2u);
+    const std::size_t threshold = 1u + 2u * 192u; // after the fill and the bars; the scale after it
+    ASSERT_GT(commands.size(), threshold + 2u);
     EXPECT_EQ(commands.front(), (DrawCommand{DrawCommand::Kind::FillRect, {0, 0, 192, 172}, 0, 0}));
     // Bin 1 covers columns 1 and 2.
     EXPECT_EQ(commands[3], (DrawCommand{DrawCommand::Kind::MoveTo, {}, 1, 172}));
     EXPECT_EQ(commands[4], (DrawCommand{DrawCommand::Kind::LineTo, {}, 1, 165}));
     EXPECT_EQ(commands[6], (DrawCommand{DrawCommand::Kind::LineTo, {}, 2, 165}));
-    EXPECT_EQ(commands[commands.size() - 2], (DrawCommand{DrawCommand::Kind::MoveTo, {}, 0, 136}));
-    EXPECT_EQ(commands.back(), (DrawCommand{DrawCommand::Kind::LineTo, {}, 192, 136}));
+    EXPECT_EQ(commands[threshold], (DrawCommand{DrawCommand::Kind::MoveTo, {}, 0, 136}));
+    EXPECT_EQ(commands[threshold + 1], (DrawCommand{DrawCommand::Kind::LineTo, {}, 192, 136}));
+    EXPECT_EQ(commands[threshold + 2].kind, DrawCommand::Kind::FillRect); // the first label's box
 
     // The bar covers y = 171 up to 166; the line every column of row 136.
     EXPECT_EQ(Canvas().pixel(1, 171), Pixel::Ink);
@@ -176,8 +181,23 @@ TEST_F(DrawSpectrumTest, ABarAboveTheScaleFillsItsColumnsAndNoMore)
     SetRunning(context, 1);
     DrawSpectrum(context, &window);
     EXPECT_EQ(Canvas().commands()[2], (DrawCommand{DrawCommand::Kind::LineTo, {}, 0, -1}));
-    for (int y = 0; y < 172; ++y)
-        EXPECT_EQ(Canvas().pixel(0, y), Pixel::Ink) << y;
+    SpectrumGeometry geometry;
+    ComputeSpectrumGeometry(magnitudes.data(), 43000, 9000, 192, 172, geometry);
+    SpectrumScaleMarks marks;
+    ComputeSpectrumScaleMarks(geometry, 9000, {192, 172}, LaidOutBaseUnits(resources::SpectrumFrame, {192, 172}),
+                              marks);
+    const auto inATickLabel = [&marks](int y) {
+        for (int i = 0; i < marks.tickCount; ++i) {
+            if (y >= marks.ticks[i].box.top && y < marks.ticks[i].box.bottom)
+                return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < 172; ++y) {
+        if (!inATickLabel(y)) { // the scale's labels at the left edge are drawn over the bar
+            EXPECT_EQ(Canvas().pixel(0, y), Pixel::Ink) << y;
+        }
+    }
     EXPECT_EQ(Canvas().pixel(1, 0), Pixel::Background);
 }
 

@@ -172,6 +172,12 @@ int HeadlessWindow::listSelection(int id)
     return control == nullptr ? CB_ERR : control->selection;
 }
 
+void HeadlessWindow::setItemTip(int id, std::string_view text)
+{
+    if (HeadlessControl* control = item(id))
+        control->tip = text;
+}
+
 void HeadlessWindow::listSetItemTip(int id, int index, std::string_view text)
 {
     HeadlessControl* control = item(id);
@@ -253,6 +259,16 @@ void HeadlessWindow::setItemTextColour(int id, TextColour colour)
 {
     if (HeadlessControl* control = item(id))
         control->textColour = colour;
+}
+
+void HeadlessWindow::setTimer(WParam timerId, std::uint32_t periodMs) { timers_[timerId] = periodMs; }
+
+void HeadlessWindow::killTimer(WParam timerId) { timers_.erase(timerId); }
+
+std::optional<std::uint32_t> HeadlessWindow::timerPeriod(WParam timerId) const
+{
+    const auto found = timers_.find(timerId);
+    return found != timers_.end() ? std::optional<std::uint32_t>(found->second) : std::nullopt;
 }
 
 int HeadlessWindow::messageBox(std::string_view, std::string_view, std::uint32_t) { return IDOK; }

@@ -1,8 +1,8 @@
 // A window of a program without a screen (korvale-decode): its controls live in memory and
 // come into being when first touched, posted messages wait in a FIFO until the program's own
-// loop takes them, drawing goes nowhere and a message box is answered with OK at once (a
-// program that wants its boxes told overrides messageBox). Dialogs built from templates on
-// such windows, and the input that drives them, belong to the tests (tests/support).
+// loop takes them, timers are kept for a loop to run, drawing goes nowhere and a message box is answered with OK at
+// once (a program that wants its boxes told overrides messageBox). Dialogs built from templates on such windows, and
+// the input that drives them, belong to the tests (tests/support).
 #pragma once
 
 #include "platform/window/window.h"
@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,7 @@ struct HeadlessControl {
     bool textSelected = false; // all of the text, since the focus was put there and the text kept
     std::vector<std::string> listItems;
     std::vector<std::string> listTips; // by entry; shorter than listItems where entries have none
+    std::string tip;                   // the whole control's
     std::vector<std::pair<std::string, std::intptr_t>> comboItems;
     int selection = CB_ERR;
 };
@@ -87,6 +89,7 @@ public:
     void listSetSelection(int id, int index) override;
     int listSelection(int id) override;
     void listSetItemTip(int id, int index, std::string_view text) override;
+    void setItemTip(int id, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;
@@ -99,9 +102,16 @@ public:
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
     void setItemTextColour(int id, TextColour colour) override;
+    // Kept for the loop that runs the window to deliver (timerPeriod); none runs by itself.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     // No modal loop runs such a window: there is nothing to end.
     void endDialog(std::intptr_t result) override;
+
+    // The period of the timer of that ID; none while it is not set.
+    std::optional<std::uint32_t> timerPeriod(WParam timerId) const;
+    const std::map<WParam, std::uint32_t>& timers() const { return timers_; }
 
     // The oldest message posted to this window, waiting up to the timeout for one to arrive.
     std::optional<PostedMessage> takeMessage(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
@@ -125,7 +135,8 @@ protected:
 private:
     std::shared_ptr<HeadlessMessageQueue> queue_;
     std::atomic<bool> closed_{false};
-    std::deque<HeadlessControl> controls_; // a deque: controls stay where they are as others are added
+    std::deque<HeadlessControl> controls_;   // a deque: controls stay where they are as others are added
+    std::map<WParam, std::uint32_t> timers_; // ID -> period in milliseconds
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 // Windows and their controls as the receiver's window procedures use them: texts by control
-// ID, edits, list and combo boxes, drawing into a control, fonts, message boxes, and messages
-// posted from any thread. Texts are 8-bit (Windows-1252) bytes; backends convert at their own
+// ID, edits, list and combo boxes, drawing into a control, fonts, message boxes, timers, and
+// messages posted from any thread. Texts are 8-bit (Windows-1252) bytes; backends convert at their own
 // edge.
 #pragma once
 
@@ -21,6 +21,7 @@ inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
+inline constexpr std::uint32_t WM_TIMER = 0x0113; // wParam: the timer's ID
 inline constexpr std::uint32_t WM_VSCROLL = 0x0115;
 inline constexpr std::uint32_t WM_USER = 0x0400;
 
@@ -116,6 +117,9 @@ public:
     virtual int listSelection(int id) = 0;
     // The tip an entry shows while the pointer rests on it (a tooltip); an empty text shows none.
     virtual void listSetItemTip(int id, int index, std::string_view text) = 0;
+    // The tip a control shows wherever the pointer rests on it (a tooltip), as a label whose
+    // text is cut shows all of it; an empty text shows none.
+    virtual void setItemTip(int id, std::string_view text) = 0;
 
     // A drop-down list, sorted as list_order.h orders texts: adding returns the index at which
     // the entry was placed, and selects nothing.
@@ -141,6 +145,13 @@ public:
     // enough to read at least 4.5:1 on its background (platform/window/text_contrast.h), as
     // every text of the windows is. Colour alone never carries a meaning.
     virtual void setItemTextColour(int id, TextColour colour) = 0;
+
+    // A timer of the window: WM_TIMER (wParam timerId, lParam 0) comes to its procedure every
+    // periodMs from now on, among its other messages, until killTimer or the window's end;
+    // setting a timer of the same ID again starts it afresh with the new period.
+    virtual void setTimer(WParam timerId, std::uint32_t periodMs) = 0;
+    // No WM_TIMER of that ID comes after this; harmless for a timer that is not set.
+    virtual void killTimer(WParam timerId) = 0;
 
     // A modal message box owned by this window; returns the button pressed (IDOK).
     virtual int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) = 0;

@@ -20,8 +20,10 @@
 #include "settings/settings_store.h"
 #include "ui/about_box.h"
 #include "ui/app_instance.h"
+#include "ui/laid_out_units.h"
 #include "ui/main_window.h"
 #include "ui/spectrum_axes.h"
+#include "ui/spectrum_scale.h"
 #include "ui/spectrum_view.h"
 #include "ui/win_main.h"
 
@@ -135,6 +137,25 @@ public:
     platform::FakeWaveInSystem waveIn;
     ScratchDirectory logs;
 };
+
+// The boxes of the level scale's and the threshold line's labels in the frame.
+inline std::vector<platform::Rect> LabelBoxes(const SpectrumGeometry& geometry, std::int32_t level, platform::Size size)
+{
+    SpectrumScaleMarks marks;
+    ComputeSpectrumScaleMarks(geometry, level, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
+    std::vector<platform::Rect> boxes;
+    for (int i = 0; i < marks.tickCount; ++i)
+        boxes.push_back(marks.ticks[i].box);
+    boxes.push_back(marks.threshold.box);
+    return boxes;
+}
+
+inline bool InAny(const std::vector<platform::Rect>& boxes, int x, int y)
+{
+    return std::any_of(boxes.begin(), boxes.end(), [x, y](const platform::Rect& box) {
+        return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+    });
+}
 
 template <typename Backend> class WindowConformance : public ::testing::Test {
 protected:
@@ -807,6 +828,33 @@ TYPED_TEST_P(WindowConformance, MessageBoxesAreOwnedAndModalAndKeepDispatching)
     EXPECT_TRUE(box.owned);
 }
 
+// A timer's WM_TIMER comes to the procedure with its ID, period after period among the other
+// messages, until it is killed; a timer killed before its first period has passed sends none.
+TYPED_TEST_P(WindowConformance, TimersTickUntilTheyAreKilled)
+{
+    auto& d = this->backend;
+    std::size_t ticksWhenKilled = 0;
+    this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        dialog->setTimer(7, 10);
+        dialog->setTimer(8, 10);
+        dialog->killTimer(8);
+        dialog->killTimer(9); // never set
+        d.whenTrue(
+            dialog, [] { return SeenOf(WM_TIMER).size() >= 3; },
+            [&ticksWhenKilled, dialog] {
+                dialog->killTimer(7);
+                ticksWhenKilled = SeenOf(WM_TIMER).size();
+                dialog->post(FinishMessage, IDOK, 0);
+            });
+    });
+    EXPECT_GE(ticksWhenKilled, 3u);
+    for (const Seen& tick : SeenOf(WM_TIMER)) {
+        EXPECT_EQ(tick.dialog, resources::MainDialog);
+        EXPECT_EQ(tick.wParam, 7u);
+        EXPECT_EQ(tick.lParam, 0);
+    }
+}
+
 TYPED_TEST_P(WindowConformance, DrawingGoesIntoTheControlClippedToIt)
 {
     auto& d = this->backend;
@@ -871,11 +919,14 @@ TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsPixelForPixel)
                         ink[at(x, y)] = true;
             for (int x = 0; x < size.width; ++x)
                 ink[at(x, geometry.thresholdY)] = true;
+            const std::vector<Rect> labels = LabelBoxes(geometry, 10000, size);
             const DrawnImage shown = d.drawnImage(dialog, resources::SpectrumFrame);
             ASSERT_EQ(shown.size, size);
             int wrong = 0;
             for (int y = 0; y < size.height; ++y) {
                 for (int x = 0; x < size.width; ++x) {
+                    if (InAny(labels, x, y))
+                        continue; // the scale's and the line's labels (below)
                     const Shade expected = ink[at(x, y)] ? Shade::Ink : Shade::Background;
                     if (shown.at(x, y) != expected && ++wrong <= 5)
                         ADD_FAILURE() << "pixel " << x << ", " << y << " is not "
@@ -887,6 +938,63 @@ TYPED_TEST_P(WindowConformance, TheSpectrumViewDrawsPixelForPixel)
         });
     }
     SetRunning(context, 0);
+    context.analyser.peak = 0;
+    context.analyser.lock.destroy();
+    context.ContextLock.destroy();
+}
+
+// The level scale and the threshold line's label inside the frame's edge, over bars that reach
+// above the frame (each covers its columns' every row): outside the labels' boxes every pixel stays the bars' ink;
+// inside them the bars give way to the window background, on which each label's text is drawn.
+TYPED_TEST_P(WindowConformance, TheScaleAndTheThresholdLabelReadOnTheBackgroundNotOnTheBars)
+{
+    auto& d = this->backend;
+    DecoderContext& context = TheDecoderContext();
+    context.ContextLock.create();
+    context.analyser.lock.create();
+    SetDetectionLevel(context, 9000);
+    SetRunning(context, 1);
+    context.analyser.peak = 43000;
+    const std::vector<std::int32_t> fullHeight(analysis::BinCount, 1000000);
+    StoreSpectrumSnapshot(context, fullHeight.data());
+    this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        DrawSpectrum(TheDecoderContext(), dialog);
+        const Size size = dialog->itemSize(resources::SpectrumFrame);
+        SpectrumGeometry geometry;
+        ComputeSpectrumGeometry(fullHeight.data(), 43000, 9000, size.width, size.height, geometry);
+        SpectrumScaleMarks marks;
+        ComputeSpectrumScaleMarks(geometry, 9000, size, LaidOutBaseUnits(resources::SpectrumFrame, size), marks);
+        EXPECT_GE(marks.tickCount, 3);
+        const std::vector<Rect> boxes = LabelBoxes(geometry, 9000, size);
+        const DrawnImage shown = d.drawnImage(dialog, resources::SpectrumFrame);
+        ASSERT_EQ(shown.size, size);
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                if (!InAny(boxes, x, y) && shown.at(x, y) != Shade::Ink && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " outside the labels is not the bars' ink";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        std::vector<SpectrumLabel> labels(marks.ticks, marks.ticks + marks.tickCount);
+        labels.push_back(marks.threshold);
+        for (const SpectrumLabel& label : labels) {
+            int background = 0;
+            int text = 0;
+            for (int y = label.textBox.top; y < label.textBox.bottom; ++y) {
+                for (int x = label.textBox.left; x < label.textBox.right; ++x)
+                    ++(shown.at(x, y) == Shade::Background ? background : text);
+            }
+            EXPECT_GT(text, 0) << label.text << " drew nothing";
+            EXPECT_GT(background, text) << label.text << " is not on the background";
+            if (label.tickY >= 0) {
+                EXPECT_EQ(shown.at(0, label.tickY), Shade::Ink) << label.text << "'s tick";
+            }
+        }
+        dialog->post(FinishMessage, IDOK, 0);
+    });
+    SetRunning(context, 0);
+    SetDetectionLevel(context, 0);
     context.analyser.peak = 0;
     context.analyser.lock.destroy();
     context.ContextLock.destroy();
@@ -1237,6 +1345,30 @@ TYPED_TEST_P(WindowConformance, EveryTextOfTheMainWindowReadsWellOnItsBackground
     EXPECT_EQ(result, IDOK);
 }
 
+// A control shows the tip the program gives it (Windows-1252 at the program's side) wherever the
+// pointer rests on it, a label too; a new tip takes the old one's place, and an empty one shows none.
+TYPED_TEST_P(WindowConformance, ControlsShowTheTipsTheProgramGivesThem)
+{
+    auto& d = this->backend;
+    const int label = resources::LogSummaryText;
+    std::vector<std::u16string> tips;
+    const std::intptr_t result = this->Run(resources::MainDialog, [&](WindowHandle dialog) {
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->setItemTip(label, "/var/lib/korvale/\xB0/KORVALE20261222.log");
+        tips.push_back(d.itemTip(dialog, label));
+        tips.push_back(d.itemTip(dialog, resources::InputStateText)); // a label given none
+        dialog->setItemTip(label, "C:\\logs\\KORVALE20261223.log");
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->setItemTip(label, "");
+        tips.push_back(d.itemTip(dialog, label));
+        dialog->endDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(tips,
+              (std::vector<std::u16string>{u"", u"/var/lib/korvale/\u00B0/KORVALE20261222.log", u"",
+                                           u"C:\\logs\\KORVALE20261223.log", u""}));
+}
+
 // Entries of a list show the tips the program gives them (Windows-1252 at the program's side)
 // while the pointer rests on them; an entry given none shows none. The program reads back the
 // entry selected, by itself or by the user.
@@ -1315,12 +1447,14 @@ REGISTER_TYPED_TEST_SUITE_P(
     EnterInAFocusedEditIsTheDefaultButtonOfTheParametersDialog, TheProgramPutsTheFocusOnAnEditWithItsTextSelected,
     TheParametersDialogRefusesWhatIsNotANumber, UserChoicesInListsAndCombosNotify,
     PostsFromAnotherThreadReachTheOwnerWhileItsDialogIsOpen, EndingDuringInitDialogSkipsTheLoop,
-    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching,
-    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel, TextsAreDrawnInTheirBoxesAgainstTheirEdge,
+    MissingTemplatesOrMenusGiveMinusOne, MessageBoxesAreOwnedAndModalAndKeepDispatching, TimersTickUntilTheyAreKilled,
+    DrawingGoesIntoTheControlClippedToIt, TheSpectrumViewDrawsPixelForPixel,
+    TheScaleAndTheThresholdLabelReadOnTheBackgroundNotOnTheBars, TextsAreDrawnInTheirBoxesAgainstTheirEdge,
     TheSpectrumViewDrawsItsAxesInTheStripBelowTheFrame, KeysReachTheMainWindowWhileItsDialogsAreOpen,
     TheMainWindowsArrowsStepTheThresholdFactor, StartWithoutADeviceSaysSoInAMessageBoxAndTheMainWindowStaysIdle,
     AControlDrawsItsTextInTheAlarmColourUntilItIsTakenBack,
     AFrameOverALimitShowsItsValueInAlarmAndAFrameBackInsideClearsIt, EveryTextOfTheMainWindowReadsWellOnItsBackground,
-    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);
+    ListEntriesShowTheirTipsAndTheProgramReadsTheSelection, ControlsShowTheTipsTheProgramGivesThem,
+    TheStatusStripShowsTheInputTheLastFrameAndTheFramesLogged);
 
 } // namespace windowconformance

@@ -25,9 +25,11 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace platform::qt {
 
@@ -237,6 +239,8 @@ std::intptr_t QtDialog::run(LParam initParam)
     if (!ended_)
         dialog_->exec();
     deliver(WM_DESTROY, 0, 0);
+    while (!timers_.empty())
+        killTimer(timers_.begin()->first);
     std::lock_guard guard(postMutex_);
     destroyed_ = true;
     return result_;
@@ -249,6 +253,26 @@ bool QtDialog::post(std::uint32_t message, WParam wParam, LParam lParam)
         return false;
     QCoreApplication::postEvent(dialog_.get(), new PostedMessageEvent(message, wParam, lParam));
     return true;
+}
+
+void QtDialog::setTimer(WParam timerId, std::uint32_t periodMs)
+{
+    killTimer(timerId);
+    auto* timer = new QTimer(dialog_.get());
+    QObject::connect(timer, &QTimer::timeout, dialog_.get(), [this, timerId] { deliver(WM_TIMER, timerId, 0); });
+    timer->start(static_cast<int>(std::min<std::uint32_t>(periodMs, INT_MAX)));
+    timers_[timerId] = timer;
+}
+
+// Deleted later: the procedure may kill a timer from its own timeout.
+void QtDialog::killTimer(WParam timerId)
+{
+    const auto found = timers_.find(timerId);
+    if (found == timers_.end())
+        return;
+    found->second->stop();
+    found->second->deleteLater();
+    timers_.erase(found);
 }
 
 void QtDialog::setItemText(int id, std::string_view text)
@@ -350,6 +374,12 @@ int QtDialog::listSelection(int id)
 {
     const auto* list = qobject_cast<QListWidget*>(itemWidget(id));
     return list == nullptr ? CB_ERR : list->currentRow();
+}
+
+void QtDialog::setItemTip(int id, std::string_view text)
+{
+    if (QWidget* widget = itemWidget(id))
+        widget->setToolTip(FromWindows1252(text));
 }
 
 void QtDialog::listSetItemTip(int id, int index, std::string_view text)

@@ -9,11 +9,13 @@
 #include <QPalette>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class QDialog;
+class QTimer;
 class QWidget;
 
 namespace platform::qt {
@@ -52,6 +54,7 @@ public:
     void listSetSelection(int id, int index) override;
     int listSelection(int id) override;
     void listSetItemTip(int id, int index, std::string_view text) override;
+    void setItemTip(int id, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;
@@ -63,6 +66,9 @@ public:
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
     void setItemTextColour(int id, TextColour colour) override;
+    // A QTimer of the dialog whose timeouts come to the procedure as WM_TIMER; stopped at WM_DESTROY.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 
@@ -97,6 +103,7 @@ private:
     QFont font_;
     BaseUnits baseUnits_;
     std::vector<Control> controls_;
+    std::map<WParam, QTimer*> timers_; // children of the dialog
     int defaultButton_ = IDOK;
     std::intptr_t result_ = 0;
     bool ended_ = false;

@@ -165,9 +165,10 @@ std::intptr_t Win32Dialog::handleMessage(std::uint32_t message, WParam wParam, L
     case WM_VSCROLL:
         return procedure_(this, message, wParam, 0); // lParam: the control's handle, as above
     case WM_CLOSE:
+    case WM_TIMER:
         return procedure_(this, message, wParam, lParam);
     case WM_NOTIFY:
-        return listTips_.answer(reinterpret_cast<void*>(lParam)) ? TRUE : FALSE;
+        return tips_.answer(reinterpret_cast<void*>(lParam)) ? TRUE : FALSE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         return colourItemText(message, reinterpret_cast<void*>(wParam), reinterpret_cast<void*>(lParam));
@@ -228,6 +229,18 @@ bool Win32Dialog::post(std::uint32_t message, WParam wParam, LParam lParam)
         return false;
     const UINT carried = message >= WM_USER ? message - WM_USER + WM_APP : message;
     return PostMessageW(window, carried, wParam, lParam) != FALSE;
+}
+
+void Win32Dialog::setTimer(WParam timerId, std::uint32_t periodMs)
+{
+    if (const HWND window = Handle(window_.load()))
+        SetTimer(window, static_cast<UINT_PTR>(timerId), periodMs, nullptr);
+}
+
+void Win32Dialog::killTimer(WParam timerId)
+{
+    if (const HWND window = Handle(window_.load()))
+        KillTimer(window, static_cast<UINT_PTR>(timerId));
 }
 
 void Win32Dialog::setItemText(int id, std::string_view text)
@@ -302,11 +315,25 @@ int Win32Dialog::listSelection(int id)
     return control == nullptr ? CB_ERR : static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
 }
 
+// A label takes the pointer (SS_NOTIFY) once it has a tip: without it the pointer passes through
+// to the dialog, and the tooltip never learns that it rests on the label.
+void Win32Dialog::setItemTip(int id, std::string_view text)
+{
+    const HWND control = Handle(itemHandle(id));
+    if (control == nullptr)
+        return;
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    if (lstrcmpiW(className, L"Static") == 0)
+        SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
+    tips_.setControlTip(window_.load(), control, WideFromWindows1252(text));
+}
+
 void Win32Dialog::listSetItemTip(int id, int index, std::string_view text)
 {
     const HWND control = Handle(itemHandle(id));
     if (control != nullptr && index >= 0 && index < Count(control, LB_GETCOUNT))
-        listTips_.set(window_.load(), control, index, WideFromWindows1252(text));
+        tips_.setEntryTip(window_.load(), control, index, WideFromWindows1252(text));
 }
 
 // The entry goes where list_order.h puts it, as on every backend, rather than where the

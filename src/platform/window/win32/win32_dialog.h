@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/window/dialog_template.h"
-#include "platform/window/win32/list_tips.h"
+#include "platform/window/win32/control_tips.h"
 #include "platform/window/window.h"
 
 #include <atomic>
@@ -50,6 +50,7 @@ public:
     void listSetSelection(int id, int index) override;
     int listSelection(int id) override;
     void listSetItemTip(int id, int index, std::string_view text) override;
+    void setItemTip(int id, std::string_view text) override;
     int comboAddString(int id, std::string_view text) override;
     void comboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t comboItemData(int id, int index) override;
@@ -61,6 +62,9 @@ public:
     void releaseItemDC(int id, DeviceContext* context) override;
     void setItemFont(int id, FontHandle font) override;
     void setItemTextColour(int id, TextColour colour) override;
+    // SetTimer on the dialog: the system's WM_TIMER, handed to the procedure.
+    void setTimer(WParam timerId, std::uint32_t periodMs) override;
+    void killTimer(WParam timerId) override;
     int messageBox(std::string_view text, std::string_view caption, std::uint32_t style) override;
     void endDialog(std::intptr_t result) override;
 
@@ -90,7 +94,7 @@ private:
     std::map<int, void*> fontCopies_; // control ID -> our own copy of the font it was given
     std::set<int> alarmColoured_;     // control IDs whose text is drawn in the alarm colour
     std::map<int, std::unique_ptr<GdiCanvas>> canvases_;
-    ListTips listTips_;
+    ControlTips tips_;
 };
 
 } // namespace platform::win32
