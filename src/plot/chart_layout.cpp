@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace plot {
@@ -97,13 +98,71 @@ private:
     ValueScale scale_;
 };
 
-// Runs of points no further apart than the gap become lines; a point alone becomes a dot, and
-// so does every point when they are few for the width.
+// The points of a line that fall into one pixel column, as few as draw the column alike: all of
+// them while they are few; beyond, the first and the last, where the line enters and leaves the
+// column, and between them the highest and the lowest in the order they came, so that the line
+// spans every value of the column and no single frame's spike is lost.
+class ColumnPoints {
+public:
+    static constexpr std::size_t KeptWhole = 4; // a column of up to so many points keeps them all
+
+    // Whether the point lies in the column of those added since the last flush.
+    bool holds(const PointF& point) const { return count_ > 0 && std::floor(point.x) == column_; }
+
+    void add(const PointF& point)
+    {
+        if (count_ == 0)
+            column_ = std::floor(point.x);
+        if (count_ < KeptWhole)
+            kept_[count_] = {count_, point};
+        if (count_ == 0 || point.y < highest_.point.y)
+            highest_ = {count_, point};
+        if (count_ == 0 || point.y > lowest_.point.y)
+            lowest_ = {count_, point};
+        last_ = {count_, point};
+        ++count_;
+    }
+
+    // Appends the column's points to `line` and starts the next column.
+    void flushInto(std::vector<PointF>& line)
+    {
+        if (count_ <= KeptWhole) {
+            for (std::size_t i = 0; i < count_; ++i)
+                line.push_back(kept_[i].point);
+        } else {
+            Indexed chosen[] = {kept_[0], highest_, lowest_, last_};
+            std::sort(std::begin(chosen), std::end(chosen),
+                      [](const Indexed& a, const Indexed& b) { return a.index < b.index; });
+            for (std::size_t i = 0; i < std::size(chosen); ++i)
+                if (i == 0 || chosen[i].index != chosen[i - 1].index)
+                    line.push_back(chosen[i].point);
+        }
+        count_ = 0;
+    }
+
+private:
+    struct Indexed {
+        std::size_t index = 0; // in the order the points came
+        PointF point;
+    };
+
+    double column_ = 0.0;
+    std::size_t count_ = 0;
+    Indexed kept_[KeptWhole];
+    Indexed highest_; // on the screen: the least y
+    Indexed lowest_;
+    Indexed last_;
+};
+
+// Runs of points no further apart than the gap become lines, reduced to what each pixel column
+// shows; a point alone becomes a dot, and so does every point when they are few for the width.
 void PlaceSeries(const ChartSeries& series, const PanelMapping& map, milliseconds gap, PanelLayout& panel)
 {
     const bool markers = static_cast<double>(series.points.size()) * MarkerSpacing <= panel.frame.width;
     std::vector<PointF> run;
+    ColumnPoints column;
     auto endRun = [&] {
+        column.flushInto(run);
         if (run.size() == 1 && !markers)
             panel.dots.push_back(run.front());
         else if (run.size() > 1)
@@ -114,9 +173,12 @@ void PlaceSeries(const ChartSeries& series, const PanelMapping& map, millisecond
         const ChartPoint& point = series.points[i];
         if (i > 0 && gap > milliseconds{0} && point.time - series.points[i - 1].time > gap)
             endRun();
-        run.push_back({map.x(point.time), map.y(point.value)});
+        const PointF placed{map.x(point.time), map.y(point.value)};
+        if (!column.holds(placed))
+            column.flushInto(run);
+        column.add(placed);
         if (markers)
-            panel.dots.push_back(run.back());
+            panel.dots.push_back(placed);
     }
     endRun();
 }

@@ -36,6 +36,7 @@ ChartSeries SeriesOf(const std::vector<DataRecord>& records, std::size_t index, 
     ChartSeries series;
     series.title = ColumnTitle(column);
     series.shortTitle = column.name;
+    series.points.reserve(records.size());
     for (const DataRecord& record : records)
         if (const std::optional<double> value = ParameterValue(record, index, column, source);
             value && std::isfinite(*value))

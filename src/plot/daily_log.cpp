@@ -46,7 +46,7 @@ int HexValue(char c)
 
 // The bytes of a frame text (up to 5 bytes, each its low digit then its high digit); bytes
 // beyond the frame stay 0. False for text that is no frame.
-bool FrameBytes(std::string_view frame, std::array<std::int32_t, LoggedParameters>& bytes)
+bool FrameBytes(std::string_view frame, std::array<std::uint8_t, LoggedParameters>& bytes)
 {
     if (frame.size() % 2 != 0 || frame.size() > 2 * LoggedParameters)
         return false;
@@ -55,7 +55,7 @@ bool FrameBytes(std::string_view frame, std::array<std::int32_t, LoggedParameter
         const int high = HexValue(frame[i + 1]);
         if (low < 0 || high < 0)
             return false;
-        bytes[i / 2] = low + 16 * high;
+        bytes[i / 2] = static_cast<std::uint8_t>(low + 16 * high);
     }
     return true;
 }
@@ -64,13 +64,13 @@ bool FrameBytes(std::string_view frame, std::array<std::int32_t, LoggedParameter
 int RawByte(std::string_view field)
 {
     const std::size_t start = field.find_first_not_of(' ');
-    if (start == std::string_view::npos)
+    if (field.size() != 3 || start == std::string_view::npos)
         return -1;
     int value = -1;
     const char* end = field.data() + field.size();
     const auto result = std::from_chars(field.data() + start, end, value);
-    if (result.ec != std::errc() || result.ptr != end || value < 0 || value > 255
-        || platform::FormatInt(value, 3) != field)
+    const std::size_t digits = value < 10 ? 1 : value < 100 ? 2 : 3;
+    if (result.ec != std::errc() || result.ptr != end || value < 0 || value > 255 || start != 3 - digits)
         return -1;
     return value;
 }
@@ -91,18 +91,18 @@ ParsedLine ParseData(const std::vector<std::string_view>& fields, UtcTime time)
     ParsedLine parsed;
     DataRecord& record = parsed.data;
     record.time = time;
-    record.frame = fields[4];
-    std::array<std::int32_t, LoggedParameters> expected{};
-    if (!FrameBytes(record.frame, expected))
-        return Invalid("the frame " + Shown(record.frame) + " is not up to 5 bytes of two hexadecimal digits");
+    const std::string_view frame = fields[4];
+    if (!FrameBytes(frame, record.bytes))
+        return Invalid("the frame " + Shown(frame) + " is not up to 5 bytes of two hexadecimal digits");
+    record.parameters = static_cast<std::uint8_t>(frame.size() / 2);
     for (std::size_t i = 0; i < LoggedParameters; ++i) {
         const std::string_view field = fields[5 + i];
-        record.bytes[i] = RawByte(field);
-        if (record.bytes[i] < 0)
+        const int byte = RawByte(field);
+        if (byte < 0)
             return Invalid("raw byte " + Number(i + 1) + " " + Shown(field) + " is not 0 to 255 in three columns");
-        if (record.bytes[i] != expected[i])
-            return Invalid("raw byte " + Number(i + 1) + " is " + platform::FormatInt(record.bytes[i])
-                           + ", but the frame " + Shown(record.frame) + " gives " + platform::FormatInt(expected[i]));
+        if (byte != record.bytes[i])
+            return Invalid("raw byte " + Number(i + 1) + " is " + platform::FormatInt(byte) + ", but the frame "
+                           + Shown(frame) + " gives " + platform::FormatInt(record.bytes[i]));
     }
     for (std::size_t i = 0; i < LoggedParameters; ++i)
         if (!LoggedValue(fields[10 + i], record.values[i]))
@@ -127,6 +127,17 @@ std::string LineError(std::string_view name, std::size_t lineNumber, const std::
 }
 
 } // namespace
+
+std::string DataRecord::frame() const
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < parameterCount(); ++i) {
+        text += Hex[bytes[i] & 15];
+        text += Hex[bytes[i] >> 4];
+    }
+    return text;
+}
 
 ParsedLine ParseLogLine(std::string_view line)
 {

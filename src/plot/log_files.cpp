@@ -35,31 +35,39 @@ bool AddDirectory(const fs::path& directory, std::vector<fs::path>& found, std::
     return true;
 }
 
-// A log read a line at a time: a file that is no log (a device, a file without line ends) is
-// refused at its first overlong line, without reading on.
-std::optional<std::vector<DataRecord>> ReadDailyLog(const std::string& path, std::string& error)
+// A log read a line at a time, its Data records added to `records`: a file that is no log (a
+// device, a file without line ends) is refused at its first overlong line, without reading on.
+bool ReadDailyLog(const std::string& path, std::vector<DataRecord>& records, std::string& error)
 {
     const std::unique_ptr<platform::LineReader> lines = platform::LineReader::open(path, MaxLogLineBytes, error);
     if (!lines) {
         error = "cannot read " + path + ": " + error;
-        return std::nullopt;
+        return false;
     }
-    DailyLogParser parser(path);
+    DailyLogParser parser(path, records);
     using Outcome = platform::LineReader::Outcome;
     std::string line;
     for (Outcome outcome; (outcome = lines->next(line)) != Outcome::End;) {
         if (outcome == Outcome::Failed) {
             error = "cannot read " + path + ": " + lines->error();
-            return std::nullopt;
+            return false;
         }
         if (outcome == Outcome::TooLong)
             parser.refuseLongLine();
         if (outcome == Outcome::TooLong || !parser.add(line, outcome == Outcome::Line)) {
             error = parser.error();
-            return std::nullopt;
+            return false;
         }
     }
-    return parser.takeRecords();
+    return true;
+}
+
+// Stable, and nothing to do for logs read in date order, as they usually are.
+void SortInTimeOrder(std::vector<DataRecord>& records)
+{
+    const auto earlier = [](const DataRecord& a, const DataRecord& b) { return a.time < b.time; };
+    if (!std::is_sorted(records.begin(), records.end(), earlier))
+        std::stable_sort(records.begin(), records.end(), earlier);
 }
 
 } // namespace
@@ -98,14 +106,12 @@ std::optional<std::vector<std::string>> FindLogs(const std::vector<std::string>&
 
 std::optional<std::vector<DataRecord>> LoadLogs(const std::vector<std::string>& paths, std::string& error)
 {
-    std::vector<std::vector<DataRecord>> logs;
-    for (const std::string& path : paths) {
-        std::optional<std::vector<DataRecord>> records = ReadDailyLog(path, error);
-        if (!records)
+    std::vector<DataRecord> records;
+    for (const std::string& path : paths)
+        if (!ReadDailyLog(path, records, error))
             return std::nullopt;
-        logs.push_back(std::move(*records));
-    }
-    return MergeInTimeOrder(std::move(logs));
+    SortInTimeOrder(records);
+    return records;
 }
 
 std::vector<DataRecord> MergeInTimeOrder(std::vector<std::vector<DataRecord>> logs)
@@ -113,8 +119,7 @@ std::vector<DataRecord> MergeInTimeOrder(std::vector<std::vector<DataRecord>> lo
     std::vector<DataRecord> merged;
     for (std::vector<DataRecord>& log : logs)
         std::move(log.begin(), log.end(), std::back_inserter(merged));
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const DataRecord& a, const DataRecord& b) { return a.time < b.time; });
+    SortInTimeOrder(merged);
     return merged;
 }
 

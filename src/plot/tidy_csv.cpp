@@ -26,7 +26,7 @@ std::string TidyCsv(const std::vector<DataRecord>& records, const std::vector<Pa
         table += "," + Field(ColumnTitle(column));
     table += "\n";
     for (const DataRecord& record : records) {
-        table += IsoText(record.time) + "," + record.frame;
+        table += IsoText(record.time) + "," + record.frame();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::optional<double> value = ParameterValue(record, i, columns[i], source);
             table += "," + (value ? platform::FormatShortest(*value) : std::string());

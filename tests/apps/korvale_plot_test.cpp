@@ -386,6 +386,94 @@ TEST_F(KorvalePlot, AnSvgsAxisTitlesFitTheirPanelsAtASmallSize)
     check("1200x1500", 5);
 }
 
+// "KORVALE v1.1,20260702 12:00:00.000,UTC," for a moment of 2026.
+std::string RecordStartAt(std::chrono::sys_seconds moment)
+{
+    const auto two = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss clock{moment - day};
+    return "KORVALE v1.1," + std::to_string(static_cast<int>(date.year())) + two(unsigned(date.month()))
+        + two(unsigned(date.day())) + " " + two(static_cast<unsigned>(clock.hours().count())) + ":"
+        + two(static_cast<unsigned>(clock.minutes().count())) + ":"
+        + two(static_cast<unsigned>(clock.seconds().count())) + ".000,UTC,";
+}
+
+// A daily log for every day of 2026 with a frame every ten minutes, PA Temp between 20 and 30
+// but for one frame of 100 at noon on 2 July, and no frame on 8 October; the frames written.
+int WriteYearOfLogs(const std::string& directory)
+{
+    using namespace std::chrono;
+    std::filesystem::create_directories(directory);
+    const sys_days newYear = year{2026} / 1 / 1;
+    const sys_seconds spike = sys_days{year{2026} / 7 / 2} + hours{12};
+    const sys_days silentDay = year{2026} / 10 / 8;
+    int frames = 0;
+    for (sys_days day = newYear; day < newYear + days{365}; day += days{1}) {
+        std::string log = RecordStartAt(day) + "Open   \r\n";
+        for (sys_seconds t = day; t < day + days{1}; t += minutes{10})
+            if (day != silentDay) {
+                const std::string temp = t == spike ? "100" : "2" + std::to_string(frames % 10) + ".04";
+                log += RecordStartAt(t) + "Data   ,0A1D96,160,209,105,  0,  0," + temp + ",5.064,-102.5,0,0\r\n";
+                ++frames;
+            }
+        log += RecordStartAt(day + hours{23} + minutes{59}) + "Close  \r\n";
+        const std::string date = RecordStartAt(day).substr(13, 8);
+        std::ofstream(directory + "/KORVALE" + date + ".csv", std::ios::binary) << log;
+    }
+    return frames;
+}
+
+// A year of frames: each panel is drawn by its pixel columns, so the SVG stays small, yet the
+// one frame of 100 still reaches the top of PA Temp's scale in the SVG and in the PNG, the
+// silent day still breaks every line, and the table still has every frame.
+TEST_F(KorvalePlot, AYearOfFramesKeepsItsSpikeAndGapInFewPoints)
+{
+    const std::string year = dir.file("year");
+    const int frames = WriteYearOfLogs(year);
+    const ProgramResult r = run({"--csv", dir.file("year.csv"), "-o", dir.file("year.svg"), year});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string table = ReadFileText(dir.file("year.csv"));
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), frames + 1);
+
+    const SvgSummary svg = ReadSvg(dir.file("year.svg"));
+    ASSERT_EQ(svg.panels.size(), 3u);
+    double frameTop = 0.0, frameWidth = 0.0;
+    for (const SvgLine& line : svg.panels[0].lines)
+        if (line.stroke == "#969696" && line.points.size() == 5) { // the panel's frame, from its top left
+            frameTop = line.points[0].y();
+            frameWidth = line.points[1].x() - line.points[0].x();
+        }
+    ASSERT_GT(frameWidth, 1000.0);
+    for (std::size_t i = 0; i < svg.panels.size(); ++i) {
+        const std::vector<SvgLine> lines = ValueLines(svg.panels[i], i);
+        ASSERT_EQ(lines.size(), 2u) << "panel " << i;
+        EXPECT_LT(lines[0].points.back().x(), lines[1].points.front().x());
+        std::size_t points = 0;
+        for (const SvgLine& line : lines)
+            points += line.points.size();
+        EXPECT_LE(static_cast<double>(points), 4.0 * (frameWidth + 2.0)) << "panel " << i;
+    }
+    double highest = 1e9;
+    for (const SvgLine& line : ValueLines(svg.panels[0], 0))
+        for (const QPointF& point : line.points)
+            highest = std::min(highest, point.y());
+    EXPECT_NEAR(highest, frameTop + 8.0, 0.01); // 100, at the top of the scale
+
+    ASSERT_EQ(run({"-o", dir.file("year.png"), year}).exitCode, 0);
+    const QImage image(QString::fromStdString(dir.file("year.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    const std::vector<Span> panels = PanelSpans(image);
+    ASSERT_EQ(panels.size(), 3u);
+    const QRgb temperature = qRgb(plot::SeriesColour(0).red, plot::SeriesColour(0).green, plot::SeriesColour(0).blue);
+    int topmost = image.height();
+    for (int y = panels[0].top; y <= panels[0].bottom && topmost == image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == temperature)
+                topmost = y;
+    EXPECT_NEAR(topmost, panels[0].top + 8, 2); // the spike's top, in the line's own colour
+}
+
 TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)
 {
     const ProgramResult r = run({"--csv", "-", "--from", "2026-12-22T01:24:20", "--to", "2026-12-22T01:24:45", logs});

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 using namespace std::chrono;
 
@@ -115,6 +116,86 @@ TEST(LayOutChart, PlacesPointsByTimeAndValueInsideTheFrame)
         EXPECT_LE(mark.at, panel.frame.right());
     }
     EXPECT_EQ(layout.timeTitle, "Time (UTC), 2026-12-22");
+}
+
+// How many of the line's points lie in its most crowded pixel column.
+std::size_t MostPointsInAColumn(const std::vector<platform::PointF>& line)
+{
+    std::map<double, std::size_t> columns;
+    for (const platform::PointF& point : line)
+        ++columns[std::floor(point.x)];
+    std::size_t most = 0;
+    for (const auto& [column, points] : columns)
+        most = std::max(most, points);
+    return most;
+}
+
+// A year of a frame every minute, values 0 to 6 but for one frame of 100 in July, and a day
+// without frames in October: each line keeps at most the few points a pixel column shows, the
+// spike still reaches the top of the scale, and the day still breaks the line.
+TEST(LayOutChart, DrawsAYearByItsPixelColumnsKeepingTheSpikeAndTheGap)
+{
+    const plot::UtcTime newYear{sys_days{year{2026} / 1 / 1}};
+    const plot::UtcTime spike = newYear + days{182} + hours{12};
+    const plot::UtcTime holeFrom = newYear + days{280};
+    const plot::UtcTime holeTo = holeFrom + days{1};
+    plot::ChartSeries series;
+    series.title = "PA Temp";
+    for (plot::UtcTime t = newYear; t < newYear + days{365}; t += minutes{1})
+        if (t < holeFrom || t >= holeTo)
+            series.points.push_back(
+                {t, t == spike ? 100.0 : static_cast<double>(t.time_since_epoch().count() / 60000 % 7)});
+    plot::ChartRequest request = Request({series}, seconds{300});
+    request.from = newYear;
+    request.to = newYear + days{365};
+
+    const plot::PanelLayout panel = LayOut(request).panels[0];
+    ASSERT_EQ(panel.lines.size(), 2u);
+    EXPECT_TRUE(panel.dots.empty());
+    double highest = panel.frame.bottom();
+    double lowest = panel.frame.top;
+    for (const std::vector<platform::PointF>& line : panel.lines) {
+        EXPECT_LE(MostPointsInAColumn(line), 4u);
+        for (const platform::PointF& point : line) {
+            highest = std::min(highest, point.y);
+            lowest = std::max(lowest, point.y);
+        }
+    }
+    EXPECT_NEAR(highest, panel.frame.top + 8.0, 1e-9);     // 100, the top of the scale
+    EXPECT_NEAR(lowest, panel.frame.bottom() - 8.0, 1e-9); // 0, its bottom
+    EXPECT_LT(panel.lines[0].back().x, panel.lines[1].front().x);
+}
+
+// Points a millisecond apart, all in one pixel column: while they are few every one is kept;
+// of more, the first, the extremes in their order and the last.
+TEST(LayOutChart, KeepsAColumnOfFewWholeAndOfManyItsEndsAndExtremes)
+{
+    const struct {
+        std::vector<double> values;
+        std::vector<double> kept;
+    } cases[] = {
+        {{3, 1, 4, 2}, {3, 1, 4, 2}},          {{3, 1, 4, 2, 5}, {3, 1, 5}},
+        {{5, 0, 9, 4, 7, 6}, {5, 0, 9, 6}},    {{5, 9, 2, 2, 0, 6, 1}, {5, 9, 0, 1}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 8}},
+    };
+    for (const auto& c : cases) {
+        plot::ChartSeries series;
+        series.title = "PA Temp";
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            series.points.push_back({Start + seconds{300} + milliseconds{i}, c.values[i]});
+        series.points.push_back({Start + seconds{305}, 0});  // another column's, so that every case has
+        series.points.push_back({Start + seconds{306}, 10}); // the scale 0 to 10
+        const plot::PanelLayout panel = LayOut(Request({series})).panels[0];
+        ASSERT_EQ(panel.lines.size(), 1u);
+        const std::vector<platform::PointF>& line = panel.lines[0];
+        ASSERT_EQ(line.size(), c.kept.size() + 2) << testing::PrintToString(c.values);
+        // 0 lies at the bottom, 10 at the top of the scale: the values back from the heights.
+        const double bottom = panel.frame.bottom() - 8.0;
+        const double perUnit = (panel.frame.height - 16.0) / 10.0;
+        for (std::size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_NEAR((bottom - line[i].y) / perUnit, c.kept[i], 1e-9)
+                << testing::PrintToString(c.values) << " " << i;
+    }
 }
 
 TEST(LayOutChart, GivesEveryPointADotWhenTheyAreFew)

@@ -29,9 +29,9 @@ TEST(ParseLogLine, ReadsADataRecord)
     const ParsedLine parsed = plot::ParseLogLine(SampleData);
     ASSERT_EQ(parsed.kind, ParsedLine::Kind::Data) << parsed.error;
     EXPECT_EQ(parsed.data.time, Utc(2005, 3, 14, 9, 31, 2, 250));
-    EXPECT_EQ(parsed.data.frame, "0A2D96");
+    EXPECT_EQ(parsed.data.frame(), "0A2D96");
     EXPECT_EQ(parsed.data.parameterCount(), 3u);
-    EXPECT_EQ(parsed.data.bytes, (std::array<std::int32_t, 5>{160, 210, 105, 0, 0}));
+    EXPECT_EQ(parsed.data.bytes, (std::array<std::uint8_t, 5>{160, 210, 105, 0, 0}));
     EXPECT_EQ(parsed.data.values, (std::array<double, 5>{23.04, 5.091, -102.5, 0, 0}));
 }
 
@@ -40,7 +40,7 @@ TEST(ParseLogLine, ReadsEveryFormOfValueAndByteTheLogWrites)
     const ParsedLine parsed = plot::ParseLogLine("KORVALE v1.1,20050314 09:31:02.250,UTC,Data   ,0000C3FFFF,  0,  0, "
                                                  "60,255,255,2.55E+004,-0.00175,1.53E-005,INF,-NAN");
     ASSERT_EQ(parsed.kind, ParsedLine::Kind::Data) << parsed.error;
-    EXPECT_EQ(parsed.data.bytes, (std::array<std::int32_t, 5>{0, 0, 60, 255, 255}));
+    EXPECT_EQ(parsed.data.bytes, (std::array<std::uint8_t, 5>{0, 0, 60, 255, 255}));
     EXPECT_DOUBLE_EQ(parsed.data.values[0], 25500.0);
     EXPECT_DOUBLE_EQ(parsed.data.values[1], -0.00175);
     EXPECT_DOUBLE_EQ(parsed.data.values[2], 1.53e-5);
@@ -132,8 +132,8 @@ TEST(ParseDailyLog, KeepsTheDataRecordsInTheOrderOfTheFile)
     const auto records = plot::ParseDailyLog(text, "KORVALE20050314.csv", error);
     ASSERT_TRUE(records) << error;
     ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[0].frame, "0A2D96");
-    EXPECT_EQ((*records)[1].frame, "5A");
+    EXPECT_EQ((*records)[0].frame(), "0A2D96");
+    EXPECT_EQ((*records)[1].frame(), "5A");
     EXPECT_EQ((*records)[1].parameterCount(), 1u);
 }
 
@@ -191,7 +191,7 @@ TEST(ParseDailyLog, ReadsWhatTheEventLogWrites)
     ASSERT_TRUE(records) << error;
     ASSERT_EQ(records->size(), 1u);
     EXPECT_EQ((*records)[0].time, Utc(2005, 3, 15, 0, 0, 0, 250));
-    EXPECT_EQ((*records)[0].bytes, (std::array<std::int32_t, 5>{0, 60, 255, 9, 100}));
+    EXPECT_EQ((*records)[0].bytes, (std::array<std::uint8_t, 5>{0, 60, 255, 9, 100}));
     EXPECT_EQ((*records)[0].values, (std::array<double, 5>{72.73, -0.00175, 25500, 44.78, 1.53e-5}));
 }
 

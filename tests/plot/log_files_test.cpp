@@ -28,7 +28,7 @@ std::vector<std::string> Frames(const std::vector<plot::DataRecord>& records)
 {
     std::vector<std::string> frames;
     for (const plot::DataRecord& record : records)
-        frames.push_back(record.frame);
+        frames.push_back(record.frame());
     return frames;
 }
 

@@ -16,7 +16,8 @@ namespace plot {
 inline std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view text, std::string_view name,
                                                             std::string& error)
 {
-    DailyLogParser parser(name);
+    std::vector<DataRecord> records;
+    DailyLogParser parser(name, records);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         if (!parser.add(text.substr(0, end), end < text.size())) {
@@ -25,7 +26,7 @@ inline std::optional<std::vector<DataRecord>> ParseDailyLog(std::string_view tex
         }
         text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return parser.takeRecords();
+    return records;
 }
 
 } // namespace plot

@@ -84,10 +84,8 @@ plot::ChartOptions ChartOptionsOf(const PlotOptions& options)
 }
 
 // The chart encoded in its format; empty when it could not be encoded.
-std::string ChartImage(const PlotOptions& options, const std::vector<plot::DataRecord>& records,
-                       const std::vector<plot::ParameterColumn>& columns, const CanvasMaker& makeCanvas)
+std::string ChartImage(const PlotOptions& options, const plot::ChartRequest& request, const CanvasMaker& makeCanvas)
 {
-    const plot::ChartRequest request = plot::BuildChartRequest(records, columns, ChartOptionsOf(options));
     const std::unique_ptr<platform::ImageCanvas> canvas = makeCanvas(options.format, request.width, request.height);
     plot::DrawChart(plot::LayOutChart(request, *canvas), *canvas);
     return canvas->encode();
@@ -134,7 +132,9 @@ int RunPlot(const PlotOptions& options, const CanvasMaker& makeCanvas, std::FILE
         return Fail(errors, error);
     if (options.output.empty())
         return 0;
-    const std::string image = ChartImage(options, *records, columns, makeCanvas);
+    const plot::ChartRequest request = plot::BuildChartRequest(*records, columns, ChartOptionsOf(options));
+    records.reset(); // the chart's series hold what it needs of them
+    const std::string image = ChartImage(options, request, makeCanvas);
     if (image.empty())
         return Fail(errors, "cannot encode the chart for " + options.output);
     if (!WriteOutput(options.output, image, out, error))

@@ -151,6 +151,7 @@ std::string FormatG(double value, int precision)
 std::vector<std::string_view> SplitAtCommas(std::string_view text)
 {
     std::vector<std::string_view> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
     for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',')) {
         pieces.push_back(text.substr(0, comma));
         text.remove_prefix(comma + 1);

@@ -67,6 +67,9 @@ public:
     // Waits for the broker at most `wait` and adds the ids it has acknowledged since the last
     // call to `acknowledged`. False once the connection is lost, with the reason in `error`.
     virtual bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) = 0;
+    // Any thread: ends the wait of a service() under way at once, or else that of the next one,
+    // so that a message to be handed over meanwhile waits for nothing.
+    virtual void interrupt() = 0;
     // Ends the connection with a goodbye, so that the broker does not publish the will.
     // Destroying a connection without it drops the link as a crash would.
     virtual void disconnect() = 0;

@@ -37,8 +37,8 @@ void Publisher::publish(std::vector<BrokerMessage> batch)
                 tell({PublisherEvent::Kind::Dropping, {}, 0});
             }
         }
+        wakeThread(); // for the batch, and for what was told
     }
-    wake_.notify_one(); // for the batch, and for what was told
 }
 
 PublisherSummary Publisher::finish(std::chrono::milliseconds limit, const std::function<bool()>& hurry)
@@ -50,7 +50,7 @@ PublisherSummary Publisher::finish(std::chrono::milliseconds limit, const std::f
     }
     stopping_ = true;
     deadline_ = Clock::now() + limit;
-    wake_.notify_all();
+    wakeThread();
     const bool hurried = thread_.joinable() && awaitEnd(lock, hurry);
     lock.unlock();
     if (thread_.joinable()) {
@@ -69,10 +69,10 @@ bool Publisher::awaitEnd(std::unique_lock<std::mutex>& lock, const std::function
         if (!hurried && hurry && hurry()) {
             hurried = true;
             deadline_ = std::min(deadline_, Clock::now() + settings_.hurriedWait);
-            wake_.notify_all();
+            wakeThread();
         }
         const bool asking = hurry && !hurried; // so hurry() is asked at every step
-        ended_.wait_until(lock, asking ? std::min(deadline_, Clock::now() + settings_.serviceStep) : deadline_);
+        ended_.wait_until(lock, asking ? std::min(deadline_, Clock::now() + settings_.hurryCheck) : deadline_);
     }
     return hurried;
 }
@@ -107,12 +107,12 @@ void Publisher::run(const std::stop_token& stop)
         else if (Clock::now() >= nextAttempt_)
             connect(lock, stop);
     }
-    if (connection_) {
+    if (std::unique_ptr<BrokerConnection> ending = std::move(connection_)) {
         const bool allSettled = queue_.empty();
         lock.unlock();
         if (allSettled)
-            connection_->disconnect();
-        connection_.reset(); // with batches unsent: dropped without a goodbye, so the will is published
+            ending->disconnect();
+        ending.reset(); // with batches unsent: dropped without a goodbye, so the will is published
         lock.lock();
     }
     deliver(lock);
@@ -153,17 +153,25 @@ void Publisher::connect(std::unique_lock<std::mutex>& lock, const std::stop_toke
     }
 }
 
-// Sends what waits, as far as the window allows, then waits a step for the broker. A send is a
-// non-blocking write: holding the lock through it holds up no caller for long.
+// Sends what waits, as far as the window allows, then waits a step for the broker, no longer
+// than finishing allows. A send is a non-blocking write: holding the lock through it holds up no
+// caller for long.
 void Publisher::exchange(std::unique_lock<std::mutex>& lock)
 {
     const auto send = [this](const BrokerMessage& message) { return connection_->publish(message); };
     while (onTheirWay() < settings_.session.inFlight && queue_.sendNext(send)) {}
     std::vector<int> acknowledged;
     std::string error;
+    auto wait = settings_.serviceStep;
+    if (stopping_)
+        wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()),
+                          std::chrono::milliseconds(0), wait);
+    servicing_ = true;
+    interrupted_ = false;
     lock.unlock();
-    const bool alive = connection_->service(settings_.serviceStep, acknowledged, error);
+    const bool alive = connection_->service(wait, acknowledged, error);
     lock.lock();
+    servicing_ = false;
     for (const int id : acknowledged)
         acknowledge(id);
     if (!alive)
@@ -194,6 +202,18 @@ void Publisher::lose(const std::string& reason)
 
 // Under the lock; the thread hands it to the listener at its next step.
 void Publisher::tell(const PublisherEvent& event) { untold_.push_back(event); }
+
+// Under the lock: the thread, whether it waits for the broker or for something to do, looks
+// again at once. Out of service() it looks anyway before it waits again; in it, one interruption
+// is enough. The connection is only let go under the lock.
+void Publisher::wakeThread()
+{
+    wake_.notify_all();
+    if (connection_ && servicing_ && !interrupted_) {
+        connection_->interrupt();
+        interrupted_ = true;
+    }
+}
 
 // The thread's: what was told, handed to the listener with the lock released; whether there
 // was anything (and so whether the lock was let go).

@@ -30,7 +30,10 @@ struct PublisherSettings {
     std::chrono::milliseconds connectLimit{5000};
     std::chrono::milliseconds firstRetry{250};
     std::chrono::milliseconds longestRetry{8000};
-    std::chrono::milliseconds serviceStep{50};  // how long a new batch may wait for a connected thread
+    // How long the connected thread waits for the broker at a time; a batch queued, finishing
+    // and hurrying wake it at once.
+    std::chrono::milliseconds serviceStep{1000};
+    std::chrono::milliseconds hurryCheck{50};   // how often finishing asks whether it is hurried
     std::chrono::milliseconds hurriedWait{500}; // how long finishing goes on once it is hurried
 };
 
@@ -97,6 +100,7 @@ private:
     bool awaitEnd(std::unique_lock<std::mutex>& lock, const std::function<bool()>& hurry);
     PublisherSummary summary(bool hurried) const;
     void tell(const PublisherEvent& event);
+    void wakeThread();
     bool deliver(std::unique_lock<std::mutex>& lock);
 
     BrokerClient& client_;
@@ -110,6 +114,8 @@ private:
     std::vector<PublisherEvent> untold_;           // told, not yet handed to the listener
     std::unique_ptr<BrokerConnection> connection_; // the thread's own
     std::optional<int> greeting_;                  // the greeting's acknowledgement id while it is on its way
+    bool servicing_ = false;                       // the thread is in connection_->service(), the lock let go
+    bool interrupted_ = false;                     // and has been interrupted since it went in
     bool stopping_ = false;
     bool farewellQueued_ = false;
     bool threadEnded_ = false;

@@ -55,7 +55,8 @@ public:
     int attempts() const { return attempts_; }
     int connections() const { return connections_; }
     int goodbyes() const { return goodbyes_; }
-    int services() const { return services_; }   // calls of service() on any connection
+    int services() const { return services_; } // calls of service() on any connection
+    int interruptions() const { return interruptions_; }
     int abandoned() const { return abandoned_; } // connections dropped without a goodbye
     std::size_t unacknowledged() const { return pending_.size(); }
     std::size_t mostUnacknowledged() const { return mostPending_; }
@@ -115,7 +116,12 @@ private:
             std::unique_lock lock(broker_.mutex_);
             ++broker_.services_;
             broker_.changed_.notify_all();
-            broker_.changed_.wait_for(lock, wait, [&] { return broker_.losing_ == number_; });
+            // As a socket would: acknowledgements to take end the wait too.
+            broker_.changed_.wait_for(lock, wait, [&] {
+                return broker_.losing_ == number_ || interrupted_
+                    || (!broker_.holdingAcknowledgements && !broker_.pending_.empty());
+            });
+            interrupted_ = false;
             if (broker_.losing_ == number_) {
                 error = "the fake broker went away";
                 return false;
@@ -125,6 +131,16 @@ private:
                 broker_.pending_.clear();
             }
             return true;
+        }
+
+        void interrupt() override
+        {
+            {
+                const std::lock_guard lock(broker_.mutex_);
+                interrupted_ = true;
+                ++broker_.interruptions_;
+            }
+            broker_.changed_.notify_all();
         }
 
         void disconnect() override
@@ -139,6 +155,7 @@ private:
         int number_;
         int nextId_ = 0;
         bool saidGoodbye_ = false;
+        bool interrupted_ = false; // since the last service()
     };
 
     std::mutex mutex_;
@@ -152,4 +169,5 @@ private:
     int goodbyes_ = 0;
     int abandoned_ = 0;
     int services_ = 0;
+    int interruptions_ = 0;
 };

@@ -1,5 +1,6 @@
 // The system's broker client against a real mosquitto on a loopback port.
 #include "platform/net/broker_client.h"
+#include "platform/net/publisher.h"
 
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
@@ -71,6 +72,32 @@ TEST_F(MosquittoClient, PublishesAtLeastOnceWithTheBrokersAcknowledgementAndKeep
     EXPECT_EQ(later.messages()[0].topic, "test/value") << "only the retained message is there for a later subscriber";
     EXPECT_TRUE(later.messages()[0].retain);
     result.connection->disconnect();
+}
+
+// A publisher whose thread waits for the broker a long step at a time hands a new batch over at
+// once, and finishes at once: the wait on the socket is woken, not run out.
+TEST_F(MosquittoClient, APublisherWaitingForTheBrokerSendsANewBatchAtOnce)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber live(broker.port(), "test/#");
+    ASSERT_TRUE(live.waitForSubscriptions(1));
+    platform::PublisherSettings settings;
+    settings.session = Session(broker.port());
+    settings.greeting = {"test/status", "online", true};
+    settings.farewell = {"test/status", "offline", true};
+    settings.serviceStep = std::chrono::hours(1);
+    platform::Publisher publisher(*client_, settings, {});
+    ASSERT_TRUE(live.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 1; }));
+    publisher.publish({{"test/frame", "1", false}});
+    EXPECT_TRUE(live.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 2; }, 10s));
+    const auto started = std::chrono::steady_clock::now();
+    const platform::PublisherSummary summary = publisher.finish(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(summary.delivered);
+    ASSERT_TRUE(live.waitFor([](const MqttSubscriber::Messages& m) { return m.size() == 3; }));
+    EXPECT_EQ(live.messages()[1].payload, "1");
+    EXPECT_EQ(live.messages()[2].payload, "offline");
 }
 
 TEST_F(MosquittoClient, AConnectionDroppedWithoutAGoodbyeMakesTheBrokerPublishTheWill)

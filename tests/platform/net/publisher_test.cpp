@@ -106,6 +106,31 @@ TEST(Publisher, PublishesEveryBatchInOrderAfterTheGreetingAndSaysGoodbyeAfterThe
     EXPECT_LE(broker.mostUnacknowledged(), 4u) << "no more than the window on their way, the greeting among them";
 }
 
+// The connected thread waits for the broker a long step at a time: a batch queued meanwhile
+// wakes it, and so does finishing, so that neither waits for the step to run out.
+TEST(Publisher, ABatchAndFinishingWakeTheThreadWaitingForTheBroker)
+{
+    FakeBroker broker;
+    Events events;
+    platform::PublisherSettings settings = Settings();
+    settings.serviceStep = std::chrono::hours(1);
+    Publisher publisher(broker, settings, events.listener());
+    const bool waiting = broker.waitUntil(
+        [](const FakeBroker& b) { return b.published().size() == 1 && b.unacknowledged() == 0 && b.services() >= 2; });
+    publisher.publish(Frame(1));
+    const bool sent = broker.waitUntil([](const FakeBroker& b) { return b.published().size() == 3; });
+    if (!waiting || !sent)
+        broker.loseConnection(); // ends the step, so that the publisher can finish
+    EXPECT_TRUE(waiting) << "the greeting is acknowledged and the thread waits for the broker again";
+    EXPECT_TRUE(sent) << "the batch went out while the thread waited";
+    const auto started = std::chrono::steady_clock::now();
+    const platform::PublisherSummary summary = publisher.finish(Plenty);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Plenty);
+    EXPECT_TRUE(summary.delivered);
+    EXPECT_EQ(Payloads(broker, "status"), (std::vector<std::string>{"online", "offline"}));
+    EXPECT_EQ(Payloads(broker, "frame"), (std::vector<std::string>{"1"}));
+}
+
 TEST(Publisher, BatchesWaitWhileTheBrokerCannotBeReachedAndGoOutInOrderWhenItCan)
 {
     FakeBroker broker;

@@ -5,9 +5,13 @@
 #include <QFontMetricsF>
 #include <QPolygonF>
 
+#include <algorithm>
+
 namespace platform::qt {
 
 namespace {
+
+constexpr std::size_t PiecePoints = 17; // of a line stroked in pieces: 16 segments each
 
 QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
 
@@ -54,13 +58,24 @@ void PngCanvas::fillRect(const RectF& rect, Rgb colour)
 
 void PngCanvas::polyline(const std::vector<PointF>& points, Rgb colour, double width)
 {
-    QPolygonF line;
-    for (const PointF& point : points)
-        line << QPointF(point.x, point.y);
+    if (points.empty())
+        return;
     QPen pen(ToQColor(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPolyline(line);
+    // Stroked in pieces that share their end points, whose round caps join them as the round
+    // joins would: Qt's antialiased stroke of one long path whose segments overlap (a dense
+    // line drawn by its pixel columns) costs many times that of its pieces.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(points.size(), start + PiecePoints);
+        QPolygonF piece;
+        for (std::size_t i = start; i < end; ++i)
+            piece << QPointF(points[i].x, points[i].y);
+        painter_.drawPolyline(piece);
+        if (end == points.size())
+            return;
+        start = end - 1;
+    }
 }
 
 void PngCanvas::dot(PointF centre, double radius, Rgb colour)

@@ -1,6 +1,8 @@
 // The broker client on libmosquitto. A connection begins on a thread of its own (MosquittoDial:
 // the name lookup blocks), and from then on is driven by its caller's thread (mosquitto_loop),
-// which gives up at its limit or when asked to stop without waiting for the network. A fresh
+// which gives up at its limit or when asked to stop without waiting for the network. Once
+// connected, that thread waits in poll() on the socket and on a wake-up that other threads give
+// it, and turns the library's loop itself (read, write, keep alive). A fresh
 // client object for every connection, so that nothing the library kept of an earlier connection
 // is sent again behind the caller's back.
 #include "platform/net/broker_client.h"
@@ -9,6 +11,9 @@
 #include "platform/net/mosquitto/mosquitto_dial.h"
 #include "platform/net/mosquitto/mosquitto_failures.h"
 #include "platform/net/mosquitto/mosquitto_link.h"
+#include "platform/net/mosquitto/wake_event.h"
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,6 +68,27 @@ std::string Configure(mosquitto* client, const BrokerSession& session)
     return session.address.tls ? ConfigureTls(client, session.address) : std::string();
 }
 
+// One turn of the library's loop, as mosquitto_loop takes it, but waiting for `wake` as well as
+// for the socket: what came is read, what waits is written, and the connection kept alive.
+int LoopTurn(mosquitto* client, std::chrono::milliseconds wait, WakeEvent& wake)
+{
+    const int socket = mosquitto_socket(client);
+    if (socket < 0)
+        return MOSQ_ERR_NO_CONN;
+    const auto socketEvents = static_cast<short>(POLLIN | (mosquitto_want_write(client) ? POLLOUT : 0));
+    pollfd watched[] = {{socket, socketEvents, 0}, {wake.fd(), POLLIN, 0}};
+    if (poll(watched, std::size(watched), Milliseconds(wait)) < 0)
+        return errno == EINTR ? MOSQ_ERR_SUCCESS : MOSQ_ERR_ERRNO;
+    if ((watched[1].revents & POLLIN) != 0)
+        wake.clear();
+    int code = MOSQ_ERR_SUCCESS;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+        code = mosquitto_loop_read(client, 1);
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(client) >= 0 && mosquitto_want_write(client))
+        code = mosquitto_loop_write(client, 1);
+    return code == MOSQ_ERR_SUCCESS ? mosquitto_loop_misc(client) : code;
+}
+
 class MosquittoConnection final : public BrokerConnection {
 public:
     explicit MosquittoConnection(std::shared_ptr<MosquittoLink> link) : link_(std::move(link)) {}
@@ -113,7 +139,7 @@ public:
     bool service(std::chrono::milliseconds wait, std::vector<int>& acknowledged, std::string& error) override
     {
         errno = 0;
-        const int code = mosquitto_loop(client(), Milliseconds(wait), 1);
+        const int code = LoopTurn(client(), wait, wake_);
         const int number = errno;
         acknowledged.insert(acknowledged.end(), link_->acknowledged.begin(), link_->acknowledged.end());
         link_->acknowledged.clear();
@@ -122,6 +148,8 @@ public:
         error = LinkFailure(code, number, *link_);
         return false;
     }
+
+    void interrupt() override { wake_.signal(); }
 
     void disconnect() override
     {
@@ -133,6 +161,7 @@ private:
     mosquitto* client() const { return link_->client; }
 
     std::shared_ptr<MosquittoLink> link_;
+    WakeEvent wake_;
 };
 
 class MosquittoClient final : public BrokerClient {
