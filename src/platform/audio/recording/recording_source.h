@@ -68,8 +68,8 @@ private:
 std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, RecordingSource::Opener opener,
                                                    const RecordingOptions& options, std::string& error);
 
-// A recording in any format libsndfile reads, checked as OpenCheckedSource does (Linux only:
-// the Windows build has no libsndfile).
+// A recording file, checked as OpenCheckedSource does: on Linux in any format libsndfile reads;
+// on Windows, without libsndfile, what that build reads of a file (win32/recording_file.cpp).
 std::unique_ptr<RecordingSource> OpenRecordingFile(const std::string& path, const RecordingOptions& options,
                                                    std::string& error);
 
