@@ -120,10 +120,17 @@ void EndProgram(const RunningProgram& program)
 }
 
 // The window keeps its device, threshold and guard in the system's registry: each test starts
-// from none.
+// from none. The desktop is made by the test first: under Wine the first program of the
+// graphical subsystem starts the desktop's process (explorer.exe), which takes the program's
+// streams with it and keeps them while the test lives, so that the program's pipes would never
+// end.
 class KorvaleWindow : public ::testing::Test {
 protected:
-    void SetUp() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE"); }
+    void SetUp() override
+    {
+        ASSERT_NE(::GetDesktopWindow(), nullptr);
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE");
+    }
     ScratchDirectory dir;
 };
 
