@@ -3,8 +3,10 @@
 #include "cli/options/decode_options.h"
 #include "cli/options/program_messages.h"
 #include "platform/core/console.h"
+#include "platform/core/program_arguments.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,18 +14,19 @@ int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
     platform::UseBinaryStandardStreams(); // raw PCM in, JSON lines out, byte for byte
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::string error;
     const std::optional<cli::DecodeOptions> parsed = cli::ParseDecodeOptions(arguments, error);
     if (!parsed)
         return cli::ReportUsageError(cli::DecodeProgram, error);
     const cli::DecodeOptions& options = *parsed;
     if (options.help) {
-        std::fputs(cli::DecodeUsage().c_str(), stdout);
+        platform::WriteText(stdout, cli::DecodeUsage());
         return 0;
     }
     if (options.version) {
-        std::puts(cli::VersionLine(cli::DecodeProgram).c_str());
+        platform::WriteText(stdout, cli::VersionLine(cli::DecodeProgram) + "\n");
         return 0;
     }
     if (options.listDevices)

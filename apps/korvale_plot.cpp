@@ -3,6 +3,7 @@
 #include "cli/options/program_messages.h"
 #include "cli/plotting/plot_run.h"
 #include "platform/core/console.h"
+#include "platform/core/program_arguments.h"
 #include "platform/image/svg_canvas.h"
 #ifdef _WIN32
 #include "platform/image/win32/gdiplus_session.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,18 +40,19 @@ int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
     platform::UseBinaryStandardStreams(); // the table's lines end in LF on standard output too
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::string error;
     const std::optional<cli::PlotOptions> parsed = cli::ParsePlotOptions(arguments, error);
     if (!parsed)
         return cli::ReportUsageError(cli::PlotProgram, error);
     const cli::PlotOptions& options = *parsed;
     if (options.help) {
-        std::fputs(cli::PlotUsage, stdout);
+        platform::WriteText(stdout, cli::PlotUsage);
         return 0;
     }
     if (options.version) {
-        std::puts(cli::VersionLine(cli::PlotProgram).c_str());
+        platform::WriteText(stdout, cli::VersionLine(cli::PlotProgram) + "\n");
         return 0;
     }
     std::optional<PngDrawing> drawing;

@@ -8,10 +8,11 @@
 #include "platform/audio/recording/sound_file_writer.h"
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
+#include "platform/core/program_arguments.h"
 #include "tonegen/tone_generator.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +70,12 @@ void Report(const cli::ToneCommand& command, const std::string& frames)
     const double seconds = static_cast<double>(samples) / command.tone.sampleRate;
     const auto frameCount = static_cast<int>(command.frames.size());
     const bool toStandardOutput = command.output == platform::StandardOutputName;
-    (toStandardOutput ? std::cerr : std::cout)
-        << "Wrote " << (toStandardOutput ? "standard output" : command.output) << ": "
-        << platform::FormatInt(frameCount) << " frame" << (frameCount == 1 ? "" : "s") << " (" << frames << "), "
-        << std::to_string(samples) << " samples at " << platform::FormatInt(command.tone.sampleRate) << " Hz, "
-        << platform::FormatG(seconds) << " s\n";
+    platform::WriteText(toStandardOutput ? stderr : stdout,
+                        "Wrote " + (toStandardOutput ? std::string("standard output") : command.output) + ": "
+                            + platform::FormatInt(frameCount) + " frame" + (frameCount == 1 ? "" : "s") + " (" + frames
+                            + "), " + std::to_string(samples) + " samples at "
+                            + platform::FormatInt(command.tone.sampleRate) + " Hz, " + platform::FormatG(seconds)
+                            + " s\n");
 }
 
 } // namespace
@@ -82,27 +84,28 @@ int main(int argc, char** argv)
 {
     platform::TurnWriteSignalsIntoErrors();
     platform::UseBinaryStandardStreams(); // a recording on standard output, byte for byte
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::string error;
     std::optional<cli::ToneCommand> parsed = cli::ParseToneOptions(arguments, error);
     if (!parsed)
         return cli::ReportUsageError(cli::ToneProgram, error);
     cli::ToneCommand& command = *parsed;
     if (command.help) {
-        std::cout << cli::ToneUsage();
+        platform::WriteText(stdout, cli::ToneUsage());
         return 0;
     }
     if (command.version) {
-        std::cout << cli::VersionLine(cli::ToneProgram) << "\n";
+        platform::WriteText(stdout, cli::VersionLine(cli::ToneProgram) + "\n");
         return 0;
     }
     if (!command.valueLists.empty() && !EncodeValueFrames(command, error))
         return cli::ReportUsageError(cli::ToneProgram, error);
     const std::string frames = cli::JoinFrames(command.frames);
     for (const std::string& warning : cli::ToneTimingWarnings(command.tone, command.frames))
-        std::cerr << cli::ToneProgram << ": warning: " << warning << "\n";
+        platform::WriteText(stderr, std::string(cli::ToneProgram) + ": warning: " + warning + "\n");
     if (!WriteRecording(command, frames, error)) {
-        std::cerr << cli::ToneProgram << ": " << error << "\n";
+        platform::WriteText(stderr, std::string(cli::ToneProgram) + ": " + error + "\n");
         return ExitWriteFailed;
     }
     if (command.verbose)

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// The whole content of a file, bytes as they are; empty when it cannot be read.
-inline std::string ReadFileText(const std::string& path)
+// The whole content of a file, bytes as they are; empty when it cannot be read. A path, so that
+// a name beyond the system's 8-bit code page reaches the file on Windows.
+inline std::string ReadFileText(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr DWORD EndLimitMs = 300000; // an upper bound only: the programs here end in seconds
+
 std::wstring Wide(const std::string& utf8)
 {
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -123,6 +125,8 @@ RunningProgram::~RunningProgram() { finish(); }
 
 bool RunningProgram::started() const { return state_->process.hProcess != nullptr; }
 
+unsigned long RunningProgram::processId() const { return state_->process.dwProcessId; }
+
 bool RunningProgram::write(const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -152,10 +156,15 @@ const ProgramResult& RunningProgram::finish()
 {
     closeInput();
     if (state_->process.hProcess != nullptr) {
-        ::WaitForSingleObject(state_->process.hProcess, INFINITE);
         DWORD code = 0;
-        ::GetExitCodeProcess(state_->process.hProcess, &code);
-        state_->result.exitCode = static_cast<int>(code);
+        if (::WaitForSingleObject(state_->process.hProcess, EndLimitMs) == WAIT_OBJECT_0
+            && ::GetExitCodeProcess(state_->process.hProcess, &code)) {
+            state_->result.exitCode = static_cast<int>(code);
+        } else { // a program that does not end (a window that stays open) fails the test, not the suite
+            ::TerminateProcess(state_->process.hProcess, 1);
+            ::WaitForSingleObject(state_->process.hProcess, EndLimitMs);
+            state_->result.exitCode = -1;
+        }
         Close(state_->process.hProcess);
         Close(state_->process.hThread);
     }

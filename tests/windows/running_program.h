@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ProgramResult {
-    int exitCode = -1; // -1 when it could not be started
+    int exitCode = -1; // -1 when it could not be started, or was ended for not ending
     std::string out;
     std::string err;
 };
@@ -22,13 +22,16 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const;
+    // The system's number for the program's process, while it runs.
+    unsigned long processId() const;
     // Writes to the program's standard input; closeInput() ends it.
     bool write(const void* data, std::size_t size);
     void closeInput();
     // True once `text` has appeared on standard output or error; false when the program ends
     // or the time is up first.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit);
-    // Ends the input, waits for the program to end and its streams to close.
+    // Ends the input, waits for the program to end and its streams to close. One that has not
+    // ended within minutes is ended, its exit status then -1.
     const ProgramResult& finish();
 
 private:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "capture/capture_control.h"
+#include "platform/core/console.h"
 #include "platform/window/headless_window.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ public:
             line += text.substr(start, end - start);
             start = end + 1;
         }
-        std::fprintf(errors_, "%s\n", line.c_str());
+        platform::WriteText(errors_, line + "\n");
         return platform::IDOK;
     }
 

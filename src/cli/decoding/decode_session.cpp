@@ -22,6 +22,7 @@
 #include "platform/audio/recording/block_converter.h"
 #include "platform/core/clock.h"
 #include "platform/core/console.h"
+#include "platform/core/crt.h"
 #include "platform/core/installed.h"
 #include "platform/core/service_notifier.h"
 #include "settings/parameter_table.h"
@@ -45,7 +46,7 @@ constexpr auto StreamMaxLag = std::chrono::seconds(1);
 
 void PrintError(std::FILE* errors, const std::string& message)
 {
-    std::fprintf(errors, "%s: %s\n", Program, message.c_str());
+    platform::WriteText(errors, std::string(Program) + ": " + message + "\n");
 }
 
 // Frames go to the terminal, each followed by the watch's events that it raised; the window's
@@ -496,7 +497,7 @@ int ListCaptureDevices(std::FILE* out, std::FILE* errors)
     for (std::uint32_t device = 0; device < system.deviceCount(); ++device) {
         platform::WaveInCaps caps;
         if (system.deviceCaps(device, caps) == platform::MMSYSERR_NOERROR && caps.supports11025Mono16) {
-            std::fprintf(out, "%u: %s\n", static_cast<unsigned>(device), caps.name.c_str());
+            platform::WriteText(out, platform::FormatInt(static_cast<int>(device)) + ": " + caps.name + "\n");
             ++listed;
         }
     }

@@ -1,6 +1,7 @@
 #include "cli/desktop/dropped_audio_report.h"
 
 #include "cli/options/desktop_options.h"
+#include "platform/core/console.h"
 
 namespace cli {
 
@@ -15,7 +16,7 @@ std::string Blocks(std::uint32_t count) { return std::to_string(count) + (count 
 
 void DroppedAudioReport::audioDropped(std::uint32_t blocks, std::uint32_t blocksInCapture)
 {
-    std::fprintf(errors_, "%s\n", DroppedAudioLine(blocks, blocksInCapture).c_str());
+    platform::WriteText(errors_, DroppedAudioLine(blocks, blocksInCapture) + "\n");
     std::fflush(errors_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/options/desktop_options.h"
 #include "cli/outputs/frame_report.h"
+#include "platform/core/console.h"
 
 namespace cli {
 
@@ -71,7 +72,7 @@ void WindowPublishing::finish(std::chrono::milliseconds limit) { publishing_->fi
 
 void WindowPublishing::notice(NoticeKind kind, const std::string& text)
 {
-    std::fprintf(errors_, "%s: %s\n", DesktopProgram, text.c_str());
+    platform::WriteText(errors_, std::string(DesktopProgram) + ": " + text + "\n");
     const bool shown = kind == NoticeKind::Trouble || kind == NoticeKind::Dropping;
     const std::lock_guard lock(mutex_);
     if (!shown || !shown_.insert(kind).second)

@@ -3,6 +3,7 @@
 #include "cli/console/stored_parameters.h"
 #include "cli/options/desktop_options.h"
 #include "context/decoder_context.h"
+#include "platform/core/console.h"
 
 namespace cli {
 
@@ -32,7 +33,7 @@ std::optional<WindowWatching> WindowWatching::Start(const WatchOptions& options,
     watching.given_.silenceSeconds = options.silenceSeconds;
     if (!options.onAlarm.empty()) {
         watching.hook_ = std::make_shared<AlarmHook>(options.onAlarm, "", [errors](const std::string& text) {
-            std::fprintf(errors, "%s: %s\n", DesktopProgram, text.c_str());
+            platform::WriteText(errors, std::string(DesktopProgram) + ": " + text + "\n");
         });
         if (!watching.hook_->started()) {
             error = "cannot start the alarm hook's thread";

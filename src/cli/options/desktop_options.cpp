@@ -8,11 +8,34 @@ namespace cli {
 
 namespace {
 
-constexpr char UsageHead[] = R"(Usage: korvale [options]
+// What differs between the two systems: what a recording may be, how the language is chosen by
+// default, where the settings are kept.
+#ifdef _WIN32
+constexpr char RecordingFormats[] = "a WAV file";
+constexpr char LanguageDefault[] =
+    R"(                      the window's texts in Chinese, the original, or in English (default:
+                      Chinese when the user's display language is Chinese, else English)
+)";
+constexpr char SettingsPlace[] = R"(remembered in turn. The settings live in the registry, under
+HKEY_LOCAL_MACHINE\Software\Brellmoor\KORVALE.)";
+#else
+constexpr char RecordingFormats[] = "any format libsndfile reads";
+constexpr char LanguageDefault[] =
+    R"(                      the window's texts in Chinese, the original, or in English (default:
+                      the first of LANGUAGE's entries that is zh or en, else zh under a
+                      Chinese locale and en under any other)
+)";
+constexpr char SettingsPlace[] = R"(remembered in turn. The settings live in $KORVALE_REGISTRY, else
+$XDG_CONFIG_HOME/korvale/registry, else ~/.config/korvale/registry.)";
+#endif
+
+constexpr char UsageStart[] = R"(Usage: korvale [options]
 The KORVALE DTMF telemetry receiver: pick an input device, press Start, and watch the spectrum,
 the keys, the decoded frames and the telemetry values.
 
-  -i, --input FILE    also offer the recording FILE (any format libsndfile reads) as an input
+  -i, --input FILE    also offer the recording FILE ()";
+
+constexpr char UsageHead[] = R"() as an input
                       device, played at its own speed; may be given more than once
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
       --device NAME   select the input device whose name contains NAME (the one named NAME
@@ -24,9 +47,6 @@ the keys, the decoded frames and the telemetry values.
       --no-guard      no talk-off guard
       --start         press Start once the window is up
       --language zh|en
-                      the window's texts in Chinese, the original, or in English (default:
-                      the first of LANGUAGE's entries that is zh or en, else zh under a
-                      Chinese locale and en under any other)
 )";
 
 constexpr char UsageEnd[] = R"(  -h, --help          show this help and exit
@@ -34,8 +54,9 @@ constexpr char UsageEnd[] = R"(  -h, --help          show this help and exit
 
 The window remembers the device, the threshold factor and the guard from one run to the next
 (8 and off at first); --device, --threshold, --guard and --no-guard take their place and are
-remembered in turn. The settings live in $KORVALE_REGISTRY, else
-$XDG_CONFIG_HOME/korvale/registry, else ~/.config/korvale/registry. Exit status: 1 after a normal end, 2 for a usage error,
+)";
+
+constexpr char UsageTail[] = R"( Exit status: 1 after a normal end, 2 for a usage error,
 -1 (255) when the main window cannot be created. Trouble with the MQTT broker is shown once
 in a message box and printed on standard error; at the end korvale waits up to 2 s for the
 broker to acknowledge what it was sent.
@@ -52,7 +73,11 @@ OptionRow GuardOption(std::string_view name, bool on, std::optional<bool>& guard
 
 } // namespace
 
-std::string DesktopUsage() { return std::string(UsageHead) + WatchUsage() + MqttUsage() + ConfigUsage() + UsageEnd; }
+std::string DesktopUsage()
+{
+    return std::string(UsageStart) + RecordingFormats + UsageHead + LanguageDefault + WatchUsage() + MqttUsage()
+        + ConfigUsage() + UsageEnd + SettingsPlace + UsageTail;
+}
 
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {

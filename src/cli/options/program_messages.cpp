@@ -1,5 +1,6 @@
 #include "cli/options/program_messages.h"
 
+#include "platform/core/console.h"
 #include "resources/product.h"
 
 namespace cli {
@@ -9,11 +10,15 @@ std::string VersionLine(std::string_view program)
     return std::string(program) + " (" + resources::ProductName + ") " + resources::ProductVersion;
 }
 
-int ReportUsageError(std::string_view program, std::string_view error, std::FILE* errors)
+std::string UsageErrorText(std::string_view program, std::string_view error)
 {
     const std::string name(program);
-    std::fprintf(errors, "%s: %.*s\nTry '%s --help'.\n", name.c_str(), static_cast<int>(error.size()), error.data(),
-                 name.c_str());
+    return name + ": " + std::string(error) + "\nTry '" + name + " --help'.\n";
+}
+
+int ReportUsageError(std::string_view program, std::string_view error, std::FILE* errors)
+{
+    platform::WriteText(errors, UsageErrorText(program, error));
     return ExitUsage;
 }
 

@@ -12,7 +12,10 @@ inline constexpr int ExitUsage = 2; // the exit status of a usage error
 // "korvale-decode (KORVALE) v1.1"
 std::string VersionLine(std::string_view program);
 
-// Prints "PROGRAM: ERROR" and "Try 'PROGRAM --help'." on `errors`; returns ExitUsage.
+// "PROGRAM: ERROR" and "Try 'PROGRAM --help'.", each a line.
+std::string UsageErrorText(std::string_view program, std::string_view error);
+
+// Prints UsageErrorText on `errors`; returns ExitUsage.
 int ReportUsageError(std::string_view program, std::string_view error, std::FILE* errors = stderr);
 
 } // namespace cli

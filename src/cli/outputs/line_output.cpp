@@ -1,5 +1,6 @@
 #include "cli/outputs/line_output.h"
 
+#include "platform/core/console.h"
 #include "platform/core/system_error.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ void LineOutput::print(const std::string& line)
     if (readerGone_)
         return;
     errno = 0;
-    if (std::fputs(line.c_str(), stream_) >= 0 && std::fputc('\n', stream_) != EOF && std::fflush(stream_) == 0)
+    if (platform::WriteText(stream_, line + '\n') && std::fflush(stream_) == 0)
         return;
     const int error = errno;
     std::clearerr(stream_);
@@ -25,8 +26,9 @@ void LineOutput::print(const std::string& line)
         return;
     }
     if (!failed_)
-        std::fprintf(errors_, "%s: cannot write to %s: %s\n", program_.c_str(), name_.c_str(),
-                     platform::SystemErrorText(error != 0 ? error : EIO).c_str());
+        platform::WriteText(errors_,
+                            program_ + ": cannot write to " + name_ + ": "
+                                + platform::SystemErrorText(error != 0 ? error : EIO) + "\n");
     failed_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/options/program_messages.h"
 #include "cli/outputs/overwrite_check.h"
 #include "context/decoder_context.h"
+#include "platform/core/console.h"
 #include "platform/core/crt.h"
 #include "platform/core/system_error.h"
 #include "platform/core/whole_file.h"
@@ -23,7 +24,7 @@ constexpr int ExitFailed = 1;
 
 int Fail(std::FILE* errors, const std::string& message)
 {
-    std::fprintf(errors, "%s: %s\n", PlotProgram, message.c_str());
+    platform::WriteText(errors, std::string(PlotProgram) + ": " + message + "\n");
     return ExitFailed;
 }
 
@@ -31,7 +32,7 @@ int Fail(std::FILE* errors, const std::string& message)
 bool WriteStream(std::FILE* stream, std::string_view text, std::string& error)
 {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0)
+    if (platform::WriteText(stream, text) && std::fflush(stream) == 0)
         return true;
     const int failure = errno != 0 ? errno : EIO;
     std::clearerr(stream);

@@ -1,13 +1,20 @@
 // What a console program needs of the operating system: knowing whether a stream is a terminal,
-// standard streams that carry bytes as they are, signals that end a run turned into a request
-// to stop, and failed writes kept as results.
+// text written so that a console shows its characters, standard streams that carry bytes as
+// they are, signals that end a run turned into a request to stop, and failed writes kept as
+// results.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace platform {
 
 bool IsTerminal(std::FILE* stream);
+
+// Writes UTF-8 text to `stream`: to a pipe or a file as its bytes, to a Windows console as the
+// characters they encode (the console would read bytes in its own code page), after what the
+// stream holds. False with errno set when not all of it was written; the stream is not flushed.
+bool WriteText(std::FILE* stream, std::string_view utf8);
 
 // Standard input and output carry raw PCM and JSON lines byte for byte: no line-end
 // translation (which Windows applies to text-mode streams).

@@ -14,7 +14,7 @@ constexpr std::array<char32_t, 32> HighControlRange = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Every code point of the code page lies below U+10000: three bytes at most.
+// One code point, U+10FFFF at most, in its shortest form.
 void AppendUtf8(std::string& out, char32_t codePoint)
 {
     const auto byte = [&out](std::uint32_t value) {
@@ -26,8 +26,13 @@ void AppendUtf8(std::string& out, char32_t codePoint)
     } else if (value < 0x800) {
         byte(0xC0 | (value >> 6));
         byte(0x80 | (value & 0x3F));
-    } else {
+    } else if (value < 0x10000) {
         byte(0xE0 | (value >> 12));
+        byte(0x80 | ((value >> 6) & 0x3F));
+        byte(0x80 | (value & 0x3F));
+    } else {
+        byte(0xF0 | (value >> 18));
+        byte(0x80 | ((value >> 12) & 0x3F));
         byte(0x80 | ((value >> 6) & 0x3F));
         byte(0x80 | (value & 0x3F));
     }
@@ -144,6 +149,25 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         } else {
             out.push_back(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool pair = IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]);
+        if (pair) {
+            const std::uint32_t high = text[at] - 0xD800u;
+            const std::uint32_t low = text[at + 1] - 0xDC00u;
+            AppendUtf8(out, static_cast<char32_t>(0x10000 + (high << 10) + low));
+            ++at;
+        } else {
+            const bool lone = IsHighSurrogate(text[at]) || IsLowSurrogate(text[at]);
+            AppendUtf8(out, lone ? char32_t{0xFFFD} : char32_t{text[at]});
         }
     }
     return out;

@@ -25,6 +25,10 @@ std::string Utf16ToWindows1252(std::u16string_view text);
 // Malformed UTF-8 sequences become U+FFFD, one for each byte that cannot start a sequence.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// UTF-16 as the Windows W functions give it (a command line, a file name); an unpaired
+// surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
 // The code points of UTF-8 text; nothing when it holds a malformed sequence.
 std::optional<std::u32string> Utf8CodePoints(std::string_view utf8);
 

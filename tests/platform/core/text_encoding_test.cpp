@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(TextEncoding, DegreeSignTravelsBothWays)
@@ -105,6 +107,29 @@ TEST(TextEncoding, Utf16TheCodePageCannotHoldBecomesOneQuestionMarkPerCodePoint)
 }
 
 } // namespace
+
+// The system's wide texts (a command line, a file name) to UTF-8: every length of sequence, a
+// surrogate pair as one code point, an unpaired surrogate as U+FFFD.
+TEST(TextEncoding, Utf16BecomesUtf8OfEveryLength)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"A", "A"},
+        {u"\u00B0C",
+         "\xC2\xB0"
+         "C"},
+        {u"\u6E29\u5EA6", "\xE6\xB8\xA9\xE5\xBA\xA6"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::u16string{u'a', char16_t(0xD800)}, "a" + replacement},
+        {std::u16string{char16_t(0xDC00), u'b'}, replacement + "b"},
+    };
+    for (const auto& [wide, utf8] : cases) {
+        EXPECT_EQ(platform::Utf16ToUtf8(wide), utf8);
+        if (utf8.find(replacement) == std::string::npos) {
+            EXPECT_EQ(platform::Utf8ToUtf16(utf8), wide) << "and back";
+        }
+    }
+}
 
 TEST(TextEncoding, Utf8CodePointsAreReadOnlyFromWellFormedText)
 {

@@ -1,5 +1,6 @@
 #include "platform/audio/recording/pcm_file_writer.h"
 
+#include "platform/core/stdio_file.h"
 #include "platform/core/system_error.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::unique_ptr<PcmFileWriter> PcmFileWriter::create(const std::string& path, Pc
                                                      std::uint32_t channels, std::int64_t samples, std::string& error,
                                                      std::uint64_t dataLimit)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenStdioFile(path, "wb");
     if (!file) {
         error = "cannot write \"" + path + "\": " + SystemErrorText(errno);
         return nullptr;

@@ -21,6 +21,11 @@ extern "C" void OnStopSignal(int) { stopSignalled = 1; }
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
+bool WriteText(std::FILE* stream, std::string_view utf8)
+{
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}
+
 void UseBinaryStandardStreams() {} // no stream translates line ends here
 
 BatchScheduling::BatchScheduling()

@@ -2,6 +2,7 @@
 // (a symbolic link or junction) in the file's place, and refused unless they are disk files.
 #include "platform/core/append_file.h"
 
+#include "platform/core/win32/wide_text.h"
 #include "platform/core/win32/windows_error.h"
 
 #include <windows.h>
@@ -33,7 +34,7 @@ std::string Unsuitable(HANDLE file)
 // change the file's length, so a second one does.
 void CutOff(const std::string& path, LONGLONG size)
 {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
+    HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
@@ -48,8 +49,8 @@ void CutOff(const std::string& path, LONGLONG size)
 
 std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& error)
 {
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, ShareReadWrite, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, ShareReadWrite,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = WindowsErrorText(::GetLastError());
         return nullptr;

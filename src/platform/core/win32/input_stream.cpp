@@ -10,6 +10,7 @@
 #include "platform/core/input_stream.h"
 
 #include "platform/core/system_error.h"
+#include "platform/core/win32/wide_text.h"
 #include "platform/core/win32/windows_error.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ std::unique_ptr<InputStream> StandardInputStream() { return DescriptorInputStrea
 
 std::unique_ptr<InputStream> OpenInputStream(const std::string& path, std::string& error)
 {
-    const int descriptor = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+    const int descriptor = ::_wopen(WideFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
         error = SystemErrorText(errno);
         return nullptr;

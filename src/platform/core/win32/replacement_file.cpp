@@ -2,6 +2,7 @@
 // under a name of its own, flushed and moved over the target.
 #include "platform/core/replacement_file.h"
 
+#include "platform/core/win32/wide_text.h"
 #include "platform/core/win32/windows_error.h"
 
 #include <atomic>
@@ -20,8 +21,8 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 // when the target is a disk file, or is not there.
 HANDLE OpenDevice(const std::string& target)
 {
-    HANDLE file = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(WideFromUtf8(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) == FILE_TYPE_DISK) {
         ::CloseHandle(file);
         return INVALID_HANDLE_VALUE;
@@ -39,8 +40,8 @@ HANDLE CreateBeside(const std::string& target, std::string& temporary)
     for (int tries = 0; tries < CreationTries; ++tries) {
         temporary = directory + "." + name + ".korvale-" + std::to_string(::GetCurrentProcessId()) + "-"
             + std::to_string(++made);
-        HANDLE file =
-            ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = ::CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -51,7 +52,7 @@ HANDLE CreateBeside(const std::string& target, std::string& temporary)
 
 std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& target, std::string& error)
 {
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = WindowsErrorText(ERROR_ACCESS_DENIED); // as opening a directory for writing says
         return nullptr;
@@ -90,7 +91,8 @@ std::string ReplacementFile::finish()
     if (!::CloseHandle(file) && failure == 0)
         failure = ::GetLastError();
     if (failure == 0 && !temporary_.empty()
-        && !::MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        && !::MoveFileExW(WideFromUtf8(temporary_).c_str(), WideFromUtf8(target_).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         failure = ::GetLastError();
     if (failure == 0)
         temporary_.clear();
@@ -103,7 +105,7 @@ void ReplacementFile::discard()
         ::CloseHandle(AsHandle(handle_));
     handle_ = -1;
     if (!temporary_.empty())
-        ::DeleteFileA(temporary_.c_str());
+        ::DeleteFileW(WideFromUtf8(temporary_).c_str());
     temporary_.clear();
 }
 

@@ -1,6 +1,8 @@
 // File identities on Windows: volume serial number and file index.
 #include "platform/core/same_file.h"
 
+#include "platform/core/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -22,8 +24,8 @@ std::optional<FileIdentity> Of(HANDLE file)
 std::optional<FileIdentity> IdentityOfFile(const std::string& path)
 {
     // No access asked for: only the file's information is read. Directories need the flag.
-    HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     const std::optional<FileIdentity> identity = Of(file);
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
@@ -43,7 +45,8 @@ std::pair<std::string, std::string> SplitLastComponent(const std::string& path)
 // File names differ only in case on Windows' file systems.
 bool SameFileName(const std::string& a, const std::string& b)
 {
-    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+    return ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, WideFromUtf8(a).c_str(), -1, WideFromUtf8(b).c_str(), -1)
+        == CSTR_EQUAL;
 }
 
 } // namespace platform
