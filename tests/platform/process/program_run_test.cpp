@@ -113,6 +113,26 @@ TEST(ProgramRun, ProgramThatCannotBeStartedSaysWhyNamingThePath)
     EXPECT_NE(outcome.error.find(missing), std::string::npos) << outcome.error;
 }
 
+// A hook's path is taken as UTF-8, as the programs take their arguments on both systems: a
+// folder named beyond the system's 8-bit code page holds a hook that is checked and run.
+TEST(ProgramRun, APathBeyondTheSystemsCodePageIsCheckedAndRunAsItsCharacters)
+{
+    ScratchDirectory scratch;
+    const std::filesystem::path folder = scratch.path() / std::filesystem::path(u8"\u6E29\u5EA6 \u00B0C"); // 温度 °C
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::filesystem::path copy = folder / std::filesystem::path(KORVALE_TEST_HOOK).filename();
+    std::filesystem::copy_file(KORVALE_TEST_HOOK, copy);
+    const std::u8string name = copy.u8string();
+    const std::string path(name.begin(), name.end());
+    const TestHookMode mode("exit", scratch.path(), "4");
+
+    EXPECT_EQ(platform::ExecutableFileError(path), "");
+    const platform::ProgramOutcome outcome = platform::RunProgram(path, {}, Ample);
+
+    ASSERT_TRUE(outcome.started) << outcome.error;
+    EXPECT_EQ(outcome.exitCode, 4);
+}
+
 // From outside, through a program that runs the hook as the receiver does: what the hook
 // writes is on the runner's standard error, nothing on its standard output.
 TEST(ProgramRun, ProgramsOutputGoesToOurStandardErrorNotOutput)

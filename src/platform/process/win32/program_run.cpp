@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
 #include <limits>
 #include <string_view>
 
@@ -36,16 +35,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-// Paths come in the ANSI code page, as the C runtime's arguments and the build's file calls
-// (CreateFileA) take them.
-std::wstring WideFromAnsi(const std::string& text)
-{
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
 
 // Windows compares the names of variables without regard to case. A name of the system's own
 // may start with '=' ("=C:=C:\\work").
@@ -124,7 +113,7 @@ ProgramOutcome RunProgram(const std::string& path, const std::vector<ProgramVari
     startup.hStdInput = nul.get();
     startup.hStdOutput = output;
     startup.hStdError = output;
-    const std::wstring program = WideFromAnsi(path);
+    const std::wstring program = WideFromUtf8(path);    // the programs take their arguments as UTF-8
     std::wstring commandLine = L"\"" + program + L"\""; // a path holds no quote
     std::wstring environment = EnvironmentBlock(variables);
     // Without a standard error of ours (the desktop program) a console program gets no window.
@@ -154,14 +143,18 @@ ProgramOutcome RunProgram(const std::string& path, const std::vector<ProgramVari
 
 std::string ExecutableFileError(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return "cannot run " + path + ": " + WindowsErrorText(::GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return "cannot run " + path + ": it is a directory";
     char signature[2] = {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(signature, sizeof signature) || signature[0] != 'M' || signature[1] != 'Z')
+    const OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD read = 0;
+    if (file.get() == nullptr || !::ReadFile(file.get(), signature, sizeof signature, &read, nullptr)
+        || read != sizeof signature || signature[0] != 'M' || signature[1] != 'Z')
         return "cannot run " + path + ": it is not a Windows program";
     return {};
 }
