@@ -1,6 +1,7 @@
 #include "plot/log_files.h"
 
 #include "platform/core/line_reader.h"
+#include "platform/core/utf8_path.h"
 #include "resources/product.h"
 
 #include <algorithm>
@@ -19,15 +20,15 @@ bool AddDirectory(const fs::path& directory, std::vector<fs::path>& found, std::
     std::error_code failure;
     std::vector<fs::path> logs;
     for (fs::directory_iterator entry(directory, failure), end; !failure && entry != end; entry.increment(failure))
-        if (IsDailyLogName(entry->path().filename().string()) && entry->is_regular_file(failure))
+        if (IsDailyLogName(platform::Utf8FromPath(entry->path().filename())) && entry->is_regular_file(failure))
             logs.push_back(entry->path());
     if (failure) {
-        error = "cannot list the directory " + directory.string() + ": " + failure.message();
+        error = "cannot list the directory " + platform::Utf8FromPath(directory) + ": " + failure.message();
         return false;
     }
     if (logs.empty()) {
-        error =
-            "the directory " + directory.string() + " holds no daily log (" + resources::ProductName + "yyyymmdd.csv)";
+        error = "the directory " + platform::Utf8FromPath(directory) + " holds no daily log (" + resources::ProductName
+            + "yyyymmdd.csv)";
         return false;
     }
     std::sort(logs.begin(), logs.end());
@@ -88,9 +89,10 @@ std::optional<std::vector<std::string>> FindLogs(const std::vector<std::string>&
     std::vector<fs::path> found;
     for (const std::string& operand : operands) {
         std::error_code failure;
-        if (!fs::is_directory(operand, failure))
-            found.emplace_back(operand);
-        else if (!AddDirectory(operand, found, error))
+        const fs::path path = platform::PathFromUtf8(operand);
+        if (!fs::is_directory(path, failure))
+            found.push_back(path);
+        else if (!AddDirectory(path, found, error))
             return std::nullopt;
     }
     std::vector<std::string> paths;
@@ -99,7 +101,7 @@ std::optional<std::vector<std::string>> FindLogs(const std::vector<std::string>&
         std::error_code failure;
         const fs::path canonical = fs::weakly_canonical(path, failure);
         if (seen.insert(failure ? path : canonical).second)
-            paths.push_back(path.string());
+            paths.push_back(platform::Utf8FromPath(path));
     }
     return paths;
 }

@@ -95,6 +95,14 @@ TEST_F(NonAsciiText, ArgumentsAndThePathsTheyNameKeepTheirCharacters)
     EXPECT_EQ(tone.exitCode, 0) << tone.err;
     EXPECT_EQ(ReadFileText(written), ReadFileText(raw));
 
+    // A recording named so, decoded and stamped from its modification time.
+    const std::string wav = Utf8(inScratch("\xE6\xB8\xA9\xE5\xBA\xA6.wav")); // "温度.wav"
+    ASSERT_EQ(RunProgram(Tone, {"--gap", "300", wav, "0A2D96"}).exitCode, 0);
+    const ProgramResult dated = RunProgram(Decoder, {"--no-log", "--start-time", "file", wav});
+    EXPECT_EQ(dated.exitCode, 0) << dated.err;
+    EXPECT_NE(dated.out.find(" 0A2D96 "), std::string::npos) << dated.out;
+    EXPECT_NE(dated.err.find("is stamped from its modification time"), std::string::npos) << dated.err;
+
     const std::string missing = Utf8(inScratch("\xE4\xB8\x8D\xE5\x9C\xA8")); // "不在": no such directory
     const ProgramResult refused = RunProgram(Decoder, {"--log-dir", missing, "-"}, ReadFileText(raw));
     EXPECT_NE(refused.exitCode, 0);

@@ -6,6 +6,7 @@
 
 #include "cli/console/stored_parameters.h"
 #include "context/decoder_context.h"
+#include "platform/core/utf8_path.h"
 #include "platform/image/win32/gdiplus_session.h"
 #include "platform/image/win32/png_canvas.h"
 #include "plot/chart_drawing.h"
@@ -129,6 +130,24 @@ TEST_F(WindowsPlot, WritesTheSvgAndTheTableThatTheLinuxBuildWrites)
     const ProgramResult out = RunProgram(Plot, {"--csv", "-", Logs});
     ASSERT_EQ(out.exitCode, 0) << out.err;
     EXPECT_EQ(out.out, ReadFileText(Results + "/table.csv"));
+}
+
+// Paths are taken as UTF-8 and opened as the system's UTF-16: logs in a folder named beyond the
+// system's code page are found and read, and the chart is written beside them.
+TEST_F(WindowsPlot, ReadsAndWritesInAFolderNamedBeyondTheSystemsCodePage)
+{
+    const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"\u6E29\u5EA6 \u00B0C"); // 温度 °C
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    for (const auto& log : std::filesystem::directory_iterator(Logs))
+        std::filesystem::copy_file(log.path(), folder / log.path().filename());
+    const std::string logs = platform::Utf8FromPath(folder);
+    const std::string svg = platform::Utf8FromPath(folder / std::filesystem::path(u8"\u56FE.svg")); // 图.svg
+
+    const ProgramResult run = RunProgram(Plot, {"--size", "800x500", "-o", svg, "--csv", "-", logs});
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFileText(Results + "/table.csv"));
+    EXPECT_EQ(ReadFileText(platform::PathFromUtf8(svg)), ReadFileText(Results + "/chart.svg"));
 }
 
 TEST_F(WindowsPlot, RefusesAMissingLogFolderAndAnOutputItCannotWriteNamingThePath)

@@ -5,6 +5,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/crt.h"
 #include "platform/core/text_encoding.h"
+#include "platform/core/utf8_path.h"
 
 #include <filesystem>
 #include <string_view>
@@ -87,7 +88,8 @@ std::optional<TimelineStart> FromModificationTime(const std::string& path, nanos
                                                   std::string& error)
 {
     std::error_code failure;
-    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, failure);
+    const std::filesystem::file_time_type written =
+        std::filesystem::last_write_time(platform::PathFromUtf8(path), failure);
     if (failure) {
         error = platform::InputMessage("Recording", path, ": cannot read its modification time: " + failure.message());
         return std::nullopt;

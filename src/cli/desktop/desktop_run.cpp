@@ -11,6 +11,7 @@
 #include "platform/audio/wave_in_sources.h"
 #include "platform/core/installed.h"
 #include "platform/core/text_encoding.h"
+#include "platform/core/utf8_path.h"
 #include "resources/resources.h"
 #include "ui/main_window.h"
 #include "ui/status_strip.h"
@@ -18,7 +19,6 @@
 #include "ui/window_choices.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -29,8 +29,7 @@ namespace {
 // The last component of a UTF-8 path, as the system divides paths.
 std::string FileName(const std::string& path)
 {
-    const std::u8string name = std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
-    return std::string(name.begin(), name.end());
+    return platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
 }
 
 // Each recording, checked before the window opens, as a device named after its file, whose end

@@ -1,9 +1,9 @@
 #include "platform/audio/recording/sound_file_names.h"
 
 #include "platform/audio/recording/sound_file_writer.h"
+#include "platform/core/utf8_path.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace platform {
 
@@ -18,7 +18,7 @@ std::string Lower(std::string text)
 
 std::string LowerExtension(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
+    std::string extension = Utf8FromPath(PathFromUtf8(path).extension());
     if (!extension.empty())
         extension.erase(0, 1);
     return Lower(extension);
