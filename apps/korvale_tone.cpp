@@ -9,6 +9,7 @@
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
 #include "platform/core/program_arguments.h"
+#include "platform/core/utf8_path.h"
 #include "tonegen/tone_generator.h"
 
 #include <cstdio>
@@ -57,9 +58,10 @@ bool WriteRecording(const cli::ToneCommand& command, const std::string& frames, 
     // Standard output, a device, pipe or link named as the output is left alone; only a partial
     // file goes.
     std::error_code ignored;
+    const std::filesystem::path output = platform::PathFromUtf8(command.output);
     if (command.output != platform::StandardOutputName
-        && std::filesystem::is_regular_file(std::filesystem::symlink_status(command.output, ignored)))
-        std::filesystem::remove(command.output, ignored);
+        && std::filesystem::is_regular_file(std::filesystem::symlink_status(output, ignored)))
+        std::filesystem::remove(output, ignored);
     return false;
 }
 
