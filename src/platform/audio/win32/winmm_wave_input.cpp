@@ -140,7 +140,9 @@ public:
             watcher_ = std::thread([this] { watch(); });
         } catch (const std::system_error&) { // no thread to be had: no device either
             closing_ = true;
-            calls_.close(handle_);
+            if (calls_.close(handle_) != MMSYSERR_NOERROR
+                || !WaitUntil(closed_, std::chrono::steady_clock::now() + patience_.returnLimit))
+                giveUp();
             return MMSYSERR_NOMEM;
         }
         return MMSYSERR_NOERROR;
@@ -467,6 +469,8 @@ int WinmmWaveInSystem::open(WaveInHandle* device, std::uint32_t deviceId, const 
     const std::string label = DeviceLabel(deviceId);
     auto opened = std::make_unique<WinmmWaveInDevice>(calls_, patience_, label, endListener_, callback, instance);
     if (const MMRESULT result = opened->open(deviceId, format); result != MMSYSERR_NOERROR) {
+        if (opened->givenUp())
+            givenUp_.push_back(std::move(opened));
         error_ = "Cannot open wave-input " + label + ": " + ErrorText(result);
         return static_cast<int>(result);
     }
