@@ -1,9 +1,10 @@
 // korvale.exe: the desktop receiver on Windows (cli/desktop/desktop_run.h runs it; this is what
 // Windows gives it). The main window from the system's dialog manager in the user's language,
-// the settings in the registry, capture from the system's wave-input devices and the recordings
-// given with --input; help and usage errors where a program without a console can be heard.
+// the settings in the registry, capture from the system's wave-input devices (a device lost is
+// opened again) and the recordings given with --input; help and usage errors where a program
+// without a console can be heard.
 #include "cli/desktop/desktop_run.h"
-#include "platform/audio/wave_input.h"
+#include "platform/audio/win32/winmm_wave_input.h"
 #include "platform/core/program_arguments.h"
 #include "platform/window/win32/program_text.h"
 #include "platform/window/win32/win32_window_system.h"
@@ -18,10 +19,18 @@ class WindowsDesktop final : public cli::DesktopSystem {
 public:
     void tell(std::string_view text, bool error) override { platform::win32::ShowProgramText(text, error); }
 
-    // winmm's devices; it tells of no device that goes away.
-    platform::WaveInSystem& captureDevices(platform::InputEndListener&) override
+    ~WindowsDesktop() override
     {
-        return platform::SystemWaveInSystem();
+        if (devices_ != nullptr)
+            devices_->setEndListener(nullptr);
+    }
+
+    // winmm's devices, each telling `inputEnd` when it goes away.
+    platform::WaveInSystem& captureDevices(platform::InputEndListener& inputEnd) override
+    {
+        devices_ = &platform::SystemWinmmWaveInSystem();
+        devices_->setEndListener(&inputEnd);
+        return *devices_;
     }
 
     void useSettings() override {} // the system's registry, the store in use unless another is installed
@@ -34,6 +43,7 @@ public:
     }
 
 private:
+    platform::WinmmWaveInSystem* devices_ = nullptr;
     std::optional<platform::win32::Win32WindowSystem> windowSystem_;
 };
 

@@ -32,6 +32,29 @@ constexpr char WhatThisBuildReads[] =
     "(8000, 16000, 22050, 44100, 48000 Hz ...) on standard input "
     "(\"-\") and live wave-input devices (wavein:N or wavein:NAME; --list-devices lists them)";
 
+// A device of the system's whose loss the request's end listener hears of, for as long as the
+// input is in use.
+class ListenedWaveInDevice final : public DecoderInput {
+public:
+    ListenedWaveInDevice(std::unique_ptr<DecoderInput> device, WinmmWaveInSystem& system, InputEndListener* endListener)
+        : device_(std::move(device)), system_(system)
+    {
+        system_.setEndListener(endListener);
+    }
+    ~ListenedWaveInDevice() override { system_.setEndListener(nullptr); }
+    ListenedWaveInDevice(const ListenedWaveInDevice&) = delete;
+    ListenedWaveInDevice& operator=(const ListenedWaveInDevice&) = delete;
+
+    WaveInSystem& system() override { return device_->system(); }
+    std::uint32_t deviceId() const override { return device_->deviceId(); }
+    std::string error() override { return device_->error(); }
+    std::optional<std::uint32_t> rawPcmRate() const override { return device_->rawPcmRate(); }
+
+private:
+    std::unique_ptr<DecoderInput> device_;
+    WinmmWaveInSystem& system_;
+};
+
 } // namespace
 
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
@@ -39,8 +62,11 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
     switch (request.kind) {
     case InputKind::WaveIn: {
         WinmmWaveInSystem& system = SystemWinmmWaveInSystem();
-        return OpenWaveInDevice(
+        std::unique_ptr<DecoderInput> device = OpenWaveInDevice(
             system, request.name, [&system] { return system.error(); }, error);
+        if (!device)
+            return nullptr;
+        return std::make_unique<ListenedWaveInDevice>(std::move(device), system, request.recording.endListener);
     }
     case InputKind::StandardInput:
         if (ConvertsWithOwnFilters(request.rate))
