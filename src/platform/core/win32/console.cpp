@@ -61,8 +61,10 @@ bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
 bool WriteText(std::FILE* stream, std::string_view utf8)
 {
     const HANDLE console = ConsoleOf(stream);
+    // The C runtime gives even standard error a whole buffer on its first fwrite to a file or a
+    // pipe, so a message would wait there until the program ends: what is told goes out at once.
     if (console == nullptr)
-        return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+        return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size() && std::fflush(stream) == 0;
     return std::fflush(stream) == 0 && WriteToConsole(console, WideFromUtf8(utf8));
 }
 
