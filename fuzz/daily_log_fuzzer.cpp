@@ -84,12 +84,10 @@ std::vector<plot::ParameterColumn> FiveColumns()
 
 void CheckRecord(const plot::DataRecord& record)
 {
-    Require(record.frame.size() % 2 == 0 && record.parameterCount() <= plot::LoggedParameters,
+    Require(record.frame().size() == 2 * record.parameterCount() && record.parameterCount() <= plot::LoggedParameters,
             "a frame is up to five bytes of two digits");
-    for (std::size_t i = 0; i < plot::LoggedParameters; ++i) {
-        Require(record.bytes[i] >= 0 && record.bytes[i] <= 255, "a raw byte is 0 to 255");
+    for (std::size_t i = 0; i < plot::LoggedParameters; ++i)
         Require(i < record.parameterCount() || record.bytes[i] == 0, "a byte beyond the frame is 0");
-    }
 }
 
 void CheckChart(const std::vector<plot::DataRecord>& records, const std::vector<plot::ParameterColumn>& columns,
