@@ -111,6 +111,7 @@ column_median() { cut -d' ' -f"$2" "$1" | median; }
 
 echo "$seconds s of audio ($blocks blocks) at 11025 Hz mono; $(nproc) cores; unpinned; medians of $runs runs"
 echo "200 one-minute recordings, a process each: median of $loops loops${base:+; both builds print the same}"
+declare -A walls cpus loop_walls
 printf '%-6s %-18s %-18s %-22s %s\n' build "wall" "CPU" "context switches" "200 recordings, wall"
 for label in "${labels[@]}"; do
   wall=$(column_median "$scratch/runs.$label" 1)
@@ -122,9 +123,10 @@ for label in "${labels[@]}"; do
     "$(awk -v t="$cpu" -v a="$seconds" 'BEGIN { printf "%.3f s (%.0fx)", t, a / t }')" \
     "$(awk -v n="$switches" -v b="$blocks" 'BEGIN { printf "%d (%.2f / 100 blocks)", n, n * 100 / b }')" \
     "$loop s"
-  eval "${label}_wall=$wall ${label}_cpu=$cpu ${label}_loop=$loop"
+  walls[$label]=$wall cpus[$label]=$cpu loop_walls[$label]=$loop
 done
 if [ -n "$base" ]; then
-  awk -v w1="$this_wall" -v w2="$base_wall" -v c1="$this_cpu" -v c2="$base_cpu" -v l1="$this_loop" -v l2="$base_loop" \
+  awk -v w1="${walls[this]}" -v w2="${walls[base]}" -v c1="${cpus[this]}" -v c2="${cpus[base]}" \
+    -v l1="${loop_walls[this]}" -v l2="${loop_walls[base]}" \
     'BEGIN { printf "base / this: wall %.2f, CPU %.2f, 200 recordings %.2f\n", w2 / w1, c2 / c1, l2 / l1 }'
 fi
