@@ -18,6 +18,17 @@ void ShowWarning(DecoderContext& context, const char* text)
                                              platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+// Asks a started worker to end and wakes it; false when there is none.
+bool AskWorkerToStop(DecoderContext& context)
+{
+    if (IsStarting(context) == 0 && IsRunning(context) == 0)
+        return false;
+    SetStopped(context, 0);
+    SetStopRequested(context, 1);
+    context.WakeEvent.set();
+    return true;
+}
+
 } // namespace
 
 void InitCaptureContext(DecoderContext& context)
@@ -91,11 +102,8 @@ std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId)
 
 void StopCapture(DecoderContext& context)
 {
-    if (IsStarting(context) == 0 && IsRunning(context) == 0)
+    if (!AskWorkerToStop(context))
         return;
-    SetStopped(context, 0);
-    SetStopRequested(context, 1);
-    context.WakeEvent.set();
     while (IsStopped(context) == 0)
         platform::SleepMs(StopPollMs);
     // The worker has touched the context for the last time; let its thread end with it.
@@ -108,7 +116,9 @@ void StopCaptureAfterDrain(DecoderContext& context)
     // ring is enough: the last block taken is analysed before the worker ends.
     while (IsRunning(context) == 1 && QueuedBlocks(context.ring) > 0)
         platform::SleepMs(DrainPollMs);
-    StopCapture(context);
+    // Nothing here needs the window's steps: the run goes on as soon as the worker has ended.
+    if (AskWorkerToStop(context))
+        context.WorkerThread.join();
 }
 
 void CloseCapture(DecoderContext& context)

@@ -41,6 +41,8 @@ namespace {
 
 constexpr const char* Program = DecodeProgram;
 constexpr auto LoopWait = std::chrono::milliseconds(100);
+// Posted to the console window by the input's end, so that the loop waiting there ends at once.
+constexpr std::uint32_t InputEndNoticeMessage = platform::WM_USER + 5;
 
 constexpr auto StreamMaxLag = std::chrono::seconds(1);
 
@@ -251,6 +253,7 @@ private:
         service_.status("Waiting for the first frame");
         service_.ready(); // the input open, capture started and the log written to
         std::optional<platform::InputEnd> ended;
+        end.wakeOnEnd([this] { platform::PostMessage(&window_, InputEndNoticeMessage, 0, 0); });
         while (!platform::StopSignals::stopRequested() && !results_.readerGone()) {
             if ((ended = end.take())) {
                 if (!ended->live || !IsLiveInput(options_.inputKind) || !loseInput(*ended, recorder, input))
@@ -264,6 +267,7 @@ private:
             showProgress(recorder);
             tellSpectrumFailure(recorder);
         }
+        end.wakeOnEnd({});
         const bool capturing = !reopening_.retrying() && !(ended && ended->live); // a live input's loss closed it
         reopening_.cancel();
         if (capturing)

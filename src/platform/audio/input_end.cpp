@@ -9,8 +9,16 @@ void InputEndSignal::inputEnded(const InputEnd& end)
     {
         std::lock_guard guard(mutex_);
         end_ = end;
+        if (wake_) // under the lock, so that it is never called once wakeOnEnd has taken it away
+            wake_();
     }
     changed_.notify_all();
+}
+
+void InputEndSignal::wakeOnEnd(std::function<void()> wake)
+{
+    std::lock_guard guard(mutex_);
+    wake_ = std::move(wake);
 }
 
 std::optional<InputEnd> InputEndSignal::wait(std::chrono::milliseconds timeout)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,10 +26,15 @@ public:
     virtual void inputEnded(const InputEnd& end) = 0;
 };
 
-// A listener that other threads can wait on.
+// A listener that other threads can wait on, or be woken by.
 class InputEndSignal final : public InputEndListener {
 public:
     void inputEnded(const InputEnd& end) override;
+    // From now on each end also calls `wake` (on the backend's thread, with the end already
+    // noted), so that a thread waiting for something else learns of it at once; an empty
+    // function calls nothing again. An end that came before is not told through it; `wake` is
+    // called with this signal locked, so it must not call back into it.
+    void wakeOnEnd(std::function<void()> wake);
     // The end, once it has come within the time given; nothing before.
     std::optional<InputEnd> wait(std::chrono::milliseconds timeout);
     std::optional<InputEnd> peek();
@@ -39,6 +45,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<InputEnd> end_;
+    std::function<void()> wake_;
 };
 
 } // namespace platform

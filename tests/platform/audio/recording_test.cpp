@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -143,6 +144,40 @@ TEST(Recording, FastPaceHoldsAtMostFortyTwoBuffersOutAndDrivesTheClock)
     std::vector<std::int16_t> expected = samples;
     expected.resize(blocks * 256, 0);
     EXPECT_EQ(capture.samples, expected);
+}
+
+// A thread that waits for something else (a decoder's message loop) is woken by the end as
+// soon as it is noted, without polling for it; once the wake is taken away it is not called.
+TEST(Recording, TheEndWakesTheThreadThatAskedToBeWokenOnlyWhileItAsks)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.file("short.wav");
+    ASSERT_TRUE(WriteSoundFile(path, std::vector<std::int16_t>(256 * 20 + 3, 1000), 1, 11025));
+    for (const bool asking : {true, false}) {
+        InputEndSignal ended;
+        std::promise<void> woken;
+        ended.wakeOnEnd([&] { woken.set_value(); });
+        if (!asking)
+            ended.wakeOnEnd({});
+        std::string error;
+        auto source = OpenRecordingFile(path, {.pace = RecordingPace::Fast, .endListener = &ended}, error);
+        ASSERT_TRUE(source) << error;
+        WaveConsumer consumer(43);
+        std::unique_ptr<BufferedWaveInDevice> device;
+        ASSERT_EQ(source->open(device, WaveFormat{}, &WaveConsumer::Callback, consumer.instance()), MMSYSERR_NOERROR);
+        ASSERT_TRUE(consumer.prime(device.get()));
+        consumer.startRecycling(1);
+        device->start();
+        ASSERT_TRUE(ended.wait(std::chrono::seconds(60))) << "asking " << asking;
+        // The wake comes before the end can be waited for, so it has come by now or never.
+        const std::future_status wake = woken.get_future().wait_for(std::chrono::seconds(0));
+        EXPECT_EQ(wake, asking ? std::future_status::ready : std::future_status::timeout)
+            << (asking ? "the end was noted without waking the thread that asked" : "woken after it stopped asking");
+        consumer.stopRecycling();
+        device->reset();
+        consumer.unprepareAll();
+        EXPECT_EQ(device->close(), MMSYSERR_NOERROR);
+    }
 }
 
 TEST(Recording, MixesChannelsToTheirMean)
