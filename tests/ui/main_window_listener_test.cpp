@@ -134,7 +134,7 @@ TEST_F(MainWindowListenerTest, WithDiscoveryTheDesktopAnnouncesItsParametersToHo
 {
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start());
-    MqttSubscriber subscriber(broker.port(), "ha/#");
+    MqttSubscriber subscriber(broker.port(), "#"); // the status too, which comes last
     ASSERT_TRUE(subscriber.waitForSubscriptions(1));
     cli::MqttOptions options = BrokerOptions(broker.port());
     options.discoveryPrefix = "ha";
@@ -147,6 +147,9 @@ TEST_F(MainWindowListenerTest, WithDiscoveryTheDesktopAnnouncesItsParametersToHo
          [](HeadlessDialog& window) { window.pressEscape(); }});
     KeepMainWindowListener(nullptr);
     publishing->finish(std::chrono::seconds(20));
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "desk/status") == std::vector<std::string>{"online", "offline"};
+    })) << "everything published has arrived";
     const MqttSubscriber::Messages retained = RetainedMessages(broker.port(), "ha/#");
     std::vector<std::string> topics;
     for (const ReceivedMessage& message : retained)
