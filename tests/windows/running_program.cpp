@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr DWORD EndLimitMs = 300000; // an upper bound only: the programs here end in seconds
+constexpr DWORD EndLimitMs = 300000;  // an upper bound only: the programs here end in seconds
+constexpr DWORD EmptyPipeLookMs = 10; // an empty pipe is read again after this, or once the program ends
 
 std::wstring Wide(const std::string& utf8)
 {
@@ -72,11 +73,22 @@ struct RunningProgram::State {
     ProgramResult result;
     std::thread readers[2];
 
+    // Until the pipe's end, or until the program has ended and the pipe is empty: under Wine the
+    // desktop's process, when a program of ours is the first to need it, inherits that program's
+    // streams and holds them open while the prefix lives, so their end would never come.
     void readAll(HANDLE stream, std::string& into)
     {
         char buffer[4096];
-        DWORD got = 0;
-        while (::ReadFile(stream, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        for (DWORD available = 0; ::PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr);) {
+            if (available == 0) {
+                if (::WaitForSingleObject(process.hProcess, EmptyPipeLookMs) == WAIT_OBJECT_0
+                    && ::PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr) && available == 0)
+                    break; // all that the program wrote has been read
+                continue;
+            }
+            DWORD got = 0;
+            if (!::ReadFile(stream, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0)
+                break;
             const std::lock_guard guard(mutex);
             into.append(buffer, got);
             changed.notify_all();
@@ -165,12 +177,12 @@ const ProgramResult& RunningProgram::finish()
             ::WaitForSingleObject(state_->process.hProcess, EndLimitMs);
             state_->result.exitCode = -1;
         }
-        Close(state_->process.hProcess);
-        Close(state_->process.hThread);
     }
     for (std::thread& reader : state_->readers)
         if (reader.joinable())
             reader.join();
+    Close(state_->process.hProcess);
+    Close(state_->process.hThread);
     return state_->result;
 }
 
