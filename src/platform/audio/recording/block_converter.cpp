@@ -19,8 +19,15 @@ constexpr std::size_t StreamReadFrames = 1024;
 constexpr std::size_t FileReadFrames = 8192;
 
 // The band the halvings keep flat: nearly all that 11025 Hz can carry, well above the tones
-// (the polyphase resampler keeps a little less, 4410 Hz, soxr up to 5 kHz).
+// (soxr keeps up to 5 kHz).
 constexpr double KeptHz = 4800.0;
+
+// The band the polyphase resampler keeps flat: the tones (697 to 1633 Hz) and the bins around
+// them that the detector weighs them against, with room. Above it the resampler only has to
+// keep images and fold-backs off this band, which a kernel of 16 taps does where one flat to
+// 3200 Hz (at 8000 Hz) or 4410 Hz (at 12000 and 16000 Hz) takes 32 to 40; the whole conversion
+// at those rates is then cheaper, and the keys, frames and values decoded are the same.
+constexpr double ResampledKeptHz = 2000.0;
 
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
 // it lets fold back then lands above what that halving keeps, which takes it out.
@@ -112,7 +119,7 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     for (; HalvedOnceMore(rate); rate /= 2)
         converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
     if (rate != CaptureRate)
-        converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, KeptHz);
+        converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, ResampledKeptHz);
     if (rate != CaptureRate && !converter->resampler_) {
         std::string why;
         converter->resampler_ = CreateResampler(rate, CaptureRate, why);
