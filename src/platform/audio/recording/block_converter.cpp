@@ -30,8 +30,13 @@ constexpr double KeptHz = 4800.0;
 constexpr double ResampledKeptHz = 2000.0;
 
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
-// it lets fold back then lands above what that halving keeps, which takes it out.
-double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
+// it lets fold back then lands above what that halving keeps, which takes it out. Ahead of the
+// polyphase resampler the halvings keep its band alone: a halving's own fold-backs land above
+// its passband, so each stage keeping that band keeps it clean, and the kernels are short.
+double HalvingPassband(std::uint32_t outputRate, bool resampledAfter)
+{
+    return resampledAfter ? ResampledKeptHz : std::max(KeptHz, outputRate / 2.0 - KeptHz);
+}
 
 // Whether a rate is halved once more before a resampler, if any, takes it to the capture
 // rate: a half-band filter is cheaper than a resampler with the same band at either rate.
@@ -116,8 +121,10 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     std::uint32_t rate = input.rate();
     converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
+    const std::uint32_t halved = HalvedRate(rate);
+    const bool resampledAfter = halved != CaptureRate && PolyphaseResampler::converts(halved, CaptureRate);
     for (; HalvedOnceMore(rate); rate /= 2)
-        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
+        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2, resampledAfter));
     if (rate != CaptureRate)
         converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, ResampledKeptHz);
     if (rate != CaptureRate && !converter->resampler_) {
