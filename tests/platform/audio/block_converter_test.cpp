@@ -131,7 +131,7 @@ TEST_P(ConverterBands, KeepTheTonesUndelayedAndTakeOutWhatWouldFoldOntoThem)
 {
     const RateBand band = GetParam();
     const std::size_t length = band.rate / 2, edge = 500; // outputs this far from either end are settled
-    for (const double hz : {697.0, 852.0, 941.0, 1209.0, 1477.0, 1633.0, 2000.0}) {
+    for (const double hz : {697.0, 852.0, 941.0, 1209.0, 1477.0, 1633.0, 3000.0}) {
         // Within 0.01 dB and in phase, less the rounding to 16 bits.
         const std::vector<float> out = Convert(band.rate, Sine(hz, band.rate, length));
         EXPECT_LT(WorstDeviationFromSine(out, hz, 11025, edge), 0.5 * 1e-3) << hz << " Hz";

@@ -109,10 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{16000, {697, 1633, 4400}, {6700, 7200, 7900}},
         // The short kernels of the DTMF band alone, as the block converter takes them: every tone,
         // and the band's edge, flat and without images, at each rate that reaches them.
-        Conversion{8000, {697, 770, 852, 941, 1209, 1336, 1477, 1633, 2000}, {}, 2000},
-        Conversion{12000, {697, 941, 1209, 1633, 2000}, {}, 2000},
-        // Down from 33075 Hz (by 1/3) the band's fold-backs from 9025 Hz on are taken out.
-        Conversion{33075, {697, 1633, 2000}, {9100, 10000, 12000}, 2000}),
+        Conversion{8000, {697, 770, 852, 941, 1209, 1336, 1477, 1633, 3000}, {}, 3000},
+        Conversion{12000, {697, 941, 1209, 1633, 3000}, {}, 3000},
+        // Down from 33075 Hz (by 1/3) the band's fold-backs from 8025 Hz on are taken out.
+        Conversion{33075, {697, 1633, 3000}, {8100, 9100, 10000, 12000}, 3000}),
     [](const testing::TestParamInfo<Conversion>& rate) {
         const std::string name = std::to_string(rate.param.from) + "Hz";
         return rate.param.kept == KeptHz ? name

@@ -23,11 +23,12 @@ constexpr std::size_t FileReadFrames = 8192;
 constexpr double KeptHz = 4800.0;
 
 // The band the polyphase resampler keeps flat: the tones (697 to 1633 Hz) and the bins around
-// them that the detector weighs them against, with room. Above it the resampler only has to
-// keep images and fold-backs off this band, which a kernel of 16 taps does where one flat to
-// 3200 Hz (at 8000 Hz) or 4410 Hz (at 12000 and 16000 Hz) takes 32 to 40; the whole conversion
-// at those rates is then cheaper, and the keys, frames and values decoded are the same.
-constexpr double ResampledKeptHz = 2000.0;
+// them that the detector and the talk-off guard weigh them against, with room. Above it the
+// resampler only has to keep images and fold-backs off this band, which kernels of 16 to 24
+// taps do where ones flat to 3200 Hz (at 8000 Hz) or 4410 Hz (at 12000 and 16000 Hz) took 32
+// to 40. Narrower still (2000 Hz) is a little cheaper but changes which keys a recording at
+// 4 dB SNR gives; this band gives the same keys, frames and values as the wider one.
+constexpr double ResampledKeptHz = 3000.0;
 
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
 // it lets fold back then lands above what that halving keeps, which takes it out. Ahead of the
