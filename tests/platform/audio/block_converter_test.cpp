@@ -1,13 +1,19 @@
 // The block converter's length: whatever the rate and the stages it takes (half-band filters,
 // the polyphase resampler, both), N frames give one sample for each moment of the capture rate
-// within them, ceil(N * 11025 / rate), handed out in blocks of 256 and a last shorter one.
+// within them, ceil(N * 11025 / rate), handed out in blocks of 256 and a last shorter one. And
+// its band, whatever stages a rate takes: the tones come out unchanged and undelayed, and what
+// would fold onto them is taken out.
 #include "platform/audio/recording/block_converter.h"
+
+#include "support/sine_wave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using platform::BlockConverter;
 
@@ -68,5 +74,82 @@ TEST(BlockConverter, GivesOneSampleForEachMomentOfTheCaptureRateWithinTheInput)
         }
     }
 }
+
+// Float mono samples, read in pieces of any size asked for.
+class SampleSource final : public platform::FrameSource {
+public:
+    SampleSource(std::uint32_t rate, std::vector<float> samples) : rate_(rate), samples_(std::move(samples)) {}
+
+    const std::string& name() const override { return name_; }
+    std::uint32_t channels() const override { return 1; }
+    std::uint32_t rate() const override { return rate_; }
+    const std::string& error() const override { return name_; }
+    bool holdsShorts() const override { return false; }
+    bool waitsForInput() const override { return false; }
+    std::int64_t read(float* frames, std::int64_t maxFrames) override
+    {
+        const std::size_t count = std::min(samples_.size() - at_, static_cast<std::size_t>(maxFrames));
+        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(at_), count, frames);
+        at_ += count;
+        return static_cast<std::int64_t>(count);
+    }
+    std::int64_t readShorts(std::int16_t*, std::int64_t) override { return -1; }
+
+private:
+    std::string name_ = "samples";
+    std::uint32_t rate_;
+    std::vector<float> samples_;
+    std::size_t at_ = 0;
+};
+
+// All that the converter makes of `samples`, full scale 1.0.
+std::vector<float> Convert(std::uint32_t rate, std::vector<float> samples)
+{
+    std::string error;
+    const std::unique_ptr<BlockConverter> converter =
+        BlockConverter::create(std::make_unique<SampleSource>(rate, std::move(samples)), error);
+    EXPECT_NE(converter, nullptr) << error;
+    std::vector<float> out;
+    const std::int16_t* block = nullptr;
+    std::size_t count = 0;
+    while (converter && converter->next(block, count) == BlockConverter::Status::Block)
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(static_cast<float>(block[i]) / 32768.0f);
+    return out;
+}
+
+struct RateBand {
+    std::uint32_t rate;
+    std::vector<double> stopped; // Hz: would fold onto the tones
+};
+
+void PrintTo(const RateBand& band, std::ostream* out) { *out << band.rate << " Hz"; }
+
+class ConverterBands : public testing::TestWithParam<RateBand> {};
+
+TEST_P(ConverterBands, KeepTheTonesUndelayedAndTakeOutWhatWouldFoldOntoThem)
+{
+    const RateBand band = GetParam();
+    const std::size_t length = band.rate / 2, edge = 500; // outputs this far from either end are settled
+    for (const double hz : {697.0, 852.0, 941.0, 1209.0, 1477.0, 1633.0, 3000.0}) {
+        // Within 0.01 dB and in phase, less the rounding to 16 bits.
+        const std::vector<float> out = Convert(band.rate, Sine(hz, band.rate, length));
+        EXPECT_LT(WorstDeviationFromSine(out, hz, 11025, edge), 0.5 * 1e-3) << hz << " Hz";
+    }
+    for (const double hz : band.stopped)
+        EXPECT_LT(PeakDb(Convert(band.rate, Sine(hz, band.rate, length)), edge), -75.0) << hz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ConverterBands,
+    testing::Values(
+        // Resampled alone: up from 8000 Hz, down from 16000 Hz, where nothing folds onto the tones.
+        RateBand{8000, {}}, RateBand{16000, {}},
+        // Halved, then resampled: 23000 Hz folds onto 1000 Hz at the first halving, 11000 and
+        // 13000 Hz onto 1000 Hz at the second; 47000 Hz, at 96000 Hz, at the first of three.
+        RateBand{48000, {11000, 13000, 23000}}, RateBand{96000, {47000}},
+        // Only halved: 22050 Hz and 44100 Hz keep their wider band.
+        RateBand{22050, {10000}}, RateBand{44100, {21000, 10000}}),
+    [](const testing::TestParamInfo<RateBand>& band) { return std::to_string(band.param.rate) + "Hz"; });
 
 } // namespace

@@ -22,9 +22,9 @@ constexpr double KeptHz = 4800.0;
 // All of `input` through a fresh resampler, `piece` samples at a time into `room` at a time,
 // and then what it still holds.
 std::vector<float> Resample(std::uint32_t from, std::uint32_t to, const std::vector<float>& input, std::size_t piece,
-                            std::size_t room)
+                            std::size_t room, double keptHz = KeptHz)
 {
-    const std::unique_ptr<PolyphaseResampler> resampler = PolyphaseResampler::create(from, to, KeptHz);
+    const std::unique_ptr<PolyphaseResampler> resampler = PolyphaseResampler::create(from, to, keptHz);
     std::vector<float> out, chunk(room);
     std::size_t used = 0, made = 0;
     std::string error;
@@ -71,9 +71,13 @@ struct Conversion {
     std::uint32_t from;
     std::vector<double> passed;  // Hz
     std::vector<double> stopped; // would fold onto the kept band
+    double kept = KeptHz;
 };
 
-void PrintTo(const Conversion& conversion, std::ostream* out) { *out << conversion.from << " Hz"; }
+void PrintTo(const Conversion& conversion, std::ostream* out)
+{
+    *out << conversion.from << " Hz, kept to " << conversion.kept << " Hz";
+}
 
 class PolyphaseBands : public testing::TestWithParam<Conversion> {};
 
@@ -82,12 +86,14 @@ TEST_P(PolyphaseBands, KeepTheirBandUndelayedWithoutImagesAndTakeOutWhatWouldFol
     const Conversion conversion = GetParam();
     const std::size_t length = 20000, edge = 500; // outputs this far from either end are settled
     for (const double hz : conversion.passed) {
-        const std::vector<float> out = Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096);
+        const std::vector<float> out =
+            Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096, conversion.kept);
         // Within 0.01 dB, in phase, and images at least 60 dB down.
         EXPECT_LT(WorstDeviationFromSine(out, hz, 11025, edge), 0.5 * 1e-3) << hz << " Hz";
     }
     for (const double hz : conversion.stopped) {
-        const std::vector<float> out = Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096);
+        const std::vector<float> out =
+            Resample(conversion.from, 11025, Sine(hz, conversion.from, length), 1024, 4096, conversion.kept);
         EXPECT_LT(PeakDb(out, edge), -75.0) << hz << " Hz";
     }
 }
@@ -100,7 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Down by a little, after the halvings of 48000 Hz: nothing at 12000 Hz folds onto 0 to 4410 Hz.
         Conversion{12000, {697, 1633, 3000, 4400}, {}},
         // Down by more: 6615 Hz and up fold onto the kept band.
-        Conversion{16000, {697, 1633, 4400}, {6700, 7200, 7900}}),
-    [](const testing::TestParamInfo<Conversion>& rate) { return std::to_string(rate.param.from) + "Hz"; });
+        Conversion{16000, {697, 1633, 4400}, {6700, 7200, 7900}},
+        // The short kernels of the DTMF band alone, as the block converter takes them: every tone,
+        // and the band's edge, flat and without images, at each rate that reaches them.
+        Conversion{8000, {697, 770, 852, 941, 1209, 1336, 1477, 1633, 3000}, {}, 3000},
+        Conversion{12000, {697, 941, 1209, 1633, 3000}, {}, 3000},
+        // Down from 33075 Hz (by 1/3) the band's fold-backs from 8025 Hz on are taken out.
+        Conversion{33075, {697, 1633, 3000}, {8100, 9100, 10000, 12000}, 3000}),
+    [](const testing::TestParamInfo<Conversion>& rate) {
+        const std::string name = std::to_string(rate.param.from) + "Hz";
+        return rate.param.kept == KeptHz ? name
+                                         : name + "_kept" + std::to_string(static_cast<int>(rate.param.kept)) + "Hz";
+    });
 
 } // namespace

@@ -19,12 +19,25 @@ constexpr std::size_t StreamReadFrames = 1024;
 constexpr std::size_t FileReadFrames = 8192;
 
 // The band the halvings keep flat: nearly all that 11025 Hz can carry, well above the tones
-// (the polyphase resampler keeps a little less, 4410 Hz, soxr up to 5 kHz).
+// (soxr keeps up to 5 kHz).
 constexpr double KeptHz = 4800.0;
 
+// The band the polyphase resampler keeps flat: the tones (697 to 1633 Hz) and the bins around
+// them that the detector and the talk-off guard weigh them against, with room. Above it the
+// resampler only has to keep images and fold-backs off this band, which kernels of 16 to 24
+// taps do where ones flat to 3200 Hz (at 8000 Hz) or 4410 Hz (at 12000 and 16000 Hz) took 32
+// to 40. Narrower still (2000 Hz) is a little cheaper but changes which keys a recording at
+// 4 dB SNR gives; this band gives the same keys, frames and values as the wider one.
+constexpr double ResampledKeptHz = 3000.0;
+
 // A halving to `outputRate` keeps the kept band, and more where a later halving follows: what
-// it lets fold back then lands above what that halving keeps, which takes it out.
-double HalvingPassband(std::uint32_t outputRate) { return std::max(KeptHz, outputRate / 2.0 - KeptHz); }
+// it lets fold back then lands above what that halving keeps, which takes it out. Ahead of the
+// polyphase resampler the halvings keep its band alone: a halving's own fold-backs land above
+// its passband, so each stage keeping that band keeps it clean, and the kernels are short.
+double HalvingPassband(std::uint32_t outputRate, bool resampledAfter)
+{
+    return resampledAfter ? ResampledKeptHz : std::max(KeptHz, outputRate / 2.0 - KeptHz);
+}
 
 // Whether a rate is halved once more before a resampler, if any, takes it to the capture
 // rate: a half-band filter is cheaper than a resampler with the same band at either rate.
@@ -109,10 +122,12 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     std::uint32_t rate = input.rate();
     converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
+    const std::uint32_t halved = HalvedRate(rate);
+    const bool resampledAfter = halved != CaptureRate && PolyphaseResampler::converts(halved, CaptureRate);
     for (; HalvedOnceMore(rate); rate /= 2)
-        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2));
+        converter->halvings_.emplace_back(rate, HalvingPassband(rate / 2, resampledAfter));
     if (rate != CaptureRate)
-        converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, KeptHz);
+        converter->resampler_ = PolyphaseResampler::create(rate, CaptureRate, ResampledKeptHz);
     if (rate != CaptureRate && !converter->resampler_) {
         std::string why;
         converter->resampler_ = CreateResampler(rate, CaptureRate, why);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -20,6 +21,10 @@ constexpr std::uint32_t MostPhases = 512;
 constexpr double MostKeptShare = 0.4;
 
 constexpr std::size_t Lanes = 8;
+
+// Lanes floats, and half as many, as vectors of the compiler's own (GCC's and clang's).
+using LaneSums = float __attribute__((vector_size(Lanes * sizeof(float))));
+using HalfLanes = float __attribute__((vector_size(Lanes / 2 * sizeof(float))));
 
 // Eight sums side by side, added together at the end: the compiler keeps them in vector
 // registers without reordering any one sum.
@@ -119,12 +124,44 @@ KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::s
     const std::size_t taps = taps_;
     std::size_t first = static_cast<std::size_t>(firstInputOf(outputs_) - heldStart_);
     auto phase = static_cast<std::uint32_t>(outputs_ * down_ % up_);
-    for (std::size_t k = 0; k < count; ++k) {
-        out[k] = Dot(inputs + first, phases + static_cast<std::size_t>(phase) * taps, taps);
+    const auto advance = [&] {
         phase += stepPhases_;
         const bool carry = phase >= up_;
         first += stepInputs_ + carry;
         phase -= carry ? up_ : 0;
+    };
+    // Lanes outputs at a time: each output's lane sums as Dot forms them, and then the sums of
+    // all of them added up side by side, in Dot's order: the very floats Dot gives, without
+    // adding up the lanes of one output one float after another.
+    std::size_t k = 0;
+    for (; k + Lanes <= count; k += Lanes) {
+        HalfLanes halves[Lanes]; // each output's lane l plus lane l + 4
+        for (HalfLanes& half : halves) {
+            const float* read = inputs + first;
+            const float* tap = phases + static_cast<std::size_t>(phase) * taps;
+            LaneSums lanes = {};
+            for (std::size_t t = 0; t < taps; t += Lanes) {
+                LaneSums values, weights;
+                std::memcpy(&values, read + t, sizeof values);
+                std::memcpy(&weights, tap + t, sizeof weights);
+                lanes += values * weights;
+            }
+            half =
+                __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+            advance();
+        }
+        // (0 + 4) + (1 + 5) and (2 + 6) + (3 + 7) of two outputs, then the sum of each pair.
+        const auto pairwise = [](HalfLanes a, HalfLanes b) {
+            return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
+        };
+        for (std::size_t q = 0; q < Lanes; q += 4) {
+            const HalfLanes sums = pairwise(pairwise(halves[q], halves[q + 1]), pairwise(halves[q + 2], halves[q + 3]));
+            std::memcpy(out + k + q, &sums, sizeof sums);
+        }
+    }
+    for (; k < count; ++k) {
+        out[k] = Dot(inputs + first, phases + static_cast<std::size_t>(phase) * taps, taps);
+        advance();
     }
     outputs_ += count;
     return count;
