@@ -36,6 +36,21 @@ struct RectF {
 // Where the text's point lies along its line: at its start, its middle or its end.
 enum class TextAnchor { Start, Middle, End };
 
+// How far along its line a text `advance` wide starts before its point, for canvases that draw
+// from the start.
+inline double AnchorShift(TextAnchor anchor, double advance)
+{
+    switch (anchor) {
+    case TextAnchor::Start:
+        break;
+    case TextAnchor::Middle:
+        return -advance / 2.0;
+    case TextAnchor::End:
+        return -advance;
+    }
+    return 0.0;
+}
+
 struct TextStyle {
     double pixelSize = 12.0;
     Rgb colour;

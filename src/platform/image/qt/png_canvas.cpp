@@ -28,19 +28,6 @@ QFont FontFor(const TextStyle& style)
 
 QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-double AnchorShift(TextAnchor anchor, double advance)
-{
-    switch (anchor) {
-    case TextAnchor::Start:
-        break;
-    case TextAnchor::Middle:
-        return -advance / 2.0;
-    case TextAnchor::End:
-        return -advance;
-    }
-    return 0.0;
-}
-
 } // namespace
 
 PngCanvas::PngCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32)

@@ -31,19 +31,6 @@ INT FontStyleOf(const TextStyle& style, const Gdiplus::FontFamily& family)
                                                                          : Gdiplus::FontStyleRegular;
 }
 
-double AnchorShift(TextAnchor anchor, double advance)
-{
-    switch (anchor) {
-    case TextAnchor::Start:
-        break;
-    case TextAnchor::Middle:
-        return -advance / 2.0;
-    case TextAnchor::End:
-        return -advance;
-    }
-    return 0.0;
-}
-
 std::unique_ptr<Gdiplus::FontFamily> FamilyNamed(const wchar_t* face)
 {
     auto family = std::make_unique<Gdiplus::FontFamily>(face);
