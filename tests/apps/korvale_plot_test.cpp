@@ -2,6 +2,7 @@
 #include "platform/image/svg_canvas.h"
 #include "plot/chart_drawing.h"
 #include "support/file_text.h"
+#include "support/plot_log.h"
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 
@@ -22,27 +23,14 @@ using testing::StartsWith;
 
 namespace {
 
-// Three parameters with the default table, a Stop and Start between the fourth and fifth
-// frames, and two minutes without frames before the last.
-const std::string Log =
-    "KORVALE v1.1,20261222 01:24:10.000,UTC,Open   \r\n"
-    "KORVALE v1.1,20261222 01:24:10.000,UTC,Start  \r\n"
-    "KORVALE v1.1,20261222 01:24:15.605,UTC,Data   ,0A1D96,160,209,105,  0,  0,23.04,5.064,-102.5,0,0\r\n"
-    "KORVALE v1.1,20261222 01:24:23.756,UTC,Data   ,D92D76,157,210,103,  0,  0,23.97,5.091,-103.3,0,0\r\n"
-    "KORVALE v1.1,20261222 01:24:31.907,UTC,Data   ,A93D56,154,211,101,  0,  0,24.91,5.119,-104.1,0,0\r\n"
-    "KORVALE v1.1,20261222 01:24:40.058,UTC,Data   ,791D36,151,209, 99,  0,  0,25.84,5.064,-104.8,0,0\r\n"
-    "KORVALE v1.1,20261222 01:24:45.000,UTC,Stop  \r\n"
-    "KORVALE v1.1,20261222 01:24:46.000,UTC,Start  \r\n"
-    "KORVALE v1.1,20261222 01:24:48.209,UTC,Data   ,492D16,148,210, 97,  0,  0,26.77,5.091,-105.6,0,0\r\n"
-    "KORVALE v1.1,20261222 01:26:50.000,UTC,Data   ,193DF5,145,211, 95,  0,  0,27.7,5.119,-106.4,0,0\r\n"
-    "KORVALE v1.1,20261222 01:27:00.000,UTC,Close  \r\n";
+const std::string& Log = PlotLog;
 
 class KorvalePlot : public testing::Test {
 protected:
     KorvalePlot()
     {
         std::filesystem::create_directories(logs);
-        std::ofstream(logs + "/KORVALE20261222.csv", std::ios::binary) << Log;
+        std::ofstream(logs + "/" + PlotLogName, std::ios::binary) << Log;
     }
 
     ProgramResult run(const std::vector<std::string>& arguments,
@@ -487,19 +475,19 @@ TEST_F(KorvalePlot, WritesTheTidyTableToStandardOutputToTheByte)
     EXPECT_EQ(ReadFileText(logs + "/KORVALE20261222.csv"), Log); // the log is only read
 }
 
-// plot_results/ holds what the chart and the table of its log must be; the Windows build's
+// plot_results/ holds what the chart and the table of the log must be; the Windows build's
 // test compares korvale-plot.exe's against the same files, so that neither build drifts.
 TEST_F(KorvalePlot, WritesTheSvgAndTheTableThatTheWindowsBuildWrites)
 {
     const std::string results = KORVALE_PLOT_RESULTS;
     const ProgramResult files =
-        run({"--size", "800x500", "-o", dir.file("chart.svg"), "--csv", dir.file("table.csv"), results + "/logs"});
+        run({"--size", "800x500", "-o", dir.file("chart.svg"), "--csv", dir.file("table.csv"), logs});
     ASSERT_EQ(files.exitCode, 0) << files.err;
     EXPECT_EQ(files.err, "");
     EXPECT_EQ(ReadFileText(dir.file("chart.svg")), ReadFileText(results + "/chart.svg"));
     EXPECT_EQ(ReadFileText(dir.file("table.csv")), ReadFileText(results + "/table.csv"));
 
-    const ProgramResult out = run({"--csv", "-", results + "/logs"});
+    const ProgramResult out = run({"--csv", "-", logs});
     ASSERT_EQ(out.exitCode, 0) << out.err;
     EXPECT_EQ(out.out, ReadFileText(results + "/table.csv"));
 }

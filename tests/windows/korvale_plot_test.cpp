@@ -1,7 +1,7 @@
-// korvale-plot.exe as a user runs it on Windows, over the small daily log in
-// tests/apps/plot_results/logs: a PNG read back with GDI+, the SVG and the tidy table that the
-// Linux build writes for the same log (the files there, which its test compares against too),
-// and its refusals.
+// korvale-plot.exe as a user runs it on Windows, over the small daily log of
+// tests/support/plot_log.h: a PNG read back with GDI+, the SVG and the tidy table that the Linux
+// build writes for the same log (the files in tests/apps/plot_results, which its test compares
+// against too), and its refusals.
 #include "running_program.h"
 
 #include "cli/console/stored_parameters.h"
@@ -15,6 +15,7 @@
 
 #include "support/file_text.h"
 #include "support/gdiplus_png_reader.h"
+#include "support/plot_log.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,26 +36,31 @@ namespace {
 
 const std::string Plot = KORVALE_PLOT;
 const std::string Results = KORVALE_PLOT_RESULTS;
-const std::string Logs = Results + "/logs";
 
 constexpr platform::Rgb White{255, 255, 255};
 constexpr platform::Rgb FrameGrey{150, 150, 150}; // the panels' frames, the axes' lines
 
 // The programs read the parameter table from the system's registry: each test starts from a
-// machine that has none, so the default table applies.
+// machine that has none, so the default table applies. The day's log is in a folder of the test's.
 class WindowsPlot : public ::testing::Test {
 protected:
-    void SetUp() override { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE"); }
+    void SetUp() override
+    {
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE");
+        std::filesystem::create_directory(logs);
+        std::ofstream(logs + "\\" + PlotLogName, std::ios::binary) << PlotLog;
+    }
 
     ScratchDirectory dir;
+    const std::string logs = dir.file("logs");
 };
 
-// The chart the program draws for the fixture's log, laid out as its PNG canvas measures texts.
-plot::ChartLayout FixtureLayout(const platform::TextMetrics& metrics)
+// The chart the program draws for the log in `folder`, laid out as its PNG canvas measures texts.
+plot::ChartLayout FixtureLayout(const std::string& folder, const platform::TextMetrics& metrics)
 {
     const DecoderContext& context = cli::LoadStoredParameters("korvale-plot", stderr);
     std::string error;
-    const std::optional<std::vector<std::string>> logs = plot::FindLogs({Logs}, error);
+    const std::optional<std::vector<std::string>> logs = plot::FindLogs({folder}, error);
     EXPECT_TRUE(logs) << error;
     if (!logs)
         return {};
@@ -83,7 +90,7 @@ bool ColourNear(const DecodedImage& image, platform::PointF point, platform::Rgb
 TEST_F(WindowsPlot, DrawsAPngWithEachSeriesWhereItsFramesAreOnWhiteInsideTheAxes)
 {
     const std::string chart = dir.file("chart.png");
-    const ProgramResult run = RunProgram(Plot, {"-o", chart, Logs});
+    const ProgramResult run = RunProgram(Plot, {"-o", chart, logs});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const DecodedImage image = DecodePngWithGdiplus(ReadFileText(chart));
@@ -93,7 +100,7 @@ TEST_F(WindowsPlot, DrawsAPngWithEachSeriesWhereItsFramesAreOnWhiteInsideTheAxes
 
     const platform::win32::GdiplusSession gdiplus;
     const platform::win32::PngCanvas metrics(1, 1);
-    const plot::ChartLayout layout = FixtureLayout(metrics);
+    const plot::ChartLayout layout = FixtureLayout(logs, metrics);
     ASSERT_EQ(layout.panels.size(), 3u);
     EXPECT_EQ(image.at(0, 0), White);
     EXPECT_EQ(image.at(image.width - 1, image.height - 1), White);
@@ -121,13 +128,13 @@ TEST_F(WindowsPlot, WritesTheSvgAndTheTableThatTheLinuxBuildWrites)
 {
     const std::string svg = dir.file("chart.svg");
     const std::string table = dir.file("table.csv");
-    const ProgramResult files = RunProgram(Plot, {"--size", "800x500", "-o", svg, "--csv", table, Logs});
+    const ProgramResult files = RunProgram(Plot, {"--size", "800x500", "-o", svg, "--csv", table, logs});
     ASSERT_EQ(files.exitCode, 0) << files.err;
     EXPECT_EQ(files.err, "");
     EXPECT_EQ(ReadFileText(svg), ReadFileText(Results + "/chart.svg"));
     EXPECT_EQ(ReadFileText(table), ReadFileText(Results + "/table.csv"));
 
-    const ProgramResult out = RunProgram(Plot, {"--csv", "-", Logs});
+    const ProgramResult out = RunProgram(Plot, {"--csv", "-", logs});
     ASSERT_EQ(out.exitCode, 0) << out.err;
     EXPECT_EQ(out.out, ReadFileText(Results + "/table.csv"));
 }
@@ -138,12 +145,12 @@ TEST_F(WindowsPlot, ReadsAndWritesInAFolderNamedBeyondTheSystemsCodePage)
 {
     const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"\u6E29\u5EA6 \u00B0C"); // 温度 °C
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    for (const auto& log : std::filesystem::directory_iterator(Logs))
+    for (const auto& log : std::filesystem::directory_iterator(logs))
         std::filesystem::copy_file(log.path(), folder / log.path().filename());
-    const std::string logs = platform::Utf8FromPath(folder);
+    const std::string named = platform::Utf8FromPath(folder);
     const std::string svg = platform::Utf8FromPath(folder / std::filesystem::path(u8"\u56FE.svg")); // 图.svg
 
-    const ProgramResult run = RunProgram(Plot, {"--size", "800x500", "-o", svg, "--csv", "-", logs});
+    const ProgramResult run = RunProgram(Plot, {"--size", "800x500", "-o", svg, "--csv", "-", named});
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, ReadFileText(Results + "/table.csv"));
@@ -159,8 +166,8 @@ TEST_F(WindowsPlot, RefusesAMissingLogFolderAndAnOutputItCannotWriteNamingThePat
         std::string message; // the start of the error stream
     } cases[] = {
         {{"-o", dir.file("chart.png"), missing}, "korvale-plot: cannot read " + missing + ": "},
-        {{"-o", unwritable, Logs}, "korvale-plot: cannot write " + unwritable + ": "},
-        {{"--csv", unwritable, Logs}, "korvale-plot: cannot write " + unwritable + ": "},
+        {{"-o", unwritable, logs}, "korvale-plot: cannot write " + unwritable + ": "},
+        {{"--csv", unwritable, logs}, "korvale-plot: cannot write " + unwritable + ": "},
     };
     for (const auto& c : cases) {
         const ProgramResult run = RunProgram(Plot, c.arguments);
