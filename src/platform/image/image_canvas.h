@@ -4,19 +4,13 @@
 // can make room for it before anything is drawn.
 #pragma once
 
-#include <cstdint>
+#include "platform/core/rgb.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 struct PointF {
     double x = 0.0;

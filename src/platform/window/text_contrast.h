@@ -5,16 +5,9 @@
 // against the background the system's palette gives the control.
 #pragma once
 
-#include <cstdint>
+#include "platform/core/rgb.h"
 
 namespace platform {
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // What every text of the windows reaches on its background (WCAG 2's level AA for text).
 inline constexpr double MinimumTextContrast = 4.5;
