@@ -23,24 +23,8 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "FAILED: $*" >&2
-  for file in "$scratch"/out "$scratch"/err "$scratch"/logs/*.csv; do
-    [ -f "$file" ] && { echo "--- $file" >&2; cat "$file" >&2; }
-  done
-  exit 1
-}
-
-# Waits until the log holds `count` records of this kind; fails after `limit` seconds.
-wait_for_records() {
-  local kind=$1 count=$2 limit=$3
-  for _ in $(seq $((limit * 10))); do
-    if [ "$(cat "$scratch"/logs/*.csv 2>/dev/null | grep -c ",UTC,$kind")" -ge "$count" ]; then return 0; fi
-    kill -0 "$decoder" 2>/dev/null || fail "korvale-decode.exe ended before its $kind record number $count"
-    sleep 0.1
-  done
-  fail "no $kind record number $count within $limit s"
-}
+# shellcheck source=tests/windows/wavein_test_steps.sh
+. "$(dirname "$0")/wavein_test_steps.sh"
 
 # Waits until stderr has a line matching `pattern` (grep's); fails with `what` after `limit` seconds.
 wait_for_told() {

@@ -18,24 +18,8 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "FAILED: $*" >&2
-  for file in "$scratch"/out "$scratch"/err "$scratch"/logs/*.csv; do
-    [ -f "$file" ] && { echo "--- $file" >&2; cat "$file" >&2; }
-  done
-  exit 1
-}
-
-# Waits until the log holds a record of this kind; fails after `limit` seconds.
-wait_for_record() {
-  local kind=$1 limit=$2
-  for _ in $(seq $((limit * 10))); do
-    if cat "$scratch"/logs/*.csv 2>/dev/null | grep -q ",UTC,$kind"; then return 0; fi
-    kill -0 "$decoder" 2>/dev/null || fail "korvale-decode.exe ended before its $kind record"
-    sleep 0.1
-  done
-  fail "no $kind record within $limit s"
-}
+# shellcheck source=tests/windows/wavein_test_steps.sh
+. "$(dirname "$0")/wavein_test_steps.sh"
 
 "$wine_run" reg delete 'HKLM\Software\Brellmoor\KORVALE' /f >/dev/null 2>&1 || true # the default table
 # 3 s of silence before the frame: a server that has fallen behind may take pacat's first 2 s
@@ -44,9 +28,9 @@ wait_for_record() {
 mkdir "$scratch/logs"
 "$wine_run" "$decode" --log-dir "$scratch/logs" wavein:0 >"$scratch/out" 2>"$scratch/err" </dev/null &
 decoder=$!
-wait_for_record Start 60
+wait_for_records Start 1 60
 pacat --raw --format=s16le --rate=11025 --channels=1 "$scratch/frames.raw" || fail "pacat could not play"
-wait_for_record Data 30
+wait_for_records Data 1 30
 kill -INT "$decoder"
 status=0
 wait "$decoder" || status=$?
