@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// The system's headers last, after every header of ours.
+// The system's headers last, after every header of ours; then the settings a test stores there.
 #include <windows.h>
+#include "system_settings.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ protected:
     void SetUp() override
     {
         ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brellmoor\\KORVALE");
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Brellmoor\\KORVALE", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                    nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        const std::wstring name = L"Temp\u00E9rature";
-        ASSERT_EQ(::RegSetValueExW(key, L"ParameterName1", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                                   static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-        ::RegCloseKey(key);
+        ASSERT_TRUE(StoreSystemSetting(L"ParameterName1", L"Temp\u00E9rature"));
         raw = dir.path() / "frames.raw";
         const ProgramResult tone = RunProgram(Tone, {"--gap", "300", raw.string(), "0A2D96"});
         ASSERT_EQ(tone.exitCode, 0) << tone.err;

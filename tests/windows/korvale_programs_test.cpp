@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// The system's headers last, after every header of ours.
+// The system's headers last, after every header of ours; then the settings a test stores there.
 #include <windows.h>
+#include "system_settings.h"
 #include <mmsystem.h>
 
 using namespace std::chrono_literals;
@@ -256,15 +257,7 @@ TEST_F(WindowsPrograms, AStoredOffsetThatIsNotANumberIsToldOnceAndKeptInTheRegis
 // naming a parameter with an accent, and a log directory named in Cyrillic.
 TEST_F(WindowsPrograms, ArgumentsBeyondTheSystemsCodePageReachTheProgramIntact)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Brellmoor\\KORVALE", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring name = L"Temp\u00E9rature";
-    ASSERT_EQ(::RegSetValueExW(key, L"ParameterName1", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                               static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-    ::RegCloseKey(key);
+    ASSERT_TRUE(StoreSystemSetting(L"ParameterName1", L"Temp\u00E9rature"));
     const std::filesystem::path logs = dir.path() / std::u8string(u8"\u0436\u0443\u0440\u043D\u0430\u043B");
     ASSERT_TRUE(std::filesystem::create_directory(logs));
 
