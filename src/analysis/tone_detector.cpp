@@ -1,5 +1,6 @@
 #include "analysis/tone_detector.h"
 
+#include "analysis/key_figures.h"
 #include "analysis/talk_off_guard.h"
 #include "context/decoder_context.h"
 
@@ -33,6 +34,16 @@ std::int32_t NoiseSum(const std::int32_t* magnitudes)
     return sum;
 }
 
+// Tells the key's observer, when there is one, of the key and its figures, and then posts it.
+void ReportKey(DecoderContext& context, char key, std::uint32_t arrivalTick, const std::int32_t* magnitudes,
+               const ToneGroup& rows, const ToneGroup& columns)
+{
+    if (context.keyObserver != nullptr)
+        context.keyObserver->keyConfirmed(key, arrivalTick, MeasureKeyFigures(magnitudes, rows.index, columns.index));
+    platform::PostMessage(context.MainWindowHandle, KeyMessage, static_cast<platform::WParam>(key),
+                          static_cast<platform::LParam>(arrivalTick));
+}
+
 ToneDetectorState detectorState;
 
 } // namespace
@@ -61,8 +72,7 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
         const char key = KeypadLayout[columns.index + 4 * rows.index];
         if (columns.mask == context.PrevColumnMask && rows.mask == context.PrevRowMask && key == state.LastKey
             && key != state.LastReportedKey) {
-            platform::PostMessage(context.MainWindowHandle, KeyMessage, static_cast<platform::WParam>(key),
-                                  static_cast<platform::LParam>(arrivalTick));
+            ReportKey(context, key, arrivalTick, magnitudes, rows, columns);
             state.LastReportedKey = key;
         }
         state.LastKey = key;

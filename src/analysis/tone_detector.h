@@ -26,8 +26,9 @@ struct ToneDetectorState {
 ToneDetectorState& TheToneDetectorState();
 
 // Decides on one block's magnitudes (bin k at index k), stores DetectionLevel and posts at most
-// one KeyMessage, carrying the block's arrival tick, to the context's main window. With the
-// context's TalkOffGuard set, a block's key candidate must also pass CheckTalkOff.
+// one KeyMessage, carrying the block's arrival tick, to the context's main window; the context's
+// keyObserver, when set, is told of the key first, with its figures (analysis/key_figures.h).
+// With the context's TalkOffGuard set, a block's key candidate must also pass CheckTalkOff.
 void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uint32_t arrivalTick);
 
 } // namespace analysis

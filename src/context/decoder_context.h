@@ -26,6 +26,24 @@ public:
                                std::int32_t detectionLevel) = 0;
 };
 
+// The signal of one confirmed key, measured on the magnitudes of the block that confirmed it
+// (analysis/key_figures.h says how).
+struct KeyFigures {
+    double lowDbfs = 0;  // the row tone's level against a full-scale sine
+    double highDbfs = 0; // the column tone's
+    double twistDb = 0;  // the column tone over the row tone: highDbfs - lowDbfs
+    double snrDb = 0;    // both tones' power over the noise's in the detector's band
+};
+
+// Told of every key the detector confirms, on the worker thread, just before the key's
+// KeyMessage is posted, so that a front end can take the figures with the message. It must
+// not block. The figures are measured only while an observer is set.
+class KeyObserver {
+public:
+    virtual ~KeyObserver() = default;
+    virtual void keyConfirmed(char key, std::uint32_t arrivalTick, const KeyFigures& figures) = 0;
+};
+
 // Which daily file the event log writes a record to (log/event_log.h): set when it is opened.
 struct LogFileRule {
     std::string directory; // empty: the current directory
@@ -78,6 +96,7 @@ struct DecoderContext {
     settings::TelemetryParameter parameters[settings::MaxParameters];
 
     BlockObserver* blockObserver = nullptr; // set only while no worker exists
+    KeyObserver* keyObserver = nullptr;     // likewise
 };
 
 // What InputEndFlag holds.

@@ -1,5 +1,6 @@
 #include "analysis/tone_detector.h"
 
+#include "analysis/key_figures.h"
 #include "analysis/talk_off_guard.h"
 #include "context/decoder_context.h"
 #include "platform/window/headless_window.h"
@@ -280,6 +281,66 @@ TEST_F(DetectorTest, GuardOffDecidesExactlyAsTheAlgorithmOnRandomSpectra)
         ASSERT_EQ(TheToneDetectorState().LastReportedKey, expected.lastReportedKey) << tick;
     }
     EXPECT_GT(reports, 500); // the blocks do exercise the reporting
+}
+
+// Takes what it is told of, with whether the key's message was already posted when it was.
+class KeysTold final : public KeyObserver {
+public:
+    explicit KeysTold(platform::HeadlessWindow& window) : window_(window) {}
+
+    void keyConfirmed(char key, std::uint32_t arrivalTick, const KeyFigures& figures) override
+    {
+        keys.push_back({key, arrivalTick, figures, window_.takeMessage().has_value()});
+    }
+
+    struct Told {
+        char key;
+        std::uint32_t tick;
+        KeyFigures figures;
+        bool afterItsMessage;
+    };
+    std::vector<Told> keys;
+
+private:
+    platform::HeadlessWindow& window_;
+};
+
+// With an observer the detector decides as without one, and tells it of each key it posts, just
+// before the message, with the figures of the confirming block.
+TEST_F(DetectorTest, AKeyObserverIsToldOfEachKeyBeforeItsMessageAndChangesNoDecision)
+{
+    KeysTold told(window);
+    context.keyObserver = &told;
+    RandomSpectra spectra(2024);
+    reference::Detector expected;
+    std::int32_t reports = 0;
+    for (std::uint32_t tick = 0; tick < 20000; ++tick) {
+        const Spectrum m = spectra.next();
+        DetectKey(context, m.data(), tick);
+        const auto reported = expected.step(m.data(), GetThresholdFactor(context));
+        const auto posted = Posted();
+        ASSERT_EQ(posted.has_value(), reported.has_value()) << tick;
+        ASSERT_EQ(told.keys.size(), static_cast<std::size_t>(reports + (posted ? 1 : 0))) << tick;
+        ASSERT_EQ(GetDetectionLevel(context), expected.level) << tick;
+        ASSERT_EQ(TheToneDetectorState().LastReportedKey, expected.lastReportedKey) << tick;
+        if (!posted)
+            continue;
+        const auto& key = told.keys.back();
+        ASSERT_EQ(posted->wParam, static_cast<platform::WParam>(*reported)) << tick;
+        EXPECT_EQ(key.key, *reported) << tick;
+        EXPECT_EQ(key.tick, tick);
+        EXPECT_FALSE(key.afterItsMessage) << tick;
+        const auto rows = static_cast<unsigned>(context.PrevRowMask),
+                   columns = static_cast<unsigned>(context.PrevColumnMask);
+        const KeyFigures figures = MeasureKeyFigures(m.data(), std::countr_zero(rows), std::countr_zero(columns));
+        EXPECT_EQ(key.figures.lowDbfs, figures.lowDbfs) << tick;
+        EXPECT_EQ(key.figures.highDbfs, figures.highDbfs) << tick;
+        EXPECT_EQ(key.figures.twistDb, figures.twistDb) << tick;
+        EXPECT_EQ(key.figures.snrDb, figures.snrDb) << tick;
+        ++reports;
+    }
+    EXPECT_GT(reports, 500);
+    context.keyObserver = nullptr;
 }
 
 TEST_F(DetectorTest, GuardOnReportsOnlyKeysOfTwoBlocksThatPassIt)

@@ -153,4 +153,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Recording{"faint48000", 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, -6.8, 0, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Without --keys, korvale-decode prints what an earlier build printed for the same recording,
+// byte for byte (decode_results/plain_text.out and plain_json.out); each run has a settings
+// store of its own, as the first run on a system has.
+TEST(DecodeResultsWithoutKeys, AreThoseOfTheEarlierBuildByteForByte)
+{
+    tonegen::ToneOptions tones;
+    tones.addNoise = 1;
+    tones.snrDb = 12;
+    tones.seed = 7;
+    for (const char* name : {"plain_text", "plain_json"}) {
+        SCOPED_TRACE(name);
+        ScratchDirectory dir;
+        std::filesystem::create_directories(dir.file("registry"));
+        const std::string path = dir.file("plain.wav");
+        ASSERT_TRUE(WriteSoundFile(path, MakeTones(tones, "0A2D96 112233 5AA5C3"), 1, 11025));
+        std::vector<std::string> arguments{"--no-log", "--start-time", "2026-06-01T23:59:50Z", path};
+        if (std::string(name) == "plain_json")
+            arguments.insert(arguments.begin(), "--json");
+        const ProgramResult run = RunProgram(Decoder, arguments, {{"KORVALE_REGISTRY", dir.file("registry")}});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string expected = ReadFileText((Fixtures / (std::string(name) + ".out")).string());
+        EXPECT_EQ(run.out, expected);
+        if (run.out != expected)
+            std::ofstream(std::string(name) + ".actual", std::ios::binary) << run.out;
+    }
+}
+
 } // namespace

@@ -47,8 +47,9 @@ inline std::string ComparableResults(const std::string& out, const std::string& 
     const std::uint32_t firstTick = Tick(Field(rows[0], 1));
     std::ostringstream results;
     for (const std::string& line : Lines(out)) {
-        if (line.rfind("key ", 0) == 0) // "key 0 at tick 992796"
-            results << line.substr(0, 5) << " at +" << Tick(line.substr(line.rfind(' ') + 1)) - firstTick << '\n';
+        if (line.rfind("key ", 0) == 0) // "key 0 at tick 992796", and the key's figures after it
+            results << line.substr(0, 5) << " at +" << Tick(line.substr(line.find(" at tick ") + 9)) - firstTick
+                    << '\n';
         else // the frame line without its moment, which the key's tick already gives
             results << "frame" << line.substr(line.find(' ')) << '\n';
     }

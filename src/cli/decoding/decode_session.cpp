@@ -5,6 +5,7 @@
 #include "capture/input_reopening.h"
 #include "cli/console/console_window.h"
 #include "cli/decoding/block_recorder.h"
+#include "cli/decoding/key_figure_queue.h"
 #include "cli/decoding/recording_timeline.h"
 #include "cli/decoding/timeline_start.h"
 #include "cli/options/program_messages.h"
@@ -186,10 +187,12 @@ public:
         context_.TalkOffGuard = options_.guard ? 1 : 0;
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
+        context_.keyObserver = options_.printKeys ? &keyFigures_ : nullptr; // figures only for the key lines
         const int status =
             capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder, input) : StartFailed(input);
         capture::ReleaseCaptureContext(context_);
         context_.blockObserver = nullptr;
+        context_.keyObserver = nullptr;
         eventlog::CloseEventLog(context_);
         context_.MainWindowHandle = nullptr;
         // What could not be written has been told already; the run itself went on.
@@ -336,7 +339,7 @@ private:
         const auto tick = static_cast<std::uint32_t>(message.lParam);
         ++keysHeard_;
         if (options_.printKeys)
-            results_.print(FormatKeyLine(key, tick, options_.json));
+            results_.print(FormatKeyLine({key, tick, keyFigures_.take()}, options_.json));
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
         display_.setKeyTick(tick);
@@ -379,6 +382,7 @@ private:
     TelemetryPublishing* publishing_;   // none without --mqtt
     platform::ServiceNotifier service_; // systemd's, when it started the run
     TerminalDisplay display_;
+    KeyFigureQueue keyFigures_;         // filled only with --keys
     std::optional<watch::Watch> watch_; // none when nothing is watched
     bool progressShown_ = false;
     std::uint64_t keysHeard_ = 0;

@@ -35,7 +35,8 @@ constexpr char UsageOptions[] =
                       speech or music, which rarely give false keys then (default: off)
   -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
       --no-log        write no log
-      --keys          also print every key as it is confirmed
+      --keys          also print every key as it is confirmed, with its signal: each
+                      tone's level in dBFS, the twist and the signal-to-noise ratio in dB
       --json          one JSON object per line instead of text
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,

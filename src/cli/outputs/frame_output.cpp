@@ -3,6 +3,7 @@
 #include "platform/core/crt.h"
 #include "platform/core/text_encoding.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace cli {
@@ -21,6 +22,25 @@ bool IsC1Control(std::string_view utf8, std::size_t at)
     return static_cast<unsigned char>(utf8[at]) == 0xC2 && at + 1 < utf8.size()
         && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80;
 }
+
+// To `decimals` places, half away from zero, and never -0: the number a line shows.
+double Rounded(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+// The rounded number with exactly `decimals` places, whatever the process locale.
+std::string Fixed(double value, int decimals)
+{
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, Rounded(value, decimals), std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Signed(const std::string& number) { return number[0] == '-' ? number : "+" + number; }
 
 template <typename Item> std::string JsonArray(const FrameReport& frame, Item item)
 {
@@ -73,12 +93,23 @@ std::string JsonString(std::string_view utf8)
     return out + "\"";
 }
 
-std::string FormatKeyLine(char key, std::uint32_t tick, bool json)
+std::string FormatKeyLine(const KeyReport& report, bool json)
 {
-    const std::string tickText = std::to_string(tick);
-    if (json)
-        return "{\"type\":\"key\",\"key\":" + JsonString(std::string(1, key)) + ",\"tick\":" + tickText + "}";
-    return std::string("key ") + key + " at tick " + tickText;
+    const std::string tickText = std::to_string(report.tick);
+    if (json) {
+        std::string object =
+            "{\"type\":\"key\",\"key\":" + JsonString(std::string(1, report.key)) + ",\"tick\":" + tickText;
+        if (const auto& f = report.figures)
+            object += ",\"low\":" + JsonNumber(Rounded(f->lowDbfs, 1))
+                + ",\"high\":" + JsonNumber(Rounded(f->highDbfs, 1))
+                + ",\"twist\":" + JsonNumber(Rounded(f->twistDb, 1)) + ",\"snr\":" + JsonNumber(Rounded(f->snrDb, 0));
+        return object + "}";
+    }
+    std::string line = std::string("key ") + report.key + " at tick " + tickText;
+    if (const auto& f = report.figures)
+        line += " low " + Fixed(f->lowDbfs, 1) + " dBFS high " + Fixed(f->highDbfs, 1) + " dBFS twist "
+            + Signed(Fixed(f->twistDb, 1)) + " dB snr " + Fixed(f->snrDb, 0) + " dB";
+    return line;
 }
 
 std::string FormatFrameLine(const FrameReport& frame, bool json)

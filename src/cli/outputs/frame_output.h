@@ -3,10 +3,12 @@
 // character among them is shown as \xNN (the byte), in JSON as \u00NN.
 #pragma once
 
+#include "context/decoder_context.h"
 #include "platform/core/clock.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,17 @@ struct FrameReport {
     std::array<std::string, MaxParameters> units; // Windows-1252
 };
 
-std::string FormatKeyLine(char key, std::uint32_t tick, bool json);
+// A confirmed key and, when they were asked for, its signal figures.
+struct KeyReport {
+    char key = 0;
+    std::uint32_t tick = 0;
+    std::optional<KeyFigures> figures;
+};
+
+// "key 5 at tick 123", with the figures "low -18.2 dBFS high -16.9 dBFS twist +1.3 dB snr 24 dB"
+// after it: levels and twist to a tenth of a dB, the SNR to a whole one, and the same rounded
+// numbers in JSON ("low", "high", "twist", "snr").
+std::string FormatKeyLine(const KeyReport& report, bool json);
 std::string FormatFrameLine(const FrameReport& frame, bool json);
 
 // A Windows-1252 name or units text for a terminal: UTF-8, with every byte that would be a

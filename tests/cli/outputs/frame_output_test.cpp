@@ -30,7 +30,7 @@ TEST(FrameOutput, TextLineShowsTheValuesAsTheWindowDoes)
     EXPECT_EQ(FormatFrameLine(WorkedExample(), false),
               "2005-03-14T09:31:02.250Z 0A2D96 PA Temp=23.04 \xC2\xB0"
               "C, PA Power=5.091 W, RSSI=-102.5 dBm");
-    EXPECT_EQ(FormatKeyLine('#', 4294967295u, false), "key # at tick 4294967295");
+    EXPECT_EQ(FormatKeyLine({'#', 4294967295u, std::nullopt}, false), "key # at tick 4294967295");
 }
 
 TEST(FrameOutput, JsonCarriesFullPrecisionAndUtf8)
@@ -40,7 +40,37 @@ TEST(FrameOutput, JsonCarriesFullPrecisionAndUtf8)
               "\"values\":[23.04332,5.0913,-102.490515],\"names\":[\"PA Temp\",\"PA Power\",\"RSSI\"],"
               "\"units\":[\"\xC2\xB0"
               "C\",\"W\",\"dBm\"]}");
-    EXPECT_EQ(FormatKeyLine('5', 12, true), "{\"type\":\"key\",\"key\":\"5\",\"tick\":12}");
+    EXPECT_EQ(FormatKeyLine({'5', 12, std::nullopt}, true), "{\"type\":\"key\",\"key\":\"5\",\"tick\":12}");
+}
+
+// Levels and twist to a tenth of a dB, the twist always signed, the SNR to a whole dB; JSON has
+// the same rounded numbers. Rounding is half away from zero, and what rounds to zero is 0.
+TEST(FrameOutput, KeyLinesCarryTheFiguresRoundedAsTheyAreShown)
+{
+    struct Case {
+        KeyFigures figures;
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {{-18.24, -16.86, 1.38, 23.5},
+         "low -18.2 dBFS high -16.9 dBFS twist +1.4 dB snr 24 dB",
+         "\"low\":-18.2,\"high\":-16.9,\"twist\":1.4,\"snr\":24"},
+        {{-6.05, -9.95, -3.9, 7.49},
+         "low -6.1 dBFS high -10.0 dBFS twist -3.9 dB snr 7 dB",
+         "\"low\":-6.1,\"high\":-10,\"twist\":-3.9,\"snr\":7"},
+        {{-0.04, -0.02, -0.04, -0.4},
+         "low 0.0 dBFS high 0.0 dBFS twist +0.0 dB snr 0 dB",
+         "\"low\":0,\"high\":0,\"twist\":0,\"snr\":0"},
+        {{-45.0, -44.96, 0.04, -2.5},
+         "low -45.0 dBFS high -45.0 dBFS twist +0.0 dB snr -3 dB",
+         "\"low\":-45,\"high\":-45,\"twist\":0,\"snr\":-3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatKeyLine({'D', 77, c.figures}, false), std::string("key D at tick 77 ") + c.text);
+        EXPECT_EQ(FormatKeyLine({'D', 77, c.figures}, true),
+                  std::string("{\"type\":\"key\",\"key\":\"D\",\"tick\":77,") + c.json + "}");
+    }
 }
 
 TEST(FrameOutput, JsonStringsAreEscaped)
