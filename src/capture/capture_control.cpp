@@ -2,6 +2,7 @@
 
 #include "analysis/spectrum_analyser.h"
 #include "capture/capture_ring.h"
+#include "capture/queued_block_analysis.h"
 #include "resources/product.h"
 
 namespace capture {
@@ -29,6 +30,36 @@ bool AskWorkerToStop(DecoderContext& context)
     return true;
 }
 
+// The device's callback analyses from its first block on: the flags of a running capture are
+// set before the device is opened.
+CaptureStart BeginDeliveryAnalysis(DecoderContext& context, std::uint32_t deviceId)
+{
+    SetStarting(context, 0);
+    SetRunning(context, 1);
+    SetStopRequested(context, 0);
+    SetStopped(context, 0);
+    if (OpenCaptureDevice(context, deviceId) == 1)
+        return CaptureStart::Started;
+    SetRunning(context, 0);
+    SetStopped(context, 1);
+    return CaptureStart::NoDevice;
+}
+
+// Once capture has been asked to stop: the worker's thread joined once it has touched the
+// context for the last time; on the delivery thread, the device reset, after which its thread
+// is in no callback and calls none again (what the reset hands back comes after the stop
+// request and is only queued).
+void EndAnalysis(DecoderContext& context)
+{
+    if (context.AnalysesOnDelivery == 0) {
+        context.WorkerThread.join();
+        return;
+    }
+    platform::WaveInReset(context.WaveInHandle);
+    SetRunning(context, 0);
+    SetStopped(context, 1);
+}
+
 } // namespace
 
 void InitCaptureContext(DecoderContext& context)
@@ -42,13 +73,16 @@ void InitCaptureContext(DecoderContext& context)
     SetStopped(context, 1);
 }
 
-CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId)
+CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId, AnalysisThread thread)
 {
     if (IsStarting(context) == 1 || IsRunning(context) == 1)
         return CaptureStart::AlreadyStarted;
     context.PrevColumnMask = 0;
     context.PrevRowMask = 0;
     SetInputEnd(context, InputGoesOn);
+    context.AnalysesOnDelivery = thread == AnalysisThread::Delivery ? 1 : 0;
+    if (thread == AnalysisThread::Delivery)
+        return BeginDeliveryAnalysis(context, deviceId);
     if (OpenCaptureDevice(context, deviceId) == 0)
         return CaptureStart::NoDevice;
     SetStarting(context, 1);
@@ -63,9 +97,9 @@ CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId)
     return CaptureStart::Started;
 }
 
-std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
+std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId, AnalysisThread thread)
 {
-    switch (BeginCapture(context, deviceId)) {
+    switch (BeginCapture(context, deviceId, thread)) {
     case CaptureStart::Started:
         return 1;
     case CaptureStart::NoDevice:
@@ -104,10 +138,9 @@ void StopCapture(DecoderContext& context)
 {
     if (!AskWorkerToStop(context))
         return;
-    while (IsStopped(context) == 0)
+    while (context.AnalysesOnDelivery == 0 && IsStopped(context) == 0)
         platform::SleepMs(StopPollMs);
-    // The worker has touched the context for the last time; let its thread end with it.
-    context.WorkerThread.join();
+    EndAnalysis(context);
 }
 
 void StopCaptureAfterDrain(DecoderContext& context)
@@ -118,7 +151,7 @@ void StopCaptureAfterDrain(DecoderContext& context)
         platform::SleepMs(DrainPollMs);
     // Nothing here needs the window's steps: the run goes on as soon as the worker has ended.
     if (AskWorkerToStop(context))
-        context.WorkerThread.join();
+        EndAnalysis(context);
 }
 
 void CloseCapture(DecoderContext& context)
@@ -146,7 +179,10 @@ void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
     PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost
-    context.WakeEvent.set();
+    if (context.AnalysesOnDelivery == 0)
+        context.WakeEvent.set();
+    else if (IsStopRequested(context) == 0)
+        AnalyseQueuedBlocks(context);
 }
 
 } // namespace capture

@@ -4,17 +4,18 @@
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
 #include "capture/capture_ring.h"
+#include "capture/queued_block_analysis.h"
 
 namespace capture {
 
 namespace {
 
-// The block being analysed: one for the program, the worker's alone.
+// The block being analysed: one for the program, the analysing thread's alone.
 std::int16_t SampleBlock[analysis::BlockSize];
 
-// Takes every queued block through the analyser, the snapshot and the detector; 1 when there
-// was at least one.
-std::int32_t DrainRing(DecoderContext& context)
+} // namespace
+
+std::int32_t AnalyseQueuedBlocks(DecoderContext& context)
 {
     std::int32_t magnitudes[analysis::BinCount];
     std::uint32_t arrivalTick = 0;
@@ -32,8 +33,6 @@ std::int32_t DrainRing(DecoderContext& context)
     return found;
 }
 
-} // namespace
-
 std::uint32_t WorkerMain(void* argument)
 {
     DecoderContext& context = *static_cast<DecoderContext*>(argument);
@@ -44,7 +43,7 @@ std::uint32_t WorkerMain(void* argument)
         // Read before the drain: every block the input delivered before its end is in the ring
         // by the time the end is noted, so this drain takes them all.
         const std::int32_t end = GetInputEnd(context);
-        if (DrainRing(context) == 1)
+        if (AnalyseQueuedBlocks(context) == 1)
             platform::PostMessage(context.MainWindowHandle, RedrawMessage, 0, 0);
         if (end != InputGoesOn && !endTold) {
             platform::PostMessage(context.MainWindowHandle, InputEndedMessage, static_cast<platform::WParam>(end), 0);
