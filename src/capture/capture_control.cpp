@@ -1,8 +1,9 @@
 #include "capture/capture_control.h"
 
 #include "analysis/spectrum_analyser.h"
+#include "capture/block_analysis.h"
 #include "capture/capture_ring.h"
-#include "capture/queued_block_analysis.h"
+#include "platform/core/clock.h"
 #include "resources/product.h"
 
 namespace capture {
@@ -58,6 +59,15 @@ void EndAnalysis(DecoderContext& context)
     platform::WaveInReset(context.WaveInHandle);
     SetRunning(context, 0);
     SetStopped(context, 1);
+}
+
+// On the device's thread: a whole block, analysed in its buffer (which the device fills afresh)
+// and handed straight back, stamped as the ring stamps what it queues. Buffers that a reset
+// hands back unfilled still go to the ring, where nothing analyses them.
+void AnalyseDeliveredBlock(DecoderContext& context, platform::WaveHeader& header)
+{
+    AnalyseCapturedBlock(context, reinterpret_cast<std::int16_t*>(header.lpData), platform::GetTickCount(), false);
+    platform::WaveInAddBuffer(context.WaveInHandle, header);
 }
 
 } // namespace
@@ -178,11 +188,13 @@ void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_
     if (message != platform::WIM_DATA || param1 == 0)
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
-    PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost
-    if (context.AnalysesOnDelivery == 0)
-        context.WakeEvent.set();
-    else if (IsStopRequested(context) == 0)
-        AnalyseQueuedBlocks(context);
+    platform::WaveHeader& header = *reinterpret_cast<platform::WaveHeader*>(param1);
+    if (context.AnalysesOnDelivery == 1 && header.dwBytesRecorded == BufferBytes) {
+        AnalyseDeliveredBlock(context, header);
+        return;
+    }
+    PushBlock(context.ring, header); // a refused block is lost
+    context.WakeEvent.set();
 }
 
 } // namespace capture

@@ -37,9 +37,9 @@ enum class AnalysisThread {
     // The device's own thread, in its callback, each block before the buffer goes back to the
     // device: for a recording read as fast as it can be analysed, where handing blocks to a
     // worker costs more than the analysis. Keys are posted as the worker posts them; nothing
-    // asks for a redraw nor posts InputEndedMessage (the program hears of the end from its
-    // input's end listener, after the last block's keys). StopCapture resets the device: what
-    // it still holds is not analysed.
+    // keeps the display's snapshot, asks for a redraw or posts InputEndedMessage (no window
+    // shows it: the program hears of the end from its input's end listener, after the last
+    // block's keys). StopCapture resets the device: what it still holds is not analysed.
     Delivery,
 };
 
@@ -74,9 +74,10 @@ void CloseCapture(DecoderContext& context);
 // At window destruction: stops and closes capture, then closes WakeEvent and destroys ContextLock.
 void ReleaseCaptureContext(DecoderContext& context);
 
-// The device's callback: queues each returned buffer (WIM_DATA) and wakes the worker, or, on the
-// delivery thread and until a stop is asked for, analyses it at once; every other notification,
-// and a WIM_DATA without a header, is ignored. instance is the DecoderContext given at open.
+// The device's callback: queues each returned buffer (WIM_DATA) and wakes the worker; on the
+// delivery thread, analyses each whole block at once, before the buffer goes back to the device,
+// and queues only what a reset hands back unfilled. Every other notification, and a WIM_DATA
+// without a header, is ignored. instance is the DecoderContext given at open.
 void WaveInCallback(platform::WaveInHandle device, std::uint32_t message, std::uintptr_t instance,
                     std::uintptr_t param1, std::uintptr_t param2);
 

@@ -3,8 +3,8 @@
 #include "analysis/block_level.h"
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
+#include "capture/block_analysis.h"
 #include "capture/capture_ring.h"
-#include "capture/queued_block_analysis.h"
 
 namespace capture {
 
@@ -15,19 +15,26 @@ std::int16_t SampleBlock[analysis::BlockSize];
 
 } // namespace
 
-std::int32_t AnalyseQueuedBlocks(DecoderContext& context)
+void AnalyseCapturedBlock(DecoderContext& context, std::int16_t* samples, std::uint32_t arrivalTick,
+                          bool storesSnapshot)
 {
     std::int32_t magnitudes[analysis::BinCount];
+    if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
+        SetBlockLevel(context, analysis::MeasureBlockLevel(samples, analysis::BlockSize));
+    analysis::AnalyseBlock(context.analyser, samples, magnitudes);
+    if (storesSnapshot)
+        StoreSpectrumSnapshot(context, magnitudes);
+    analysis::DetectKey(context, magnitudes, arrivalTick);
+    if (context.blockObserver != nullptr)
+        context.blockObserver->blockAnalysed(magnitudes, arrivalTick, GetDetectionLevel(context));
+}
+
+std::int32_t AnalyseQueuedBlocks(DecoderContext& context)
+{
     std::uint32_t arrivalTick = 0;
     std::int32_t found = 0;
     while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
-        if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
-            SetBlockLevel(context, analysis::MeasureBlockLevel(SampleBlock, analysis::BlockSize));
-        analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
-        StoreSpectrumSnapshot(context, magnitudes);
-        analysis::DetectKey(context, magnitudes, arrivalTick);
-        if (context.blockObserver != nullptr)
-            context.blockObserver->blockAnalysed(magnitudes, arrivalTick, GetDetectionLevel(context));
+        AnalyseCapturedBlock(context, SampleBlock, arrivalTick, true);
         found = 1;
     }
     return found;
