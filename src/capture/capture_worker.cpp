@@ -10,7 +10,7 @@ namespace capture {
 
 namespace {
 
-// The block being analysed: one for the program, the analysing thread's alone.
+// The block being analysed: one for the program, the worker's alone.
 std::int16_t SampleBlock[analysis::BlockSize];
 
 } // namespace
