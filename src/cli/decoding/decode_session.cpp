@@ -469,8 +469,10 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     if (options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
         return ReportUsageError(Program, error, errors); // the option names no password file
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
-    std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
-    if (fast)
+    // From before the reader and the worker start; a recording analysed on its reader's thread
+    // has no hand-offs to spare, and a batch job's few wake-ups would wait longer for a core.
+    std::optional<platform::BatchScheduling> batch;
+    if (fast && AnalysisThreadOf(options) == capture::AnalysisThread::Worker)
         batch.emplace();
     const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline(start->utc);
