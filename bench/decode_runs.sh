@@ -5,7 +5,8 @@
 # and 200 one-minute recordings decoded one process each in a loop (the loop's wall time).
 # Given the build directory of another build (BASE, e.g. a scratch worktree's build/default),
 # the two programs take turns run by run, their outputs must be the same byte for byte, and the
-# ratios are printed. Medians of RUNS runs after one warm-up run of each.
+# ratios are printed; the 30-minute recording's log and spectrum file must be the same too.
+# Medians of RUNS runs after one warm-up run of each.
 #   bench/decode_runs.sh [BASE]            (RUNS=7 LOOPS=5 MINUTES=30 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,17 +56,27 @@ from_first_tick() { awk '/^key / { if (first == "") first = $5; $5 -= first } { 
 start=(--start-time 2026-06-01T00:00:00Z)
 # The first run stores the default parameter table, which later runs read back as text.
 "${programs[0]}" --no-log "$scratch/short.wav" >/dev/null
+# The spectrum's rows likewise count their ticks from the first row's (modulo 2^32).
+spectrum_from_first_tick() {
+  awk -F, -v OFS=, '/^[0-9]/ { if (first == "") first = $2; $2 = (($2 - first) % 4294967296 + 4294967296) % 4294967296 } { print }'
+}
 for ((p = 0; p < ${#programs[@]}; ++p)); do
-  "${programs[p]}" --no-log --keys "${start[@]}" "$scratch/long.wav" | from_first_tick >"$scratch/long.${labels[p]}"
-  "${programs[p]}" --no-log --json "${start[@]}" "$scratch/short.wav" >"$scratch/short.${labels[p]}"
+  label=${labels[p]}
+  mkdir "$scratch/log.$label"
+  "${programs[p]}" --keys "${start[@]}" --log-dir "$scratch/log.$label" --spectrum "$scratch/spectrum.$label" \
+    "$scratch/long.wav" | from_first_tick >"$scratch/long.$label"
+  spectrum_from_first_tick <"$scratch/spectrum.$label" >"$scratch/spectra.$label"
+  cat "$scratch/log.$label"/* >"$scratch/logs.$label"
+  rm -r "$scratch/spectrum.$label" "$scratch/log.$label"
+  "${programs[p]}" --no-log --json "${start[@]}" "$scratch/short.wav" >"$scratch/short.$label"
 done
 if [ "$(grep -vc '^key ' "$scratch/long.this" || true)" -ne "${#long_frames[@]}" ]; then
   echo "korvale-decode did not decode every frame of the 30-minute recording" >&2
   exit 1
 fi
-for name in long short; do
+for name in long short logs spectra; do
   if [ -n "$base" ] && ! diff "$scratch/$name.this" "$scratch/$name.base" >"$scratch/differences"; then
-    echo "the two builds' outputs of the $name recording differ:" >&2
+    echo "the two builds' $name (of the recordings, the 30-minute log, its spectrum) differ:" >&2
     head "$scratch/differences" >&2
     exit 1
   fi
@@ -110,7 +121,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 column_median() { cut -d' ' -f"$2" "$1" | median; }
 
 echo "$seconds s of audio ($blocks blocks) at 11025 Hz mono; $(nproc) cores; unpinned; medians of $runs runs"
-echo "200 one-minute recordings, a process each: median of $loops loops${base:+; both builds print the same}"
+echo "200 one-minute recordings, a process each: median of $loops loops${base:+; both builds print and log the same, and write the same spectrum}"
 declare -A walls cpus loop_walls
 printf '%-6s %-18s %-18s %-22s %s\n' build "wall" "CPU" "context switches" "200 recordings, wall"
 for label in "${labels[@]}"; do

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace analysis {
 
@@ -33,29 +34,25 @@ std::int32_t Magnitude(std::int32_t v, std::uint32_t root)
     return static_cast<std::int32_t>(v > RootBranchLimit ? 16 * root : root);
 }
 
-// Magnitudes from floor(sqrt(x)), found a bit of the root at a time: a bit stays where the
-// root with it still squares to at most x (roots stay below 2^16, so the squares fit 32 bits).
-// The bits start at the highest that any root of the chunk can have, so quiet blocks take
-// fewer steps; branch-free, so that it vectorises. The iteration ends on floor(sqrt(x)) except
-// for some x one below a perfect square (r + 1)^2, where it stops on r + 1 instead; that is
-// where x - r^2 equals 2r. Marks such squares in nextToSquare and returns whether there is
-// any. Checked against the iteration for every v.
+// Magnitudes from floor(sqrt(x)). Every radicand is below 2^31, so its root is below 46341:
+// the single-precision root of the radicand, truncated, is within one of floor(sqrt(x)) (its
+// error is under 0.01), and one step down where it squares to more than x, one up where the
+// next root still squares to at most x, give it exactly; branch-free, so that it vectorises.
+// The iteration ends on floor(sqrt(x)) except for some x one below a perfect square (r + 1)^2,
+// where it stops on r + 1 instead; that is where x - r^2 equals 2r. Marks such squares in
+// nextToSquare and returns whether there is any. Checked against the iteration for every v.
 KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::uint8_t* nextToSquare,
                                       std::int32_t count)
 {
     alignas(32) std::uint32_t radicands[Chunk], roots[Chunk];
-    std::uint32_t reached = 0;
     for (std::int32_t k = 0; k < count; ++k) {
         radicands[k] = Radicand(squares[k]);
-        roots[k] = 0;
-        reached |= radicands[k];
+        const float estimate = std::sqrt(static_cast<float>(static_cast<std::int32_t>(radicands[k])));
+        std::uint32_t root = static_cast<std::uint32_t>(static_cast<std::int32_t>(estimate));
+        root -= root * root > radicands[k] ? 1u : 0u;
+        root += radicands[k] - root * root > 2 * root ? 1u : 0u;
+        roots[k] = root;
     }
-    if (reached != 0)
-        for (std::uint32_t bit = 1u << ((std::bit_width(reached) - 1) / 2); bit != 0; bit >>= 1)
-            for (std::int32_t k = 0; k < count; ++k) {
-                const std::uint32_t trial = roots[k] | bit;
-                roots[k] = trial * trial <= radicands[k] ? trial : roots[k];
-            }
     std::uint8_t any = 0;
     for (std::int32_t k = 0; k < count; ++k) {
         nextToSquare[k] = radicands[k] - roots[k] * roots[k] == 2 * roots[k] ? 1 : 0;

@@ -1,7 +1,9 @@
 #include "capture/capture_control.h"
 
 #include "analysis/spectrum_analyser.h"
+#include "capture/block_analysis.h"
 #include "capture/capture_ring.h"
+#include "platform/core/clock.h"
 #include "resources/product.h"
 
 namespace capture {
@@ -29,6 +31,45 @@ bool AskWorkerToStop(DecoderContext& context)
     return true;
 }
 
+// The device's callback analyses from its first block on: the flags of a running capture are
+// set before the device is opened.
+CaptureStart BeginDeliveryAnalysis(DecoderContext& context, std::uint32_t deviceId)
+{
+    SetStarting(context, 0);
+    SetRunning(context, 1);
+    SetStopRequested(context, 0);
+    SetStopped(context, 0);
+    if (OpenCaptureDevice(context, deviceId) == 1)
+        return CaptureStart::Started;
+    SetRunning(context, 0);
+    SetStopped(context, 1);
+    return CaptureStart::NoDevice;
+}
+
+// Once capture has been asked to stop: the worker's thread joined once it has touched the
+// context for the last time; on the delivery thread, the device reset, after which its thread
+// is in no callback and calls none again (what the reset hands back comes after the stop
+// request and is only queued).
+void EndAnalysis(DecoderContext& context)
+{
+    if (context.AnalysesOnDelivery == 0) {
+        context.WorkerThread.join();
+        return;
+    }
+    platform::WaveInReset(context.WaveInHandle);
+    SetRunning(context, 0);
+    SetStopped(context, 1);
+}
+
+// On the device's thread: a whole block, analysed in its buffer (which the device fills afresh)
+// and handed straight back, stamped as the ring stamps what it queues. Buffers that a reset
+// hands back unfilled still go to the ring, where nothing analyses them.
+void AnalyseDeliveredBlock(DecoderContext& context, platform::WaveHeader& header)
+{
+    AnalyseCapturedBlock(context, reinterpret_cast<std::int16_t*>(header.lpData), platform::GetTickCount(), false);
+    platform::WaveInAddBuffer(context.WaveInHandle, header);
+}
+
 } // namespace
 
 void InitCaptureContext(DecoderContext& context)
@@ -42,13 +83,16 @@ void InitCaptureContext(DecoderContext& context)
     SetStopped(context, 1);
 }
 
-CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId)
+CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId, AnalysisThread thread)
 {
     if (IsStarting(context) == 1 || IsRunning(context) == 1)
         return CaptureStart::AlreadyStarted;
     context.PrevColumnMask = 0;
     context.PrevRowMask = 0;
     SetInputEnd(context, InputGoesOn);
+    context.AnalysesOnDelivery = thread == AnalysisThread::Delivery ? 1 : 0;
+    if (thread == AnalysisThread::Delivery)
+        return BeginDeliveryAnalysis(context, deviceId);
     if (OpenCaptureDevice(context, deviceId) == 0)
         return CaptureStart::NoDevice;
     SetStarting(context, 1);
@@ -63,9 +107,9 @@ CaptureStart BeginCapture(DecoderContext& context, std::uint32_t deviceId)
     return CaptureStart::Started;
 }
 
-std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId)
+std::int32_t StartCapture(DecoderContext& context, std::uint32_t deviceId, AnalysisThread thread)
 {
-    switch (BeginCapture(context, deviceId)) {
+    switch (BeginCapture(context, deviceId, thread)) {
     case CaptureStart::Started:
         return 1;
     case CaptureStart::NoDevice:
@@ -104,10 +148,9 @@ void StopCapture(DecoderContext& context)
 {
     if (!AskWorkerToStop(context))
         return;
-    while (IsStopped(context) == 0)
+    while (context.AnalysesOnDelivery == 0 && IsStopped(context) == 0)
         platform::SleepMs(StopPollMs);
-    // The worker has touched the context for the last time; let its thread end with it.
-    context.WorkerThread.join();
+    EndAnalysis(context);
 }
 
 void StopCaptureAfterDrain(DecoderContext& context)
@@ -118,7 +161,7 @@ void StopCaptureAfterDrain(DecoderContext& context)
         platform::SleepMs(DrainPollMs);
     // Nothing here needs the window's steps: the run goes on as soon as the worker has ended.
     if (AskWorkerToStop(context))
-        context.WorkerThread.join();
+        EndAnalysis(context);
 }
 
 void CloseCapture(DecoderContext& context)
@@ -145,7 +188,12 @@ void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_
     if (message != platform::WIM_DATA || param1 == 0)
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
-    PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost
+    platform::WaveHeader& header = *reinterpret_cast<platform::WaveHeader*>(param1);
+    if (context.AnalysesOnDelivery == 1 && header.dwBytesRecorded == BufferBytes) {
+        AnalyseDeliveredBlock(context, header);
+        return;
+    }
+    PushBlock(context.ring, header); // a refused block is lost
     context.WakeEvent.set();
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/block_level.h"
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
+#include "capture/block_analysis.h"
 #include "capture/capture_ring.h"
 
 namespace capture {
@@ -12,27 +13,32 @@ namespace {
 // The block being analysed: one for the program, the worker's alone.
 std::int16_t SampleBlock[analysis::BlockSize];
 
-// Takes every queued block through the analyser, the snapshot and the detector; 1 when there
-// was at least one.
-std::int32_t DrainRing(DecoderContext& context)
+} // namespace
+
+void AnalyseCapturedBlock(DecoderContext& context, std::int16_t* samples, std::uint32_t arrivalTick,
+                          bool storesSnapshot)
 {
     std::int32_t magnitudes[analysis::BinCount];
+    if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
+        SetBlockLevel(context, analysis::MeasureBlockLevel(samples, analysis::BlockSize));
+    analysis::AnalyseBlock(context.analyser, samples, magnitudes);
+    if (storesSnapshot)
+        StoreSpectrumSnapshot(context, magnitudes);
+    analysis::DetectKey(context, magnitudes, arrivalTick);
+    if (context.blockObserver != nullptr)
+        context.blockObserver->blockAnalysed(magnitudes, arrivalTick, GetDetectionLevel(context));
+}
+
+std::int32_t AnalyseQueuedBlocks(DecoderContext& context)
+{
     std::uint32_t arrivalTick = 0;
     std::int32_t found = 0;
     while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
-        if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
-            SetBlockLevel(context, analysis::MeasureBlockLevel(SampleBlock, analysis::BlockSize));
-        analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
-        StoreSpectrumSnapshot(context, magnitudes);
-        analysis::DetectKey(context, magnitudes, arrivalTick);
-        if (context.blockObserver != nullptr)
-            context.blockObserver->blockAnalysed(magnitudes, arrivalTick, GetDetectionLevel(context));
+        AnalyseCapturedBlock(context, SampleBlock, arrivalTick, true);
         found = 1;
     }
     return found;
 }
-
-} // namespace
 
 std::uint32_t WorkerMain(void* argument)
 {
@@ -44,7 +50,7 @@ std::uint32_t WorkerMain(void* argument)
         // Read before the drain: every block the input delivered before its end is in the ring
         // by the time the end is noted, so this drain takes them all.
         const std::int32_t end = GetInputEnd(context);
-        if (DrainRing(context) == 1)
+        if (AnalyseQueuedBlocks(context) == 1)
             platform::PostMessage(context.MainWindowHandle, RedrawMessage, 0, 0);
         if (end != InputGoesOn && !endTold) {
             platform::PostMessage(context.MainWindowHandle, InputEndedMessage, static_cast<platform::WParam>(end), 0);

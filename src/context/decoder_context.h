@@ -87,6 +87,10 @@ struct DecoderContext {
     // 1: the worker measures each block's level for the window's meter; a setting of the run,
     // as TalkOffGuard is.
     std::int32_t MeasuresLevel = 0;
+    // 1: the device's callback analyses each block, with no worker (AnalysisThread::Delivery in
+    // capture/capture_control.h). Written by BeginCapture before the device is opened, so the
+    // callback reads it without the lock.
+    std::int32_t AnalysesOnDelivery = 0;
 
     // Masks of the previous analysed block; the worker's own while it runs.
     std::int32_t PrevColumnMask = 0;

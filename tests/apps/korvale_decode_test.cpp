@@ -313,7 +313,9 @@ TEST_F(DecoderRun, ARecordingOnStandardInputIsDecodedAsARecording)
     }
 }
 
-// A recording arriving from a program that stalls: ^C still ends the run in order.
+// A recording arriving from a program that stalls: ^C still ends the run in order, whether the
+// stream is followed in real time (analysed by the worker) or on its own clock (analysed on the
+// reader's thread, which the stall holds in its read).
 TEST_F(DecoderRun, ARecordingStreamThatStallsEndsOnSigintWithStopAndClose)
 {
     tonegen::ToneOptions options = Tones(11025, false);
@@ -321,14 +323,22 @@ TEST_F(DecoderRun, ARecordingStreamThatStallsEndsOnSigintWithStopAndClose)
     std::vector<std::int16_t> samples = MakeTones(options, "0A2D96");
     samples.resize(samples.size() + 11025, 0); // a second of silence, then nothing more
     const std::vector<unsigned char> bytes = LiveWavBytes(samples, 11025);
-    RunningProgram program(Decoder, {"--log-dir", dir.path().string(), "-"}, environment(), true);
-    ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
-    ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp"));
-    program.sendSignal(SIGINT);
-    ASSERT_TRUE(program.waitForEnd(30000)) << "the program went on waiting for its input";
-    const ProgramResult& run = program.finish();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(RecordKinds(dir.path().string()), (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Close"}));
+    for (const std::vector<std::string>& clock : {std::vector<std::string>{}, {"--clock", "audio"}}) {
+        ScratchDirectory logs;
+        std::vector<std::string> arguments{"--log-dir", logs.path().string()};
+        arguments.insert(arguments.end(), clock.begin(), clock.end());
+        arguments.push_back("-");
+        RunningProgram program(Decoder, arguments, environment(), true);
+        ASSERT_TRUE(program.write(bytes.data(), bytes.size()));
+        ASSERT_TRUE(program.waitForOutput(" 0A2D96 PA Temp")) << clock.size();
+        program.sendSignal(SIGINT);
+        ASSERT_TRUE(program.waitForEnd(30000)) << "the program went on waiting for its input";
+        const ProgramResult& run = program.finish();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(RecordKinds(logs.path().string()),
+                  (std::vector<std::string>{"Open", "Start", "Data", "Stop", "Close"}))
+            << clock.size();
+    }
 }
 
 TEST_F(DecoderRun, RealTimeGivesTheSameFramesAsFast)

@@ -155,6 +155,22 @@ LogFileRule LogRuleOf(const DecodeOptions& options)
             [guarded](const std::string& path) { return OverwriteError("the log", path, guarded); }};
 }
 
+// Standard input on the automatic clock: its timeline keeps up with the time it takes to come.
+bool FollowsRealTime(const DecodeOptions& options)
+{
+    return options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput;
+}
+
+// A recording read as fast as it can be analysed, where nothing waits for real time, is
+// analysed on its reader's thread: handing its blocks to a worker would cost more than the
+// analysis. Live input, real-time pace and standard input followed in real time keep the worker.
+capture::AnalysisThread AnalysisThreadOf(const DecodeOptions& options)
+{
+    return options.realtime || IsLiveInput(options.inputKind) || FollowsRealTime(options)
+        ? capture::AnalysisThread::Worker
+        : capture::AnalysisThread::Delivery;
+}
+
 class Session {
 public:
     // timeline: the audio's own clock, nullptr on the system clock; hook: none without --on-alarm.
@@ -188,8 +204,9 @@ public:
         capture::InitCaptureContext(context_);
         context_.blockObserver = &recorder;
         context_.keyObserver = options_.printKeys ? &keyFigures_ : nullptr; // figures only for the key lines
-        const int status =
-            capture::StartCapture(context_, input.deviceId()) == 1 ? decode(end, recorder, input) : StartFailed(input);
+        const int status = capture::StartCapture(context_, input.deviceId(), analysisThread_) == 1
+            ? decode(end, recorder, input)
+            : StartFailed(input);
         capture::ReleaseCaptureContext(context_);
         context_.blockObserver = nullptr;
         context_.keyObserver = nullptr;
@@ -264,8 +281,7 @@ private:
                 ended.reset();
             }
             service_.alive();
-            if (const auto message = window_.takeMessage(LoopWait))
-                dispatch(*message, input);
+            takeMessages(end, input);
             watchSilence(recorder, input);
             showProgress(recorder);
             tellSpectrumFailure(recorder);
@@ -301,6 +317,22 @@ private:
         if (timeline_ != nullptr)
             timeline_->showLatest(); // Stop and Close at the end of what was decoded
         eventlog::WriteStopRecord(context_);
+    }
+
+    // Up to LoopWait for the next message, which is dispatched. Analysed on the reader's thread,
+    // a recording posts keys in their hundreds a second and none needs an answer at once: the
+    // loop waits for the end (or the next look at the stop, the progress and the spectrum) and
+    // then takes every key that came, so that they wake it no more than that.
+    void takeMessages(platform::InputEndSignal& end, platform::DecoderInput& input)
+    {
+        if (analysisThread_ == capture::AnalysisThread::Worker) {
+            if (const auto message = window_.takeMessage(LoopWait))
+                dispatch(*message, input);
+            return;
+        }
+        end.wait(LoopWait);
+        while (const auto message = window_.takeMessage())
+            dispatch(*message, input);
     }
 
     // A live input is lost: what it delivered is decoded and Stop logged, and it is opened
@@ -376,6 +408,7 @@ private:
     AlarmHook* hook_;
     std::FILE* errors_;
     const bool showsProgress_; // the error stream is a terminal (asked once) and the input a recording
+    const capture::AnalysisThread analysisThread_ = AnalysisThreadOf(options_);
     DecoderContext& context_ = TheDecoderContext();
     ConsoleWindow window_;
     LineOutput results_;
@@ -440,12 +473,14 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     if (options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
         return ReportUsageError(Program, error, errors); // the option names no password file
     const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
-    std::optional<platform::BatchScheduling> batch; // from before the reader and the worker start
-    if (fast)
+    // From before the reader and the worker start; a recording analysed on its reader's thread
+    // has no hand-offs to spare, and a batch job's few wake-ups would wait longer for a core.
+    std::optional<platform::BatchScheduling> batch;
+    if (fast && AnalysisThreadOf(options) == capture::AnalysisThread::Worker)
         batch.emplace();
     const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline(start->utc);
-    if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
+    if (FollowsRealTime(options))
         timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
     platform::InputRequest request{options.inputKind, options.input, options.rate, {}};

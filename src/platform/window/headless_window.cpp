@@ -35,7 +35,8 @@ std::optional<HeadlessMessageQueue::Entry> HeadlessMessageQueue::take(HeadlessWi
     const auto found = [&] { return std::find_if(entries_.begin(), entries_.end(), matches) != entries_.end(); };
     std::unique_lock guard(mutex_);
     if (timeout) {
-        if (!changed_.wait_for(guard, *timeout, found))
+        // A look that may not wait does not sleep: the thread keeps its processor.
+        if (!found() && (timeout->count() <= 0 || !changed_.wait_for(guard, *timeout, found)))
             return std::nullopt;
     } else {
         changed_.wait(guard, found);

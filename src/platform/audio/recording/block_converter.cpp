@@ -16,7 +16,7 @@ namespace {
 // A read of a stream returns once it has this much (libsndfile waits for all it asks for), so
 // it stays short; a file is read in longer strides, with fewer calls into the system.
 constexpr std::size_t StreamReadFrames = 1024;
-constexpr std::size_t FileReadFrames = 8192;
+constexpr std::size_t FileReadFrames = 32768;
 
 // The band the halvings keep flat: nearly all that 11025 Hz can carry, well above the tones
 // (soxr keeps up to 5 kHz).
