@@ -40,7 +40,9 @@ std::int32_t Magnitude(std::int32_t v, std::uint32_t root)
 // next root still squares to at most x, give it exactly; branch-free, so that it vectorises.
 // The iteration ends on floor(sqrt(x)) except for some x one below a perfect square (r + 1)^2,
 // where it stops on r + 1 instead; that is where x - r^2 equals 2r. Marks such squares in
-// nextToSquare and returns whether there is any. Checked against the iteration for every v.
+// nextToSquare and returns whether there is any. Zero is one of them, and the commonest (the
+// silent bins above a band that was resampled): the iteration ends on 1 there, which is set
+// here instead. Checked against the iteration for every v.
 KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t* magnitudes, std::uint8_t* nextToSquare,
                                       std::int32_t count)
 {
@@ -55,9 +57,11 @@ KORVALE_VECTOR_CLONES bool FloorRoots(const std::int32_t* squares, std::int32_t*
     }
     std::uint8_t any = 0;
     for (std::int32_t k = 0; k < count; ++k) {
-        nextToSquare[k] = radicands[k] - roots[k] * roots[k] == 2 * roots[k] ? 1 : 0;
+        // Zero's root is the iteration's 1; 0 - 1 (wrapping) is not 2, so it is not marked.
+        const std::uint32_t root = roots[k] | (radicands[k] == 0 ? 1u : 0u);
+        nextToSquare[k] = radicands[k] - root * root == 2 * root ? 1 : 0;
         any |= nextToSquare[k];
-        magnitudes[k] = Magnitude(squares[k], roots[k]);
+        magnitudes[k] = Magnitude(squares[k], root);
     }
     return any != 0;
 }

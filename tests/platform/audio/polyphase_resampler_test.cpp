@@ -52,7 +52,9 @@ TEST(PolyphaseResampler, ConvertsRatesInRatiosOfSmallTermsOnly)
 
 TEST(PolyphaseResampler, GivesTheOutputsOfTheInputsTimeHoweverItIsCut)
 {
-    for (const std::uint32_t from : {8000u, 12000u}) {
+    // 33075 Hz is a cycle of one output for three inputs: shorter than the eight outputs added
+    // up side by side.
+    for (const std::uint32_t from : {8000u, 12000u, 33075u}) {
         for (const std::size_t length : {0u, 1u, 2u, 3u, 319u, 320u, 1001u, 4096u}) {
             std::vector<float> input(length);
             for (std::size_t n = 0; n < length; ++n)

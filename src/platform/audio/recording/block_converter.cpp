@@ -80,7 +80,7 @@ KORVALE_VECTOR_CLONES void ToSamples(const float* values, std::size_t count, std
 // of up to 256 16-bit samples), so a 16-bit source read as it is stored gives the very value
 // that the same source read as floats does.
 template <std::uint32_t Channels, typename Sample>
-void MixFrames(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
+KORVALE_VECTOR_CLONES void MixFrames(const Sample* frames, std::size_t count, std::uint32_t channels, float* mono)
 {
     const std::uint32_t n = Channels == 0 ? channels : Channels;
     constexpr float scale = std::is_same_v<Sample, float> ? 1.0f : 1.0f / 32768.0f;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace platform {
@@ -27,25 +28,79 @@ float* Extend(std::vector<float>& row, std::size_t used, std::size_t more)
     return row.data() + used;
 }
 
+constexpr std::size_t Lanes = 8;
+
+// Lanes floats as a vector of the compiler's own (GCC's and clang's).
+using Outputs = float __attribute__((vector_size(Lanes * sizeof(float))));
+
+// Outputs j to j + Lanes - 1 (a Value of Lanes floats), or output j alone (a float), to `sum`.
+template <typename Value>
+inline __attribute__((always_inline)) void Output(const float* taps, std::size_t side, const float* centre,
+                                                  const float* odds, std::size_t j, Value& sum)
+{
+    Value before, after;
+    std::memcpy(&sum, centre + j, sizeof sum);
+    sum *= 0.5f;
+    for (std::size_t i = 0; i < side; ++i) {
+        std::memcpy(&before, odds + side - 1 - i + j, sizeof before);
+        std::memcpy(&after, odds + side + i + j, sizeof after);
+        sum += taps[i] * (before + after);
+    }
+}
+
 // Output j is half of input 2j, `centre[j]`, and the taps' shares of the odd inputs around it,
 // 2j - (2i + 1) at odds[side - 1 - i + j] and 2j + (2i + 1) at odds[side + i + j], added in
-// the order of the taps. Four taps at a time along all the outputs: it vectorises, and each
-// output is read and written once for the four.
+// the order of the taps: Lanes outputs side by side, each output written once, with a loop of
+// Side taps (or of `side` when Side is 0).
+template <std::size_t Side>
+inline __attribute__((always_inline)) void FilterOutputsWith(const float* taps, std::size_t side, const float* centre,
+                                                             const float* odds, std::size_t made, float* out)
+{
+    const std::size_t count = Side == 0 ? side : Side;
+    std::size_t j = 0;
+    for (; j + Lanes <= made; j += Lanes) {
+        Outputs sums;
+        Output(taps, count, centre, odds, j, sums);
+        std::memcpy(out + j, &sums, sizeof sums);
+    }
+    for (; j < made; ++j)
+        Output(taps, count, centre, odds, j, out[j]);
+}
+
+// The sides the converter's halvings have, from 22050 to 192000 Hz, get loops of their own
+// length (4 to 6 ahead of the polyphase resampler, 7 to 24 keeping 4800 Hz).
 KORVALE_VECTOR_CLONES void FilterOutputs(const float* taps, std::size_t side, const float* centre, const float* odds,
                                          std::size_t made, float* out)
 {
-    const auto share = [&](std::size_t i, std::size_t j) {
-        return taps[i] * (odds[side - 1 - i + j] + odds[side + i + j]);
-    };
-    for (std::size_t j = 0; j < made; ++j)
-        out[j] = 0.5f * centre[j];
-    std::size_t i = 0;
-    for (; i + 4 <= side; i += 4)
-        for (std::size_t j = 0; j < made; ++j)
-            out[j] = (((out[j] + share(i, j)) + share(i + 1, j)) + share(i + 2, j)) + share(i + 3, j);
-    for (; i < side; ++i)
-        for (std::size_t j = 0; j < made; ++j)
-            out[j] += share(i, j);
+    switch (side) {
+    case 4:
+        return FilterOutputsWith<4>(taps, side, centre, odds, made, out);
+    case 5:
+        return FilterOutputsWith<5>(taps, side, centre, odds, made, out);
+    case 6:
+        return FilterOutputsWith<6>(taps, side, centre, odds, made, out);
+    case 7:
+        return FilterOutputsWith<7>(taps, side, centre, odds, made, out);
+    case 13:
+        return FilterOutputsWith<13>(taps, side, centre, odds, made, out);
+    case 20:
+        return FilterOutputsWith<20>(taps, side, centre, odds, made, out);
+    case 24:
+        return FilterOutputsWith<24>(taps, side, centre, odds, made, out);
+    default:
+        return FilterOutputsWith<0>(taps, side, centre, odds, made, out);
+    }
+}
+
+// The even inputs of `in` to `evens` and the odd ones to `odds`; `first` is 1 when `in`
+// starts with an odd input.
+KORVALE_VECTOR_CLONES void SplitInputs(const float* in, std::size_t first, std::size_t evenCount, std::size_t oddCount,
+                                       float* evens, float* odds)
+{
+    for (std::size_t i = 0; i < evenCount; ++i)
+        evens[i] = in[2 * i + first];
+    for (std::size_t i = 0; i < oddCount; ++i)
+        odds[i] = in[2 * i + 1 - first];
 }
 
 } // namespace
@@ -82,10 +137,7 @@ std::span<const float> HalvingFilter::halve(const float* in, std::size_t count, 
     const std::size_t padding = ended ? side : 0; // the silence after the end
     float* evens = Extend(evens_, evensHeld_, evenCount + padding);
     float* odds = Extend(odds_, oddsHeld_, oddCount + padding);
-    for (std::size_t i = 0; i < evenCount; ++i)
-        evens[i] = in[2 * i + first];
-    for (std::size_t i = 0; i < oddCount; ++i)
-        odds[i] = in[2 * i + 1 - first];
+    SplitInputs(in, first, evenCount, oddCount, evens, odds);
     std::fill_n(evens + evenCount, padding, 0.0f);
     std::fill_n(odds + oddCount, padding, 0.0f);
     evensHeld_ += evenCount + padding;

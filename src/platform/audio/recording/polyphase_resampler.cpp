@@ -60,10 +60,7 @@ std::unique_ptr<PolyphaseResampler> PolyphaseResampler::create(std::uint32_t fro
     return resampler;
 }
 
-PolyphaseResampler::PolyphaseResampler(std::uint32_t up, std::uint32_t down)
-    : up_(up), down_(down), stepInputs_(down / up), stepPhases_(down % up)
-{
-}
+PolyphaseResampler::PolyphaseResampler(std::uint32_t up, std::uint32_t down) : up_(up), down_(down) {}
 
 // `cutoff` and `transition` over the input rate.
 void PolyphaseResampler::design(double cutoff, double transition)
@@ -84,6 +81,11 @@ void PolyphaseResampler::design(double cutoff, double transition)
         for (std::size_t k = 0; k < weights.size(); ++k)
             taps[k] = static_cast<float>(weights[k] / sum);
     }
+    steps_.resize(up_ + Lanes);
+    for (std::uint32_t n = 0; n < steps_.size(); ++n) {
+        const std::uint64_t moment = std::uint64_t{n} * down_;
+        steps_[n] = {static_cast<std::size_t>(moment / up_), static_cast<std::size_t>(moment % up_) * taps_};
+    }
     held_.assign(reach_ - 1, 0.0f); // the silence before the start
     heldStart_ = -static_cast<std::int64_t>(reach_ - 1);
 }
@@ -97,8 +99,9 @@ std::int64_t PolyphaseResampler::firstInputOf(std::uint64_t output) const
 
 void PolyphaseResampler::append(const float* in, std::size_t count)
 {
-    // What no output reads any more goes once it is a good part of what is held.
-    const auto unread = static_cast<std::size_t>(firstInputOf(outputs_) - heldStart_);
+    // What no output reads any more goes once it is a good part of what is held; the next
+    // output's cycle is read from its start.
+    const auto unread = static_cast<std::size_t>(firstInputOf(outputs_ / up_ * up_) - heldStart_);
     if (unread > 4096 && unread > held_.size() / 2) {
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(unread));
         heldStart_ += static_cast<std::int64_t>(unread);
@@ -106,7 +109,38 @@ void PolyphaseResampler::append(const float* in, std::size_t count)
     held_.insert(held_.end(), in, in + count);
 }
 
-KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
+namespace {
+
+// One output's lane sums over `blocks` blocks of Lanes taps (Blocks of them, or `blocks` when
+// Blocks is 0), in Dot's order, with lane l and lane l + 4 already added.
+template <std::size_t Blocks>
+inline __attribute__((always_inline)) HalfLanes HalfSums(const float* inputs, const float* taps, std::size_t blocks)
+{
+    const std::size_t count = Blocks == 0 ? blocks : Blocks;
+    LaneSums lanes = {};
+    for (std::size_t b = 0; b < count; ++b) {
+        LaneSums values, weights;
+        std::memcpy(&values, inputs + b * Lanes, sizeof values);
+        std::memcpy(&weights, taps + b * Lanes, sizeof weights);
+        lanes += values * weights;
+    }
+    return __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+}
+
+// (0 + 4) + (1 + 5) and (2 + 6) + (3 + 7) of two outputs' half sums, side by side.
+inline HalfLanes Pairwise(HalfLanes a, HalfLanes b)
+{
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+
+} // namespace
+
+// Lanes outputs at a time: each output's lane sums as Dot forms them, and then the sums of all
+// of them added up side by side, in Dot's order: the very floats Dot gives, without adding up
+// the lanes of one output one float after another. Where each output reads and with which taps
+// comes from the table of a cycle, so the outputs of a group do not wait for one another.
+template <std::size_t Blocks>
+inline __attribute__((always_inline)) std::size_t PolyphaseResampler::produceWith(float* out, std::size_t room)
 {
     // The last output the held inputs allow reads from taps_ before their end.
     const std::int64_t lastFirst =
@@ -119,52 +153,53 @@ KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::s
         possible = std::min(possible, (inputs_ * up_ + down_ - 1) / down_);
     const std::size_t count =
         possible > outputs_ ? static_cast<std::size_t>(std::min<std::uint64_t>(possible - outputs_, room)) : 0;
-    const float* inputs = held_.data();
+    const std::size_t blocks = taps_ / Lanes;
     const float* phases = phases_.data();
-    const std::size_t taps = taps_;
-    std::size_t first = static_cast<std::size_t>(firstInputOf(outputs_) - heldStart_);
-    auto phase = static_cast<std::uint32_t>(outputs_ * down_ % up_);
-    const auto advance = [&] {
-        phase += stepPhases_;
-        const bool carry = phase >= up_;
-        first += stepInputs_ + carry;
-        phase -= carry ? up_ : 0;
+    const Step* steps = steps_.data();
+    // The cycle's first input, as an index into held_, and the output's place in the cycle.
+    const float* cycle = held_.data() + (firstInputOf(outputs_ / up_ * up_) - heldStart_);
+    auto at = static_cast<std::size_t>(outputs_ % up_);
+    const auto nextCycle = [&] {
+        while (at >= up_) { // once at most, unless a cycle is shorter than a group
+            at -= up_;
+            cycle += down_;
+        }
     };
-    // Lanes outputs at a time: each output's lane sums as Dot forms them, and then the sums of
-    // all of them added up side by side, in Dot's order: the very floats Dot gives, without
-    // adding up the lanes of one output one float after another.
     std::size_t k = 0;
     for (; k + Lanes <= count; k += Lanes) {
-        HalfLanes halves[Lanes]; // each output's lane l plus lane l + 4
-        for (HalfLanes& half : halves) {
-            const float* read = inputs + first;
-            const float* tap = phases + static_cast<std::size_t>(phase) * taps;
-            LaneSums lanes = {};
-            for (std::size_t t = 0; t < taps; t += Lanes) {
-                LaneSums values, weights;
-                std::memcpy(&values, read + t, sizeof values);
-                std::memcpy(&weights, tap + t, sizeof weights);
-                lanes += values * weights;
-            }
-            half =
-                __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
-            advance();
-        }
-        // (0 + 4) + (1 + 5) and (2 + 6) + (3 + 7) of two outputs, then the sum of each pair.
-        const auto pairwise = [](HalfLanes a, HalfLanes b) {
-            return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
-        };
+        HalfLanes halves[Lanes];
+        for (std::size_t l = 0; l < Lanes; ++l)
+            halves[l] = HalfSums<Blocks>(cycle + steps[at + l].input, phases + steps[at + l].taps, blocks);
         for (std::size_t q = 0; q < Lanes; q += 4) {
-            const HalfLanes sums = pairwise(pairwise(halves[q], halves[q + 1]), pairwise(halves[q + 2], halves[q + 3]));
+            const HalfLanes sums = Pairwise(Pairwise(halves[q], halves[q + 1]), Pairwise(halves[q + 2], halves[q + 3]));
             std::memcpy(out + k + q, &sums, sizeof sums);
         }
+        at += Lanes;
+        nextCycle();
     }
     for (; k < count; ++k) {
-        out[k] = Dot(inputs + first, phases + static_cast<std::size_t>(phase) * taps, taps);
-        advance();
+        out[k] = Dot(cycle + steps[at].input, phases + steps[at].taps, taps_);
+        ++at;
+        nextCycle();
     }
     outputs_ += count;
     return count;
+}
+
+KORVALE_VECTOR_CLONES std::size_t PolyphaseResampler::produce(float* out, std::size_t room)
+{
+    switch (taps_ / Lanes) {
+    case 2:
+        return produceWith<2>(out, room);
+    case 3:
+        return produceWith<3>(out, room);
+    case 4:
+        return produceWith<4>(out, room);
+    case 5:
+        return produceWith<5>(out, room);
+    default:
+        return produceWith<0>(out, room);
+    }
 }
 
 bool PolyphaseResampler::process(const float* in, std::size_t count, std::size_t& used, float* out, std::size_t room,

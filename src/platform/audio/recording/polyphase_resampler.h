@@ -30,17 +30,24 @@ private:
     PolyphaseResampler(std::uint32_t up, std::uint32_t down);
     void design(double cutoff, double transition);
     std::size_t produce(float* out, std::size_t room);
+    template <std::size_t Blocks> std::size_t produceWith(float* out, std::size_t room);
     void append(const float* in, std::size_t count);
     std::int64_t firstInputOf(std::uint64_t output) const;
 
     std::uint32_t up_; // the output rate is the input's times up_ / down_, in lowest terms
     std::uint32_t down_;
-    std::uint32_t stepInputs_;  // from one output's moment to the next: down_ / up_ inputs…
-    std::uint32_t stepPhases_;  // …and down_ % up_ phases
     std::size_t reach_ = 0;     // taps up to and including the output's moment
     std::size_t taps_ = 0;      // per phase: a multiple of 8, the last ones zero
     std::vector<float> phases_; // phase p's taps at p * taps_
-    std::vector<float> held_;   // inputs from heldStart_ on
+    // Output n of a cycle of up_ outputs (a cycle reads down_ inputs) reads from input
+    // n * down_ / up_ of the cycle on, with the taps of phase n * down_ % up_; Lanes more
+    // entries carry on into the next cycle, so a group of outputs needs no look at its end.
+    struct Step {
+        std::size_t input;
+        std::size_t taps; // where the phase's taps start in phases_
+    };
+    std::vector<Step> steps_;
+    std::vector<float> held_; // inputs from heldStart_ on
     std::int64_t heldStart_ = 0;
     std::uint64_t inputs_ = 0;
     std::uint64_t outputs_ = 0;
