@@ -29,7 +29,7 @@ namespace {
 
 using talkoff::Samples;
 
-constexpr std::size_t VerdictCount = 5; // Passed and the four checks
+constexpr std::size_t VerdictCount = 6; // Passed and the five checks
 
 struct Detection {
     std::string keys;                               // reported, in order
@@ -108,7 +108,7 @@ struct Goals {
 void DtmfTable(Goals& goals)
 {
     std::printf("| DTMF condition (160 keys) | keys right, guard off | guard on | candidate blocks stopped: share / "
-                "twist / group / other |\n");
+                "twist / group / other / frequency |\n");
     std::printf("|---|---|---|---|\n");
     for (const talkoff::DtmfCondition& condition : talkoff::DtmfConditions()) {
         const Detection off = Detect(condition.samples, false), on = Detect(condition.samples, true);
@@ -159,7 +159,7 @@ void CorpusTable(const std::vector<Corpus>& corpora, const std::string& peer, Go
 {
     std::printf(
         "\n| corpus, no DTMF | minutes | false keys, guard off | guard on | SpanDSP | candidate blocks stopped: "
-        "share / twist / group / other |\n");
+        "share / twist / group / other / frequency |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (const Corpus& corpus : corpora) {
         const Detection off = Detect(corpus.samples, false), on = Detect(corpus.samples, true);

@@ -15,6 +15,7 @@ enum class GuardVerdict : std::int32_t {
     Twist,       // one tone is more than 10 dB above the other
     GroupPeak,   // a bin of a tone's own group, other than its neighbours, comes near it
     OtherPeak,   // a bin away from both tones comes near the weaker one: another voice or note
+    Frequency,   // a tone's neighbours place it more than 2.5 % from its nominal frequency: a note beside it
 };
 
 // rowIndex and columnIndex (0 to 3) name the candidate's bins in RowBins and ColumnBins.

@@ -1,5 +1,6 @@
 // The talk-off guard on constructed spectra (each check failing a candidate alone, and the edges
-// of its threshold) and on analysed blocks of real pairs, speech-like combs and chords.
+// of its threshold) and on analysed blocks of real pairs, speech-like combs, chords and
+// instrument notes.
 #include "analysis/talk_off_guard.h"
 
 #include "analysis/spectrum_analyser.h"
@@ -191,6 +192,71 @@ TEST_F(AnalysedGuardTest, RejectsAVoiceAndAChordThatLightAKeysBins)
     for (int h = 1; h * 698.46 < 5512; ++h)
         note.push_back({698.46 * h, 5000.0 / h});
     EXPECT_EQ(CheckSines(note, '2'), GuardVerdict::GroupPeak);
+}
+
+// A flute-like note: the fundamental and two weak harmonics (-30 and -40 dB), as FluidR3's flutes,
+// whistles and organs hold them.
+void AddNote(std::vector<std::pair<double, double>>& sines, double hz, double amplitude)
+{
+    for (const auto& [harmonic, gain] : {std::pair{1, 1.0}, {2, 0.03}, {3, 0.01}})
+        sines.push_back({hz * harmonic, amplitude * gain});
+}
+
+// The equal-tempered note `semitones` from A4.
+double Note(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
+
+TEST_F(AnalysedGuardTest, TellsHeldNotesFromKeysByTheirPitch)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> notes; // (hertz, amplitude), each played as a flute-like note
+        std::vector<std::pair<double, double>> tones; // pure sines: a sender's pair
+        char key;
+        GuardVerdict verdict;
+    };
+    const Case cases[] = {
+        {"F5 and F#6, 0.2 % from 697 and 1477 Hz: a pair no single block tells from key 3",
+         {{Note(8), 6000}, {Note(21), 6000}},
+         {},
+         '3',
+         GuardVerdict::Passed},
+        {"E5 and E6: E5 lights the 697 Hz bin but lies 5.4 % below it",
+         {{Note(7), 6000}, {Note(19), 6000}},
+         {},
+         '2',
+         GuardVerdict::Frequency},
+        {"A5 and D6, 3.3 % above 852 Hz and 2.8 % below 1209 Hz",
+         {{Note(12), 6000}, {Note(17), 6000}},
+         {},
+         '7',
+         GuardVerdict::Frequency},
+        {"A#5 and D#6: the column note 2.9 % above 1209 Hz",
+         {{Note(13), 6000}, {Note(18), 6000}},
+         {},
+         '*',
+         GuardVerdict::Frequency},
+        {"F#5 and E6: the row note 3.9 % below 770 Hz",
+         {{Note(9), 6000}, {Note(19), 6000}},
+         {},
+         '5',
+         GuardVerdict::Frequency},
+        {"the pair of key 5 1.5 % low under a quiet melody note (B6, 12 dB down)",
+         {{Note(26), 1500}},
+         {{770 * 0.985, 6000}, {1336 * 0.985, 6000}},
+         '5',
+         GuardVerdict::Passed},
+        {"the pair of key 5 under a melody note as loud (B6)",
+         {{Note(26), 6000}},
+         {{770.0, 6000}, {1336.0, 6000}},
+         '5',
+         GuardVerdict::OtherPeak},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<double, double>> sines = c.tones;
+        for (const auto& [hz, amplitude] : c.notes)
+            AddNote(sines, hz, amplitude);
+        EXPECT_EQ(CheckSines(sines, c.key), c.verdict) << c.what;
+    }
 }
 
 } // namespace
