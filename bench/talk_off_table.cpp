@@ -29,7 +29,7 @@ namespace {
 
 using talkoff::Samples;
 
-constexpr std::size_t VerdictCount = 6; // Passed and the five checks
+constexpr std::size_t VerdictCount = 7; // Passed and the six checks
 
 struct Detection {
     std::string keys;                               // reported, in order
@@ -55,11 +55,13 @@ Detection Detect(const Samples& samples, bool guard)
         std::copy_n(samples.data() + at, analysis::BlockSize, block);
         analysis::AnalyseBlock(context.analyser, block, magnitudes);
         StoreSpectrumSnapshot(context, magnitudes);
+        const analysis::TalkOffHistory before = analysis::TheToneDetectorState().talkOff;
         analysis::DetectKey(context, magnitudes, tick);
         const auto rows = static_cast<unsigned>(context.PrevRowMask),
                    columns = static_cast<unsigned>(context.PrevColumnMask);
         if (std::popcount(rows) == 1 && std::popcount(columns) == 1) {
-            const auto verdict = analysis::CheckTalkOff(magnitudes, std::countr_zero(rows), std::countr_zero(columns));
+            const auto verdict =
+                analysis::CheckTalkOff(magnitudes, std::countr_zero(rows), std::countr_zero(columns), before);
             ++detection.candidates[static_cast<std::size_t>(verdict)];
         }
     }
@@ -108,7 +110,7 @@ struct Goals {
 void DtmfTable(Goals& goals)
 {
     std::printf("| DTMF condition (160 keys) | keys right, guard off | guard on | candidate blocks stopped: share / "
-                "twist / group / other / frequency |\n");
+                "twist / group / other / frequency / held before |\n");
     std::printf("|---|---|---|---|\n");
     for (const talkoff::DtmfCondition& condition : talkoff::DtmfConditions()) {
         const Detection off = Detect(condition.samples, false), on = Detect(condition.samples, true);
@@ -159,7 +161,7 @@ void CorpusTable(const std::vector<Corpus>& corpora, const std::string& peer, Go
 {
     std::printf(
         "\n| corpus, no DTMF | minutes | false keys, guard off | guard on | SpanDSP | candidate blocks stopped: "
-        "share / twist / group / other / frequency |\n");
+        "share / twist / group / other / frequency / held before |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (const Corpus& corpus : corpora) {
         const Detection off = Detect(corpus.samples, false), on = Detect(corpus.samples, true);

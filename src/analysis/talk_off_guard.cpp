@@ -178,9 +178,48 @@ bool NearItsFrequency(const std::int32_t* magnitudes, std::int32_t bin, Neighbou
     return !tooHigh(bin - 1, bin + 1, bounds.below) && !tooHigh(bin + 1, bin - 1, bounds.above);
 }
 
+// A sender starts both tones of a key at once, so in every block before the key either both are
+// there in the same part of the level they have now, or neither is. A note held while another
+// begins shows one of them near its level now (at least half its magnitude) while no tone of the
+// other group reaches a quarter of the candidate's one. A key following another that shares a
+// tone does not: the earlier key's tone of the other group is as loud as this one's.
+bool BeganTogether(const TalkOffHistory& before, Energy row, std::int32_t rowIndex, Energy column,
+                   std::int32_t columnIndex)
+{
+    const auto heldAlone = [](const TalkOffHistory::ToneEnergies& block, std::size_t held, Energy heldNow,
+                              std::size_t otherGroup, Energy otherNow) {
+        if (4 * block[held] < heldNow)
+            return false;
+        for (std::size_t j = otherGroup; j < otherGroup + 4; ++j)
+            if (16 * block[j] > otherNow)
+                return false;
+        return true;
+    };
+    const bool sameRun = before.runKey == columnIndex + 4 * rowIndex;
+    for (const TalkOffHistory::ToneEnergies& block : sameRun ? before.beforeRun : before.latest)
+        if (heldAlone(block, static_cast<std::size_t>(rowIndex), row, 4, column)
+            || heldAlone(block, 4 + static_cast<std::size_t>(columnIndex), column, 0, row))
+            return false;
+    return true;
+}
+
 } // namespace
 
-GuardVerdict CheckTalkOff(const std::int32_t* magnitudes, std::int32_t rowIndex, std::int32_t columnIndex)
+void TalkOffHistory::remember(const std::int32_t* magnitudes, std::int32_t key)
+{
+    if (key != runKey)
+        beforeRun = latest;
+    runKey = key;
+    for (std::size_t b = Blocks - 1; b > 0; --b)
+        latest[b] = latest[b - 1];
+    for (std::size_t j = 0; j < 4; ++j) {
+        latest[0][j] = ToneEnergy(magnitudes, RowBins[j]);
+        latest[0][4 + j] = ToneEnergy(magnitudes, ColumnBins[j]);
+    }
+}
+
+GuardVerdict CheckTalkOff(const std::int32_t* magnitudes, std::int32_t rowIndex, std::int32_t columnIndex,
+                          const TalkOffHistory& before)
 {
     const std::int32_t row = RowBins[rowIndex], column = ColumnBins[columnIndex];
     if (!HoldsTheEnergy(magnitudes, row, column))
@@ -194,6 +233,8 @@ GuardVerdict CheckTalkOff(const std::int32_t* magnitudes, std::int32_t rowIndex,
     if (!NearItsFrequency(magnitudes, row, TheToneBounds.rows[static_cast<std::size_t>(rowIndex)])
         || !NearItsFrequency(magnitudes, column, TheToneBounds.columns[static_cast<std::size_t>(columnIndex)]))
         return GuardVerdict::Frequency;
+    if (!BeganTogether(before, ToneEnergy(magnitudes, row), rowIndex, ToneEnergy(magnitudes, column), columnIndex))
+        return GuardVerdict::HeldBefore;
     return GuardVerdict::Passed;
 }
 
