@@ -180,15 +180,17 @@ bool NearItsFrequency(const std::int32_t* magnitudes, std::int32_t bin, Neighbou
 
 // A sender starts both tones of a key at once, so in every block before the key either both are
 // there in the same part of the level they have now, or neither is. A note held while another
-// begins shows one of them near its level now (at least half its magnitude) while no tone of the
-// other group reaches a quarter of the candidate's one. A key following another that shares a
-// tone does not: the earlier key's tone of the other group is as loud as this one's.
+// begins shows one of them near its level now (at least half its energy) while no tone of the
+// other group reaches a quarter of the candidate's one in magnitude (1/16 of its energy). At
+// 3 dB SNR the block a key begins in can show its tones a quarter and 1/25 of their energy, so a
+// quarter instead of half lost keys there. A key following another that shares a tone does not
+// trip it: the earlier key's tone of the other group is as loud as this one's.
 bool BeganTogether(const TalkOffHistory& before, Energy row, std::int32_t rowIndex, Energy column,
                    std::int32_t columnIndex)
 {
     const auto heldAlone = [](const TalkOffHistory::ToneEnergies& block, std::size_t held, Energy heldNow,
                               std::size_t otherGroup, Energy otherNow) {
-        if (4 * block[held] < heldNow)
+        if (2 * block[held] < heldNow)
             return false;
         for (std::size_t j = otherGroup; j < otherGroup + 4; ++j)
             if (16 * block[j] > otherNow)
