@@ -89,7 +89,8 @@ BENCHMARK(BM_AnalyseAndDetect);
 void BM_AnalyseAndDetectGuarded(benchmark::State& state) { AnalyseAndDetect(state, 1); }
 BENCHMARK(BM_AnalyseAndDetectGuarded);
 
-// The guard alone, on the magnitudes of the same blocks.
+// The guard alone, on the magnitudes of the same blocks: its checks of a candidate and the tone
+// energies it keeps of every block.
 void BM_TalkOffGuard(benchmark::State& state)
 {
     analysis::SpectrumAnalyser analyser;
@@ -99,9 +100,13 @@ void BM_TalkOffGuard(benchmark::State& state)
         analysis::AnalyseBlock(analyser, block.data(), spectra.emplace_back().data());
     }
     analysis::ReleaseAnalyser(analyser);
+    analysis::TalkOffHistory history;
     std::size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(analysis::CheckTalkOff(spectra[i++ % spectra.size()].data(), 1, 1)); // key 5
+    for (auto _ : state) {
+        const std::int32_t* magnitudes = spectra[i++ % spectra.size()].data();
+        benchmark::DoNotOptimize(analysis::CheckTalkOff(magnitudes, 1, 1, history)); // key 5
+        history.remember(magnitudes, 5);
+    }
     ReportRealTime(state);
 }
 BENCHMARK(BM_TalkOffGuard);

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # The talk-off evaluation: speaks the speech corpus with espeak-ng (several voices, speeds and
-# pitches, texts of our own, the same audio on every run), then runs bench/talk_off_table over
-# it and over its own DTMF conditions, music and noise, and prints the table.
+# pitches, texts of our own, the same audio on every run), renders the instrument corpus
+# (bench/talk_off_midi's score, the same on every run) with fluidsynth and General MIDI's FluidR3
+# SoundFont, then runs bench/talk_off_table over them and over its own DTMF conditions, music and
+# noise, with SpanDSP's receiver (bench/spandsp_dtmf.c) beside ours, and prints the table and
+# what the guard costs a block (bench/analysis_bench).
 #   bench/talk_off.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh espeak-ng
+scripts/install-deps.sh espeak-ng fluidsynth fluid-soundfont-gm libspandsp-dev
 cmake --preset default >/dev/null
-cmake --build --preset default --target talk_off_table >/dev/null
+cmake --build --preset default --target talk_off_table talk_off_midi analysis_bench >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvale-talk-off.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+peer=$scratch/spandsp_dtmf
+# shellcheck disable=SC2046 # pkg-config's flags are words
+cc -O2 -o "$peer" bench/spandsp_dtmf.c $(pkg-config --cflags --libs spandsp sndfile soxr)
+
+# Eleven minutes of flutes, whistles, organs and leads in octaves 5 and 6, of which the first ten
+# count, rendered at 22050 Hz (fluidsynth's default gain: no sample clips) and halved to 11025 Hz
+# by the table's reader, as the speech is.
+build/default/bench/talk_off_midi "$scratch/instruments.mid"
+fluidsynth -n -i -q -g 0.2 -r 22050 -F "$scratch/instruments.wav" /usr/share/sounds/sf2/FluidR3_GM.sf2 \
+  "$scratch/instruments.mid" >/dev/null
 
 cat >"$scratch/en.txt" <<'EOF'
 The repeater on the hill carries more than telemetry. Most of the day it relays ordinary voice
@@ -75,4 +88,11 @@ fr+f5 190 80 fr
 en-us+m7 175 20 en
 EOF
 
-build/default/bench/talk_off_table "${recordings[@]}"
+status=0
+build/default/bench/talk_off_table --peer "$peer" --instruments "$scratch/instruments.wav" "${recordings[@]}" ||
+  status=$?
+echo
+echo "The guard's cost (the median of 15 runs; every block a key candidate, so the guard runs on each):"
+build/default/bench/analysis_bench --benchmark_filter='TalkOffGuard|AnalyseAndDetect' \
+  --benchmark_repetitions=15 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median ' || true
+exit "$status"

@@ -64,7 +64,7 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
 
     ToneDetectorState& state = detectorState;
     if (columns.count == 1 && rows.count == 1 && context.TalkOffGuard != 0
-        && CheckTalkOff(magnitudes, rows.index, columns.index) != GuardVerdict::Passed) {
+        && CheckTalkOff(magnitudes, rows.index, columns.index, state.talkOff) != GuardVerdict::Passed) {
         // A rejected candidate neither confirms a key nor can be confirmed. It does not re-arm a
         // held key either, so a tone that fails in one block is still reported once.
         state.LastKey = 0;
@@ -82,6 +82,8 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
     }
     context.PrevColumnMask = columns.mask;
     context.PrevRowMask = rows.mask;
+    if (context.TalkOffGuard != 0)
+        state.talkOff.remember(magnitudes, columns.count == 1 && rows.count == 1 ? columns.index + 4 * rows.index : -1);
 }
 
 } // namespace analysis

@@ -3,6 +3,7 @@
 // once to the main window as a KeyMessage.
 #pragma once
 
+#include "analysis/talk_off_guard.h"
 #include "platform/window/window.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ inline constexpr char KeypadLayout[] = "123A456B789C*0#D";      // column + 4 * 
 struct ToneDetectorState {
     char LastKey = 0;         // the previous block's single key, else 0
     char LastReportedKey = 0; // the key reported since the last block without a single key
+    TalkOffHistory talkOff;   // the latest blocks, kept while the talk-off guard is on
 };
 
 ToneDetectorState& TheToneDetectorState();

@@ -1,14 +1,18 @@
 // The talk-off guard on constructed spectra (each check failing a candidate alone, and the edges
-// of its threshold) and on analysed blocks of real pairs, speech-like combs and chords.
+// of its threshold) and on analysed blocks of real pairs, speech-like combs, chords and
+// instrument notes.
 #include "analysis/talk_off_guard.h"
 
 #include "analysis/spectrum_analyser.h"
 #include "analysis/tone_detector.h"
+#include "context/decoder_context.h"
+#include "platform/window/headless_window.h"
 #include "support/tone_signals.h"
 #include "telemetry/line_code.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -45,13 +49,16 @@ void Floor(Spectrum& m, std::int32_t value)
             m[k] = value;
 }
 
-GuardVerdict Check(const Spectrum& m) { return CheckTalkOff(m.data(), Row, Column); }
+const TalkOffHistory SilenceBefore{};
+
+GuardVerdict Check(const Spectrum& m) { return CheckTalkOff(m.data(), Row, Column, SilenceBefore); }
 
 TEST(TalkOffGuard, PassesAPairOverSilenceForEveryKey)
 {
     for (std::int32_t row = 0; row < 4; ++row)
         for (std::int32_t column = 0; column < 4; ++column)
-            EXPECT_EQ(CheckTalkOff(Pair(row, column).data(), row, column), GuardVerdict::Passed) << row << column;
+            EXPECT_EQ(CheckTalkOff(Pair(row, column).data(), row, column, SilenceBefore), GuardVerdict::Passed)
+                << row << column;
 }
 
 TEST(TalkOffGuard, EachCheckFailsACandidateOnItsOwn)
@@ -126,7 +133,7 @@ TEST(TalkOffGuard, LargestMagnitudesEverywhereStayDefined)
     m.fill(741456); // 16 * sqrt(2^31): above anything AnalyseBlock gives
     for (std::int32_t row = 0; row < 4; ++row)
         for (std::int32_t column = 0; column < 4; ++column)
-            EXPECT_EQ(CheckTalkOff(m.data(), row, column), GuardVerdict::EnergyShare);
+            EXPECT_EQ(CheckTalkOff(m.data(), row, column, SilenceBefore), GuardVerdict::EnergyShare);
 }
 
 class AnalysedGuardTest : public ::testing::Test {
@@ -142,7 +149,7 @@ protected:
         Spectrum m{};
         AnalyseBlock(analyser, block, m.data());
         const std::int32_t at = static_cast<std::int32_t>(std::string_view(KeypadLayout).find(key));
-        return CheckTalkOff(m.data(), at / 4, at % 4);
+        return CheckTalkOff(m.data(), at / 4, at % 4, SilenceBefore);
     }
 
     // A block of the sum of sines, each (hertz, amplitude).
@@ -191,6 +198,168 @@ TEST_F(AnalysedGuardTest, RejectsAVoiceAndAChordThatLightAKeysBins)
     for (int h = 1; h * 698.46 < 5512; ++h)
         note.push_back({698.46 * h, 5000.0 / h});
     EXPECT_EQ(CheckSines(note, '2'), GuardVerdict::GroupPeak);
+}
+
+// A flute-like note: the fundamental and two weak harmonics (-30 and -40 dB), as FluidR3's flutes,
+// whistles and organs hold them.
+void AddNote(std::vector<std::pair<double, double>>& sines, double hz, double amplitude)
+{
+    for (const auto& [harmonic, gain] : {std::pair{1, 1.0}, {2, 0.03}, {3, 0.01}})
+        sines.push_back({hz * harmonic, amplitude * gain});
+}
+
+// The equal-tempered note `semitones` from A4.
+double Note(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
+
+TEST_F(AnalysedGuardTest, TellsHeldNotesFromKeysByTheirPitch)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> notes; // (hertz, amplitude), each played as a flute-like note
+        std::vector<std::pair<double, double>> tones; // pure sines: a sender's pair
+        char key;
+        GuardVerdict verdict;
+    };
+    const Case cases[] = {
+        {"F5 and F#6, 0.2 % from 697 and 1477 Hz: a pair no single block tells from key 3",
+         {{Note(8), 6000}, {Note(21), 6000}},
+         {},
+         '3',
+         GuardVerdict::Passed},
+        {"E5 and E6: E5 lights the 697 Hz bin but lies 5.4 % below it",
+         {{Note(7), 6000}, {Note(19), 6000}},
+         {},
+         '2',
+         GuardVerdict::Frequency},
+        {"A5 and D6, 3.3 % above 852 Hz and 2.8 % below 1209 Hz",
+         {{Note(12), 6000}, {Note(17), 6000}},
+         {},
+         '7',
+         GuardVerdict::Frequency},
+        {"A#5 and D#6: the column note 2.9 % above 1209 Hz",
+         {{Note(13), 6000}, {Note(18), 6000}},
+         {},
+         '*',
+         GuardVerdict::Frequency},
+        {"F#5 and E6: the row note 3.9 % below 770 Hz",
+         {{Note(9), 6000}, {Note(19), 6000}},
+         {},
+         '5',
+         GuardVerdict::Frequency},
+        {"the pair of key 5 1.5 % low under a quiet melody note (B6, 12 dB down)",
+         {{Note(26), 1500}},
+         {{770 * 0.985, 6000}, {1336 * 0.985, 6000}},
+         '5',
+         GuardVerdict::Passed},
+        {"the pair of key 5 under a melody note as loud (B6)",
+         {{Note(26), 6000}},
+         {{770.0, 6000}, {1336.0, 6000}},
+         '5',
+         GuardVerdict::OtherPeak},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<double, double>> sines = c.tones;
+        for (const auto& [hz, amplitude] : c.notes)
+            AddNote(sines, hz, amplitude);
+        EXPECT_EQ(CheckSines(sines, c.key), c.verdict) << c.what;
+    }
+}
+
+// A sound of a recording: a pure tone switched on and off, as a sender's, or a flute-like note
+// (AddNote's harmonics) that swells over its first 30 ms and fades over its last 30.
+struct Sound {
+    double hz;
+    double amplitude;
+    int startMs;
+    int endMs;
+    bool note;
+};
+
+std::vector<std::int16_t> Render(const std::vector<Sound>& sounds, int totalMs)
+{
+    constexpr double Rate = 11025, Pi = 3.141592653589793, RampMs = 30;
+    std::vector<double> mixed(static_cast<std::size_t>(totalMs * Rate / 1000));
+    for (const Sound& sound : sounds) {
+        std::vector<std::pair<double, double>> partials = {{sound.hz, sound.amplitude}};
+        if (sound.note) {
+            partials.clear();
+            AddNote(partials, sound.hz, sound.amplitude);
+        }
+        const auto first = static_cast<std::size_t>(sound.startMs * Rate / 1000),
+                   last = std::min(mixed.size(), static_cast<std::size_t>(sound.endMs * Rate / 1000));
+        for (std::size_t i = first; i < last; ++i) {
+            const double ms = static_cast<double>(i - first) * 1000 / Rate,
+                         left = static_cast<double>(last - i) * 1000 / Rate;
+            const double envelope = sound.note ? std::min({1.0, ms / RampMs, left / RampMs}) : 1.0;
+            for (const auto& [hz, amplitude] : partials)
+                mixed[i] += envelope * amplitude * std::sin(2 * Pi * hz * static_cast<double>(i - first) / Rate);
+        }
+    }
+    std::vector<std::int16_t> samples(mixed.size());
+    std::transform(mixed.begin(), mixed.end(), samples.begin(),
+                   [](double value) { return static_cast<std::int16_t>(std::lround(value)); });
+    return samples;
+}
+
+// The keys the detector reports, with the guard, block by block as the capture worker runs it.
+std::string KeysHeard(const std::vector<std::int16_t>& samples)
+{
+    DecoderContext context;
+    platform::HeadlessWindow window;
+    context.ContextLock.create();
+    context.MainWindowHandle = &window;
+    context.TalkOffGuard = 1;
+    SetThresholdFactor(context, InitialThresholdFactor);
+    TheToneDetectorState() = {};
+    SpectrumAnalyser analyser;
+    InitAnalyser(analyser, BlockSize);
+    std::int16_t block[BlockSize];
+    std::int32_t magnitudes[BinCount];
+    for (std::size_t at = 0; at + BlockSize <= samples.size(); at += BlockSize) {
+        std::copy_n(samples.data() + at, BlockSize, block);
+        AnalyseBlock(analyser, block, magnitudes);
+        DetectKey(context, magnitudes, 0);
+    }
+    std::string keys;
+    while (const auto message = window.takeMessage())
+        keys += static_cast<char>(message->wParam);
+    ReleaseAnalyser(analyser);
+    context.ContextLock.destroy();
+    return keys;
+}
+
+TEST(TalkOffGuardOnset, TellsANoteJoiningAHeldOneFromAPairBegunTogether)
+{
+    const double F5 = Note(8), FSharp6 = Note(21), B6 = Note(26);
+    struct Case {
+        const char* what;
+        std::vector<Sound> sounds;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"F5 and F#6 held for a second, begun together: a pair no check tells from key 3",
+         {{F5, 6000, 100, 1100, true}, {FSharp6, 6000, 100, 1100, true}},
+         "3"},
+        {"F#6 held, F5 joining it 300 ms later", {{FSharp6, 6000, 100, 1100, true}, {F5, 6000, 400, 1100, true}}, ""},
+        {"F5 held, F#6 joining it 300 ms later", {{F5, 6000, 100, 1100, true}, {FSharp6, 6000, 400, 1100, true}}, ""},
+        {"the same two notes for 100 ms, twice, 100 ms apart",
+         {{F5, 6000, 100, 200, true},
+          {FSharp6, 6000, 100, 200, true},
+          {F5, 6000, 300, 400, true},
+          {FSharp6, 6000, 300, 400, true}},
+         "33"},
+        {"key 3 under a held melody note away from its tones (B6, 12 dB down, begun 300 ms before)",
+         {{B6, 1500, 100, 1100, true}, {697, 6000, 400, 500, false}, {1477, 6000, 400, 500, false}},
+         "3"},
+        {"key 1, then 40 ms later key 2: the same row tone",
+         {{697, 6000, 100, 200, false},
+          {1209, 6000, 100, 200, false},
+          {697, 6000, 240, 340, false},
+          {1336, 6000, 240, 340, false}},
+         "12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeysHeard(Render(c.sounds, 1300)), c.keys) << c.what;
 }
 
 } // namespace

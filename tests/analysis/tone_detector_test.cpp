@@ -95,7 +95,7 @@ protected:
 
 TEST_F(DetectorTest, SilenceGivesNoKeyAndTheLevelOfTheFactor)
 {
-    TheToneDetectorState() = {'5', '5'};
+    TheToneDetectorState() = {'5', '5', {}};
     EXPECT_EQ(Keys(Run("....")), "");
     EXPECT_EQ(GetDetectionLevel(context), 4); // (17 / 17 * 8) / 2
     EXPECT_EQ(TheToneDetectorState().LastKey, 0);
@@ -163,7 +163,7 @@ TEST_F(DetectorTest, ReportCarriesTheConfirmingBlocksTick)
 TEST_F(DetectorTest, FirstBlockAfterAStartNeverReports)
 {
     // The previous capture ended inside a held 5 that had not been reported yet.
-    TheToneDetectorState() = {'5', 0};
+    TheToneDetectorState() = {'5', 0, {}};
     context.PrevColumnMask = context.PrevRowMask = 0; // as a start leaves them
     EXPECT_EQ(Keys(Run("5")), "");
     EXPECT_EQ(Keys(Run("5")), "5");
@@ -352,13 +352,14 @@ TEST_F(DetectorTest, GuardOnReportsOnlyKeysOfTwoBlocksThatPassIt)
     std::int32_t reports = 0, rejected = 0;
     for (std::uint32_t tick = 0; tick < 20000; ++tick) {
         const Spectrum m = spectra.next();
+        const TalkOffHistory before = TheToneDetectorState().talkOff;
         DetectKey(context, m.data(), tick);
         char passed = 0;
         const auto rows = static_cast<unsigned>(context.PrevRowMask),
                    columns = static_cast<unsigned>(context.PrevColumnMask);
         if (std::popcount(rows) == 1 && std::popcount(columns) == 1) {
             const std::int32_t row = std::countr_zero(rows), column = std::countr_zero(columns);
-            if (CheckTalkOff(m.data(), row, column) == GuardVerdict::Passed)
+            if (CheckTalkOff(m.data(), row, column, before) == GuardVerdict::Passed)
                 passed = KeypadLayout[column + 4 * row];
             else
                 ++rejected;
