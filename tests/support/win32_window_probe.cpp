@@ -273,9 +273,15 @@ void GiveFocus(void* dialog, void* control)
 
 void* FocusIn(void* dialog)
 {
+    if (GetActiveWindow() == nullptr && IsWindowEnabled(Handle(dialog)) && IsWindowVisible(Handle(dialog)))
+        SetForegroundWindow(Handle(dialog));
     const HWND focus = GetFocus();
     return focus != nullptr && (focus == Handle(dialog) || IsChild(Handle(dialog), focus)) ? focus : dialog;
 }
+
+void GiveTheForegroundToTheDesktop() { SetForegroundWindow(GetDesktopWindow()); }
+
+bool ThreadHasActiveWindow() { return GetActiveWindow() != nullptr; }
 
 void TypeAtEnd(void* edit, std::u16string_view text)
 {

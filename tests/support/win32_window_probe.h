@@ -62,7 +62,16 @@ void ClickButton(void* button);
 void ChooseClose(void* window);              // Close on the window menu
 void GiveFocus(void* dialog, void* control); // as the Tab key moves it: a push button becomes the default
 // The window with the keyboard focus when it is the dialog or one of its controls, else the dialog.
+// A dialog that takes input while no window of its thread is active is brought to the front first,
+// as a user's click on it does, and the dialog manager gives the focus back to the control that
+// had it: Wine on an X server without a window manager gives the foreground to the desktop when
+// it learns late that the X focus left one of the program's windows (under load, after a message
+// box has gone), and a window of another program may take it.
 void* FocusIn(void* dialog);
+// The desktop takes the foreground, as Wine gives it when it learns late that the X focus left
+// the program's windows; whether a window of the calling thread is the active one.
+void GiveTheForegroundToTheDesktop();
+bool ThreadHasActiveWindow();
 // Characters typed at the end of an edit's text.
 void TypeAtEnd(void* edit, std::u16string_view text);
 platform::Rect ListItemRect(void* listBox, int index); // in the list box's client area
