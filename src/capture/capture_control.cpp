@@ -86,7 +86,7 @@ std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId)
     if (analysis::InitAnalyser(context.analyser, analysis::BlockSize) == 0)
         return 0;
     const platform::WaveFormat format; // 11025 samples per second, mono, 16-bit PCM
-    if (platform::WaveInOpen(&context.WaveInHandle, deviceId, format, WaveInCallback,
+    if (platform::WaveInOpen(CaptureDevices(context), &context.WaveInHandle, deviceId, format, WaveInCallback,
                              reinterpret_cast<std::uintptr_t>(&context))
         != platform::MMSYSERR_NOERROR) {
         CloseCapture(context);
@@ -125,7 +125,7 @@ void CloseCapture(DecoderContext& context)
 {
     ReleaseRing(context.WaveInHandle, context.ring); // resets the device first
     if (context.WaveInHandle != nullptr) {
-        platform::WaveInClose(context.WaveInHandle);
+        platform::WaveInClose(CaptureDevices(context), context.WaveInHandle);
         context.WaveInHandle = nullptr;
     }
     analysis::ReleaseAnalyser(context.analyser);
@@ -145,7 +145,8 @@ void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_
     if (message != platform::WIM_DATA || param1 == 0)
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
-    PushBlock(context.ring, *reinterpret_cast<const platform::WaveHeader*>(param1)); // a refused block is lost
+    const auto& header = *reinterpret_cast<const platform::WaveHeader*>(param1);
+    PushBlock(context.ring, header, ReceiveClock(context).tickCount()); // a refused block is lost
     context.WakeEvent.set();
 }
 

@@ -116,7 +116,7 @@ TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
 TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
 {
     at(23, 59, 59, 500);
-    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), true, {}});
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), true, {}, {}});
     at(23, 59, 59, 999);
     eventlog::WriteStartRecord(*context);
     eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
@@ -161,7 +161,7 @@ TEST_F(EventLog, ADayWhoseFileIsRefusedOrCannotBeOpenedLosesItsRecordsAndTellsIt
             return refuses && path == nextDay ? c.reason : std::string();
         };
         at(23, 59, 59, 999);
-        eventlog::OpenEventLog(*context, &dialog, LogFileRule{scratch.path().string(), true, refusal});
+        eventlog::OpenEventLog(*context, &dialog, LogFileRule{scratch.path().string(), true, refusal, {}});
         eventlog::WriteStartRecord(*context);
         clock.advance(2ms);
         eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
@@ -194,7 +194,7 @@ TEST_F(EventLog, TheRuleIsAskedOfTheFirstFileToo)
         asked.push_back(path);
         return std::string("it is the recording");
     };
-    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal});
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal, {}});
     EXPECT_EQ(context->logFile, nullptr);
     const std::string path = scratch.path().string() + "/KORVALE20050314.csv"; // as the log names it
     EXPECT_EQ(asked, std::vector<std::string>{path});

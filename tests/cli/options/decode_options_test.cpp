@@ -67,7 +67,7 @@ TEST(DecodeOptions, UsageErrors)
         const char* error; // a part of the message
     } cases[] = {
         {{}, "no INPUT"},
-        {{"a.wav", "b.wav"}, "more than one INPUT"},
+        {{"a.wav", "-"}, "standard input (\"-\") cannot be one of several INPUTs"},
         {{"-t", "0", "a.wav"}, "from 1 to 20, not \"0\""},
         {{"-t", "21", "a.wav"}, "from 1 to 20, not \"21\""},
         {{"--threshold=8x", "a.wav"}, "not \"8x\""},
