@@ -3,6 +3,7 @@
 // once to the main window as a KeyMessage.
 #pragma once
 
+#include "context/tone_detector_data.h"
 #include "platform/window/window.h"
 
 #include <cstdint>
@@ -17,16 +18,13 @@ inline constexpr std::int32_t RowBins[4] = {16, 18, 20, 22};    // 697, 770, 852
 inline constexpr std::int32_t ColumnBins[4] = {28, 31, 34, 38}; // 1209, 1336, 1477, 1633 Hz
 inline constexpr char KeypadLayout[] = "123A456B789C*0#D";      // column + 4 * row
 
-// The detector's memory between blocks: it outlives every capture.
-struct ToneDetectorState {
-    char LastKey = 0;         // the previous block's single key, else 0
-    char LastReportedKey = 0; // the key reported since the last block without a single key
-};
-
+// The process's one detector memory (context/tone_detector_data.h), for a context that has
+// none of its own.
 ToneDetectorState& TheToneDetectorState();
 
 // Decides on one block's magnitudes (bin k at index k), stores DetectionLevel and posts at most
-// one KeyMessage, carrying the block's arrival tick, to the context's main window. With the
+// one KeyMessage, carrying the block's arrival tick, to the context's main window; it
+// remembers the block in the context's detector memory, else in the process's one. With the
 // context's TalkOffGuard set, a block's key candidate must also pass CheckTalkOff.
 void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uint32_t arrivalTick);
 

@@ -9,20 +9,18 @@ namespace capture {
 
 namespace {
 
-// The block being analysed: one for the program, the worker's alone.
-std::int16_t SampleBlock[analysis::BlockSize];
-
 // Takes every queued block through the analyser, the snapshot and the detector; 1 when there
 // was at least one.
 std::int32_t DrainRing(DecoderContext& context)
 {
+    std::int16_t samples[analysis::BlockSize]; // the block being analysed: each worker its own
     std::int32_t magnitudes[analysis::BinCount];
     std::uint32_t arrivalTick = 0;
     std::int32_t found = 0;
-    while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
+    while (PopBlock(context.WaveInHandle, context.ring, samples, &arrivalTick) == 1) {
         if (context.MeasuresLevel == 1) // before the analyser transforms the block in place
-            SetBlockLevel(context, analysis::MeasureBlockLevel(SampleBlock, analysis::BlockSize));
-        analysis::AnalyseBlock(context.analyser, SampleBlock, magnitudes);
+            SetBlockLevel(context, analysis::MeasureBlockLevel(samples, analysis::BlockSize));
+        analysis::AnalyseBlock(context.analyser, samples, magnitudes);
         StoreSpectrumSnapshot(context, magnitudes);
         analysis::DetectKey(context, magnitudes, arrivalTick);
         if (context.blockObserver != nullptr)

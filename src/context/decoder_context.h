@@ -7,6 +7,7 @@
 #include "context/spectrum_analyser_data.h"
 #include "context/telemetry_parameter.h"
 #include "context/threshold_factor.h"
+#include "context/tone_detector_data.h"
 #include "platform/audio/wave_input.h"
 #include "platform/core/append_file.h"
 #include "platform/core/clock.h"
@@ -90,6 +91,8 @@ struct DecoderContext {
     // only while no worker exists.
     platform::Clock* receiveClock = nullptr;
     platform::WaveInSystem* waveInSystem = nullptr;
+    // This receiver's own detector memory; nullptr: the process's one (analysis/tone_detector.h).
+    analysis::ToneDetectorState* toneDetector = nullptr;
 };
 
 // What InputEndFlag holds.

@@ -376,7 +376,7 @@ private:
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
         display_.setKeyTick(tick);
-        telemetry::DecodeKey(context_, display_, key, tick);
+        telemetry::DecodeKey(decoderState_, context_, display_, key, tick);
     }
 
     // A progress line on a terminal while a recording is decoded.
@@ -416,8 +416,9 @@ private:
     ReceiverLines lines_;
     platform::ServiceNotifier service_; // systemd's, when it started the run
     TerminalDisplay display_;
-    std::list<TurnedListener> turnedListeners_; // the hook's and the publisher's, where they listen
-    std::optional<watch::Watch> watch_;         // none when nothing is watched
+    std::list<TurnedListener> turnedListeners_;     // the hook's and the publisher's, where they listen
+    telemetry::TelemetryDecoderState decoderState_; // this receiver's own
+    std::optional<watch::Watch> watch_;             // none when nothing is watched
     bool progressShown_ = false;
     std::uint64_t keysHeard_ = 0;
     capture::InputReopening reopening_; // of a live input lost
@@ -479,8 +480,10 @@ int DecodeInput(const DecodeOptions& options, const TimelineStart& start, const 
     if (!StartSpectrum(options, recorder, errors))
         return 1;
     const auto context = std::make_unique<DecoderContext>(); // this receiver's own
+    analysis::ToneDetectorState detector;
     context->waveInSystem = &input->system();
     context->receiveClock = onTimeline ? &timeline : nullptr;
+    context->toneDetector = &detector;
     int status =
         Session(options, *context, onTimeline ? &timeline : nullptr, shares, place, errors).run(end, *input, *recorder);
     if (std::string failure; !recorder->finish(failure)) {
