@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -256,4 +257,49 @@ TEST_F(DecodeInputs, OneInputPrintsAndLogsAsAlwaysWithOrWithoutJobs)
     EXPECT_EQ(withJobs.out, alone.out);
     EXPECT_EQ(ReadFileText(dir.file("jobs") + "/KORVALE20260601.csv"),
               ReadFileText(dir.file("alone") + "/KORVALE20260601.csv"));
+}
+
+// SIGINT ends a run of several inputs: the inputs being decoded end in order (their Stop and
+// Close logged, in the inputs' order), and no further input is started.
+TEST_F(DecodeInputs, AStopEndsTheInputsBeingDecodedInOrderAndStartsNoMore)
+{
+    // A first frame needs no silence before it: heard about 1.5 s in, of some 6 s of audio.
+    const auto quick = [this](const std::string& name, const std::string& frame) {
+        const std::string path = dir.file(name);
+        EXPECT_EQ(RunProgram(Tone, {"--gap", "300", path, frame, "112233", "445566", "778899"}, environment()).exitCode,
+                  0);
+        return path;
+    };
+    const std::string first = quick("first.wav", "0A1D96"), second = quick("second.wav", "D92D76");
+    const std::string third = quick("third.wav", "B82DB5");
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "-j2" : "in turn");
+        const std::string logs = dir.file(atOnce ? "at-once" : "in-turn");
+        fs::create_directories(logs);
+        std::vector<std::string> arguments{"--log-dir", logs, "--realtime", first, second, third};
+        if (atOnce)
+            arguments.push_back("-j2");
+        RunningProgram program(Decoder, arguments, environment());
+        ASSERT_TRUE(program.waitForOutput(first + ": ", 30000)) << "the first input's frame";
+        program.sendSignal(SIGINT);
+        const ProgramResult& run = program.finish();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find(third), std::string::npos) << "the third input is never started";
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines.front(), StartsWith(first + ": "));
+        std::vector<std::string> kinds;
+        for (const std::string& line : Lines(ReadFileText(LogFile(logs))))
+            kinds.push_back(line.substr(39, line.find_first_of(" ,", 39) - 39));
+        std::vector<std::string> expected{"Open", "Start", "Data", "Stop", "Close"};
+        if (atOnce) { // the second ran beside the first: its records whole after them
+            expected.insert(expected.end(), {"Open", "Start"});
+            expected.insert(expected.end(), kinds.size() == 10 ? 1 : 0, "Data");
+            expected.insert(expected.end(), {"Stop", "Close"});
+            EXPECT_EQ(lines.size(), kinds.size() == 10 ? 2u : 1u);
+        } else {
+            EXPECT_EQ(lines.size(), 1u) << "the second input is never started";
+        }
+        EXPECT_EQ(kinds, expected);
+    }
 }
