@@ -2,7 +2,8 @@
 # korvale-decode as users run it, whole processes and unpinned: 30 minutes of telemetry in noise
 # at 11025 Hz mono (wall and CPU time, the multiple of real time, and the context switches of
 # the process as getrusage counts them, voluntary + involuntary, per 100 blocks of 256 samples),
-# and 200 one-minute recordings decoded one process each in a loop (the loop's wall time).
+# and 200 one-minute recordings decoded one process each in a loop (the loop's wall time), and
+# the same 200 in one run of this build, one after another and with -j (a receiver per core).
 # Given the build directory of another build (BASE, e.g. a scratch worktree's build/default),
 # the two programs take turns run by run, their outputs must be the same byte for byte, and the
 # ratios are printed; the 30-minute recording's log and spectrum file must be the same too.
@@ -74,6 +75,14 @@ if [ "$(grep -vc '^key ' "$scratch/long.this" || true)" -ne "${#long_frames[@]}"
   echo "korvale-decode did not decode every frame of the 30-minute recording" >&2
   exit 1
 fi
+# One run of the 200 prints what a run of them in turn prints, each recording's lines whole and in order.
+"${programs[0]}" --no-log --start-time file "$scratch"/archive/*.wav >"$scratch/archive.in-turn"
+"${programs[0]}" --no-log --start-time file -j "$scratch"/archive/*.wav >"$scratch/archive.at-once"
+if ! cmp -s "$scratch/archive.in-turn" "$scratch/archive.at-once" ||
+  [ "$(wc -l <"$scratch/archive.at-once")" -ne $((200 * ${#short_frames[@]})) ]; then
+  echo "korvale-decode -j did not print every frame of the 200 recordings as one at a time does" >&2
+  exit 1
+fi
 for name in long short logs spectra; do
   if [ -n "$base" ] && ! diff "$scratch/$name.this" "$scratch/$name.base" >"$scratch/differences"; then
     echo "the two builds' $name (of the recordings, the 30-minute log, its spectrum) differ:" >&2
@@ -101,6 +110,21 @@ loop_run() {
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
+
+# One run over the whole archive, in turn or with the options given: its wall seconds.
+archive_run() {
+  local start end
+  start=$(date +%s.%N)
+  "$1" --no-log "${@:2}" "$scratch"/archive/*.wav >/dev/null
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+: >"$scratch/archive-runs.in-turn" && : >"$scratch/archive-runs.at-once"
+for ((run = 0; run < runs; ++run)); do
+  archive_run "${programs[0]}" >>"$scratch/archive-runs.in-turn"
+  archive_run "${programs[0]}" -j >>"$scratch/archive-runs.at-once"
+done
 
 for ((p = 0; p < ${#programs[@]}; ++p)); do
   long_run "${programs[p]}" >/dev/null
@@ -136,6 +160,8 @@ for label in "${labels[@]}"; do
     "$loop s"
   walls[$label]=$wall cpus[$label]=$cpu loop_walls[$label]=$loop
 done
+echo "200 recordings in one run of this build: one after another $(median <"$scratch/archive-runs.in-turn") s," \
+  "-j ($(nproc) at once) $(median <"$scratch/archive-runs.at-once") s (medians of $runs runs)"
 if [ -n "$base" ]; then
   awk -v w1="${walls[this]}" -v w2="${walls[base]}" -v c1="${cpus[this]}" -v c2="${cpus[base]}" \
     -v l1="${loop_walls[this]}" -v l2="${loop_walls[base]}" \

@@ -62,7 +62,7 @@ void DetectKey(DecoderContext& context, const std::int32_t* magnitudes, std::uin
         AddIfPresent(rows, magnitudes[RowBins[j]], level, j);
     }
 
-    ToneDetectorState& state = detectorState;
+    ToneDetectorState& state = context.toneDetector != nullptr ? *context.toneDetector : detectorState;
     if (columns.count == 1 && rows.count == 1 && context.TalkOffGuard != 0
         && CheckTalkOff(magnitudes, rows.index, columns.index, state.talkOff) != GuardVerdict::Passed) {
         // A rejected candidate neither confirms a key nor can be confirmed. It does not re-arm a

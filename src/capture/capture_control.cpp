@@ -64,9 +64,9 @@ void EndAnalysis(DecoderContext& context)
 // On the device's thread: a whole block, analysed in its buffer (which the device fills afresh)
 // and handed straight back, stamped as the ring stamps what it queues. Buffers that a reset
 // hands back unfilled still go to the ring, where nothing analyses them.
-void AnalyseDeliveredBlock(DecoderContext& context, platform::WaveHeader& header)
+void AnalyseDeliveredBlock(DecoderContext& context, platform::WaveHeader& header, std::uint32_t arrivalTick)
 {
-    AnalyseCapturedBlock(context, reinterpret_cast<std::int16_t*>(header.lpData), platform::GetTickCount(), false);
+    AnalyseCapturedBlock(context, reinterpret_cast<std::int16_t*>(header.lpData), arrivalTick, false);
     platform::WaveInAddBuffer(context.WaveInHandle, header);
 }
 
@@ -130,7 +130,7 @@ std::int32_t OpenCaptureDevice(DecoderContext& context, std::uint32_t deviceId)
     if (analysis::InitAnalyser(context.analyser, analysis::BlockSize) == 0)
         return 0;
     const platform::WaveFormat format; // 11025 samples per second, mono, 16-bit PCM
-    if (platform::WaveInOpen(&context.WaveInHandle, deviceId, format, WaveInCallback,
+    if (platform::WaveInOpen(CaptureDevices(context), &context.WaveInHandle, deviceId, format, WaveInCallback,
                              reinterpret_cast<std::uintptr_t>(&context))
         != platform::MMSYSERR_NOERROR) {
         CloseCapture(context);
@@ -168,7 +168,7 @@ void CloseCapture(DecoderContext& context)
 {
     ReleaseRing(context.WaveInHandle, context.ring); // resets the device first
     if (context.WaveInHandle != nullptr) {
-        platform::WaveInClose(context.WaveInHandle);
+        platform::WaveInClose(CaptureDevices(context), context.WaveInHandle);
         context.WaveInHandle = nullptr;
     }
     analysis::ReleaseAnalyser(context.analyser);
@@ -189,11 +189,12 @@ void WaveInCallback(platform::WaveInHandle, std::uint32_t message, std::uintptr_
         return;
     DecoderContext& context = *reinterpret_cast<DecoderContext*>(instance);
     platform::WaveHeader& header = *reinterpret_cast<platform::WaveHeader*>(param1);
+    const std::uint32_t arrivalTick = ReceiveClock(context).tickCount();
     if (context.AnalysesOnDelivery == 1 && header.dwBytesRecorded == BufferBytes) {
-        AnalyseDeliveredBlock(context, header);
+        AnalyseDeliveredBlock(context, header, arrivalTick);
         return;
     }
-    PushBlock(context.ring, header); // a refused block is lost
+    PushBlock(context.ring, header, arrivalTick); // a refused block is lost
     context.WakeEvent.set();
 }
 

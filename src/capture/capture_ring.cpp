@@ -1,6 +1,5 @@
 #include "capture/capture_ring.h"
 
-#include "platform/core/clock.h"
 #include "platform/core/memory.h"
 
 #include <cstring>
@@ -58,7 +57,7 @@ std::int32_t InitRing(platform::WaveInHandle device, CaptureRing& ring)
     return 1;
 }
 
-std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header)
+std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header, std::uint32_t arrivalTick)
 {
     const std::uintptr_t slot = header.dwUser;
     if (slot >= static_cast<std::uintptr_t>(RingSlots) || &ring.slots[slot].header != &header)
@@ -72,7 +71,7 @@ std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header)
     }
     ring.refusing = 0;
     ring.queue[ring.writePos] = static_cast<std::int32_t>(slot);
-    ring.slots[slot].arrivalTick = platform::GetTickCount();
+    ring.slots[slot].arrivalTick = arrivalTick;
     ring.writePos = NextPosition(ring.writePos);
     return 1;
 }

@@ -14,9 +14,10 @@ namespace capture {
 // are with the device; 0 when an allocation or preparation failed and the ring is Down again.
 std::int32_t InitRing(platform::WaveInHandle device, CaptureRing& ring);
 
-// Queues a buffer the device has returned, stamped with the current tick. 0 when the ring is
-// full (or the header names none of its slots): the buffer then stays out of circulation.
-std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header);
+// Queues a buffer the device has returned, stamped with its arrival tick (the receiver's clock's
+// present reading). 0 when the ring is full (or the header names none of its slots): the buffer
+// then stays out of circulation.
+std::int32_t PushBlock(CaptureRing& ring, const platform::WaveHeader& header, std::uint32_t arrivalTick);
 
 // Copies the oldest queued block (all 512 bytes) into destination and its arrival tick into
 // *arrivalTick unless that is null, then hands the buffer back to the device. 0 when empty.

@@ -8,13 +8,6 @@
 
 namespace capture {
 
-namespace {
-
-// The block being analysed: one for the program, the worker's alone.
-std::int16_t SampleBlock[analysis::BlockSize];
-
-} // namespace
-
 void AnalyseCapturedBlock(DecoderContext& context, std::int16_t* samples, std::uint32_t arrivalTick,
                           bool storesSnapshot)
 {
@@ -31,10 +24,11 @@ void AnalyseCapturedBlock(DecoderContext& context, std::int16_t* samples, std::u
 
 std::int32_t AnalyseQueuedBlocks(DecoderContext& context)
 {
+    std::int16_t samples[analysis::BlockSize]; // the block being analysed: each worker its own
     std::uint32_t arrivalTick = 0;
     std::int32_t found = 0;
-    while (PopBlock(context.WaveInHandle, context.ring, SampleBlock, &arrivalTick) == 1) {
-        AnalyseCapturedBlock(context, SampleBlock, arrivalTick, true);
+    while (PopBlock(context.WaveInHandle, context.ring, samples, &arrivalTick) == 1) {
+        AnalyseCapturedBlock(context, samples, arrivalTick, true);
         found = 1;
     }
     return found;

@@ -22,6 +22,16 @@ void Write(DecoderContext& context, std::int32_t& member, std::int32_t value)
 
 DecoderContext& TheDecoderContext() { return theContext; }
 
+platform::Clock& ReceiveClock(DecoderContext& context)
+{
+    return context.receiveClock != nullptr ? *context.receiveClock : platform::CurrentClock();
+}
+
+platform::WaveInSystem* CaptureDevices(DecoderContext& context)
+{
+    return context.waveInSystem != nullptr ? context.waveInSystem : platform::InstalledWaveInSystem();
+}
+
 std::int32_t IsStarting(DecoderContext& context) { return Read(context, context.StartingFlag); }
 void SetStarting(DecoderContext& context, std::int32_t value) { Write(context, context.StartingFlag, value); }
 std::int32_t IsRunning(DecoderContext& context) { return Read(context, context.RunningFlag); }

@@ -9,6 +9,7 @@
 #include "context/threshold_factor.h"
 #include "platform/audio/wave_input.h"
 #include "platform/core/append_file.h"
+#include "platform/core/clock.h"
 #include "platform/core/sync.h"
 #include "platform/window/window.h"
 
@@ -16,6 +17,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace analysis {
+struct ToneDetectorState; // the tone detector's memory between blocks (analysis/tone_detector.h)
+}
 
 // Told of every analysed block, on the worker thread, after the key decision: a front end's
 // way to record the spectrum. It must not block.
@@ -52,6 +57,11 @@ struct LogFileRule {
     bool followsRecordDates = false;
     // Why a day's file must not be written (it is one of the run's inputs); empty when it may.
     std::function<std::string(const std::string& path)> refusal;
+    // Where several receivers write one log at once: each record's write and each file's close
+    // is handed here with the file's path, to be done when the receiver's turn comes; false with
+    // the reason when it fails, which is then the owner's to tell. Empty: done at once.
+    using FileStep = std::function<bool(std::string& reason)>;
+    std::function<void(const std::string& path, FileStep step)> holdUntilTurn;
 };
 
 struct DecoderContext {
@@ -59,7 +69,7 @@ struct DecoderContext {
     platform::WindowHandle MainWindowHandle = nullptr;
     platform::FontHandle FixedPitchFont = nullptr; // DecoderWindowEdit's font, from creation to destruction
     capture::CaptureRing ring;
-    std::unique_ptr<platform::AppendFile> logFile; // the event log, or none
+    std::shared_ptr<platform::AppendFile> logFile; // the event log, or none (held records keep it open)
     bool logWriteFailed = false;                   // a record of the log opened last could not be written (told once)
     LogFileRule logRule;
     analysis::SpectrumAnalyser analyser;
@@ -101,6 +111,14 @@ struct DecoderContext {
 
     BlockObserver* blockObserver = nullptr; // set only while no worker exists
     KeyObserver* keyObserver = nullptr;     // likewise
+
+    // This receiver's own clock and capture devices, where a run holds several receivers;
+    // nullptr: the installed ones (platform::CurrentClock, platform::InstallWaveInSystem). Set
+    // only while no worker exists.
+    platform::Clock* receiveClock = nullptr;
+    platform::WaveInSystem* waveInSystem = nullptr;
+    // This receiver's own detector memory; nullptr: the process's one (analysis/tone_detector.h).
+    analysis::ToneDetectorState* toneDetector = nullptr;
 };
 
 // What InputEndFlag holds.
@@ -115,8 +133,13 @@ struct BlockLevelReading {
     double meanSquare = 0;
 };
 
-// The process's one DecoderContext.
+// The process's one DecoderContext, for the programs that run a single receiver.
 DecoderContext& TheDecoderContext();
+
+// The clock that times this receiver's blocks and records: its own, else the installed one.
+platform::Clock& ReceiveClock(DecoderContext& context);
+// The capture devices this receiver opens: its own, else the installed ones (none: nullptr).
+platform::WaveInSystem* CaptureDevices(DecoderContext& context);
 
 // Each accessor takes ContextLock for its one read or write.
 std::int32_t IsStarting(DecoderContext& context);

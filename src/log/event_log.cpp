@@ -48,6 +48,13 @@ void ReportWriteFailure(DecoderContext& context, platform::WindowHandle window, 
 void WriteLine(DecoderContext& context, platform::WindowHandle window, std::string line)
 {
     line += "\r\n";
+    if (context.logRule.holdUntilTurn) {
+        context.logRule.holdUntilTurn(context.logFile->path(),
+                                      [file = context.logFile, line = std::move(line)](std::string& reason) {
+                                          return file->append(line, reason);
+                                      });
+        return;
+    }
     if (std::string reason; !context.logFile->append(line, reason))
         ReportWriteFailure(context, window, context.logFile->path(), reason);
 }
@@ -62,7 +69,10 @@ std::unique_ptr<platform::AppendFile> OpenDaysFile(const LogFileRule& rule, cons
 
 void CloseFile(DecoderContext& context)
 {
-    if (std::string reason; !context.logFile->close(reason))
+    if (context.logRule.holdUntilTurn)
+        context.logRule.holdUntilTurn(context.logFile->path(),
+                                      [file = context.logFile](std::string& reason) { return file->close(reason); });
+    else if (std::string reason; !context.logFile->close(reason))
         ReportWriteFailure(context, context.MainWindowHandle, context.logFile->path(), reason);
     context.logFile.reset();
 }
@@ -98,7 +108,7 @@ void WriteRecord(DecoderContext& context, std::string_view kind)
 {
     if (!context.logFile)
         return;
-    const platform::SystemTime now = platform::GetSystemTime();
+    const platform::SystemTime now = ReceiveClock(context).utcNow();
     WriteRecordOf(context, now, RecordStart(now, kind));
 }
 
@@ -119,13 +129,13 @@ std::string LogFilePath(std::string_view directory, const platform::SystemTime& 
 
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, std::string_view directory)
 {
-    OpenEventLog(context, mainWindow, LogFileRule{std::string(directory), false, {}});
+    OpenEventLog(context, mainWindow, LogFileRule{std::string(directory), false, {}, {}});
 }
 
 void OpenEventLog(DecoderContext& context, platform::WindowHandle mainWindow, const LogFileRule& rule)
 {
     CloseEventLog(context); // a log left open is closed properly, never leaked
-    const platform::SystemTime now = platform::GetSystemTime();
+    const platform::SystemTime now = ReceiveClock(context).utcNow();
     const std::string path = LogFilePath(rule.directory, now);
     context.logRule = rule;
     context.logWriteFailed = false;
@@ -144,7 +154,7 @@ void WriteStopRecord(DecoderContext& context) { WriteRecord(context, "Stop  "); 
 platform::SystemTime WriteDataRecord(DecoderContext& context, std::string_view frameText,
                                      const std::int32_t (&bytes)[5], const double (&values)[5])
 {
-    const platform::SystemTime now = platform::GetSystemTime();
+    const platform::SystemTime now = ReceiveClock(context).utcNow();
     if (!context.logFile)
         return now;
     std::string line = RecordStart(now, "Data   ");

@@ -4,7 +4,9 @@
 // UTC date, so that a recording of yesterday lands in yesterday's log. Every record is handed to the operating system
 // whole as soon as it is written, so a process that dies loses none of the records it wrote. The log is never a
 // symbolic link or anything but a regular file. The first record that cannot be written is told through a message box
-// owned by the main window; the following records are still tried.
+// owned by the main window; the following records are still tried. Where several receivers write one log at once, the
+// log rule's holdUntilTurn takes each record's write (and each file's close) instead, to be done in the receiver's
+// turn.
 #pragma once
 
 #include "platform/core/clock.h"

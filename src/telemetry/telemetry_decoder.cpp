@@ -72,6 +72,12 @@ TelemetryDecoderState& TheTelemetryDecoderState() { return decoderState; }
 
 void DecodeKey(DecoderContext& context, TelemetryDisplay& display, char key, std::uint32_t tick)
 {
+    DecodeKey(decoderState, context, display, key, tick);
+}
+
+void DecodeKey(TelemetryDecoderState& state, DecoderContext& context, TelemetryDisplay& display, char key,
+               std::uint32_t tick)
+{
     const auto nibble = KeyToNibble(key);
     if (!nibble)
         return;
@@ -79,7 +85,6 @@ void DecodeKey(DecoderContext& context, TelemetryDisplay& display, char key, std
     display.appendKey(key);
     display.appendDigit(digit);
 
-    TelemetryDecoderState& state = decoderState;
     const std::int32_t n = std::clamp(context.NumParameters, 1, settings::MaxParameters);
     AppendToWindow(state, digit, n);
     display.showDecoderWindow(state.DecoderWindow);

@@ -18,7 +18,8 @@ inline constexpr std::int32_t MaxWindowDigits = 2 * settings::MaxParameters;
 inline constexpr std::uint32_t FrameSpanMs = 5000; // a frame's keys arrive less than this apart
 inline constexpr std::uint32_t SilenceMs = 5000;   // and more than this after the key before
 
-// The decoder's memory, kept for the whole process: nothing resets it.
+// The decoder's memory: the process's one (TheTelemetryDecoderState) for the whole run of a
+// program with one receiver, each receiver's own where a run has several; nothing resets it.
 struct TelemetryDecoderState {
     char DecoderWindow[MaxWindowDigits + 1] = {};         // the latest digits, NUL-terminated
     std::uint32_t ArrivalTicks[MaxWindowDigits + 1] = {}; // entry 2N the newest key's tick
@@ -56,5 +57,8 @@ public:
 // A NumParameters outside 1 to 5 is treated as the nearest of them for the window and the
 // timing; below 1, a frame carries zero bytes and values and shows no value.
 void DecodeKey(DecoderContext& context, TelemetryDisplay& display, char key, std::uint32_t tick);
+// The same for a receiver of several in one run, with its own decoder memory.
+void DecodeKey(TelemetryDecoderState& state, DecoderContext& context, TelemetryDisplay& display, char key,
+               std::uint32_t tick);
 
 } // namespace telemetry

@@ -167,6 +167,33 @@ TEST_F(Publishing, EveryFrameOfARecordingArrivesOnceInOrderWithTheValuesOfTheLog
     EXPECT_EQ(messages.size(), 2u + 6u * 5u) << "status twice, and each frame with its three values and time, once";
 }
 
+// Several recordings decoded at once share the run's one connection, and their frames reach
+// the broker in the inputs' order, as the lines and the log have them.
+TEST_F(Publishing, SeveralRecordingsAtOncePublishThroughOneConnectionInTheInputsOrder)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    const std::vector<std::vector<std::string>> inputs = {
+        {SixFrames[0], SixFrames[1], SixFrames[2], SixFrames[3]}, {SixFrames[4]}, {SixFrames[5]}};
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.push_back("-j3");
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        arguments.push_back(dir.file("input" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(WriteSoundFile(arguments.back(), FramesAudio(inputs[i]), 1, 11025));
+    }
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/status") == std::vector<std::string>{"online", "offline"};
+    })) << "one connection: online once, and offline once at the end";
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/frame")), SixFrames);
+    EXPECT_EQ(messages.size(), 2u + 6u * 5u) << "status twice, and each frame with its three values and time, once";
+}
+
 TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)
 {
     MosquittoBroker broker;

@@ -73,7 +73,8 @@ protected:
         if (message != platform::WIM_DATA)
             return;
         RingTest& test = *reinterpret_cast<RingTest*>(instance);
-        test.pushResults.push_back(PushBlock(test.ring, *reinterpret_cast<const platform::WaveHeader*>(header)));
+        test.pushResults.push_back(
+            PushBlock(test.ring, *reinterpret_cast<const platform::WaveHeader*>(header), test.clock.tickCount()));
     }
 
     // Records a block whose samples all hold `mark`, 23 ms after the previous one; returns the
@@ -241,9 +242,9 @@ TEST_F(RingTest, RefusalsInARowAreOneOverrun)
             std::int16_t out[256];
             const std::int32_t slot = ring.queue[ring.readPos];
             ASSERT_EQ(PopBlock(device, ring, out, nullptr), 1);
-            EXPECT_EQ(PushBlock(ring, ring.slots[slot].header), 1);
+            EXPECT_EQ(PushBlock(ring, ring.slots[slot].header, clock.tickCount()), 1);
         }
-        EXPECT_EQ(PushBlock(ring, setAside), 0);
+        EXPECT_EQ(PushBlock(ring, setAside, clock.tickCount()), 0);
         EXPECT_EQ(ReadDroppedAudio(ring).blocks, refusal.blocks);
         EXPECT_EQ(ReadDroppedAudio(ring).overruns, refusal.overruns);
     }
@@ -302,7 +303,7 @@ TEST_F(RingTest, RefusesAHeaderThatNamesNoneOfItsSlots)
     platform::WaveHeader stranger;
     for (const std::uintptr_t user : {std::uintptr_t{5}, std::uintptr_t{43}, ~std::uintptr_t{0}}) {
         stranger.dwUser = user;
-        EXPECT_EQ(PushBlock(ring, stranger), 0);
+        EXPECT_EQ(PushBlock(ring, stranger, clock.tickCount()), 0);
     }
     EXPECT_EQ(ring.writePos, 0);
     ExpectEmpty(fake);

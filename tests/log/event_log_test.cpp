@@ -116,7 +116,7 @@ TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
 TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
 {
     at(23, 59, 59, 500);
-    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), true, {}});
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), true, {}, {}});
     at(23, 59, 59, 999);
     eventlog::WriteStartRecord(*context);
     eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
@@ -136,6 +136,52 @@ TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
               "KORVALE v1.1,20050315 00:00:00.001" + data
                   + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
                     "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+}
+
+// A receiver that takes turns with others hands each record's write and each file's close to
+// its turn instead: nothing is written until the steps are done, and done in order they write
+// the run's records as the log would have, the files kept open by the steps until then.
+TEST_F(EventLog, ALogHeldUntilItsTurnWritesEachRecordOnlyWhenItsStepIsDone)
+{
+    std::vector<std::pair<std::string, LogFileRule::FileStep>> held;
+    LogFileRule rule{scratch.path().string(), true, {}, {}};
+    rule.holdUntilTurn = [&held](const std::string& path, LogFileRule::FileStep step) {
+        held.emplace_back(path, std::move(step));
+    };
+    at(23, 59, 59, 500);
+    eventlog::OpenEventLog(*context, &window, rule);
+    at(23, 59, 59, 999);
+    eventlog::WriteStartRecord(*context);
+    eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+    clock.advance(2ms);
+    eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
+    eventlog::WriteStopRecord(*context);
+    eventlog::CloseEventLog(*context);
+    EXPECT_EQ(context->logFile, nullptr);
+    EXPECT_EQ(logText(), "") << "nothing written before its turn";
+    EXPECT_EQ(logText("KORVALE20050315.csv"), "");
+    const std::string first = scratch.path().string() + "/KORVALE20050314.csv";
+    const std::string second = scratch.path().string() + "/KORVALE20050315.csv";
+    std::vector<std::string> paths;
+    for (const auto& step : held)
+        paths.push_back(step.first);
+    EXPECT_EQ(paths, (std::vector<std::string>{first, first, first, first, second, second, second, second}))
+        << "Open, Start, Data and the first day's close; Data, Stop, Close and the second day's close";
+    for (const auto& step : held) {
+        std::string reason;
+        EXPECT_TRUE(step.second(reason)) << reason;
+    }
+    const std::string data = ",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n";
+    EXPECT_EQ(logText(),
+              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999"
+                  + data);
+    EXPECT_EQ(logText("KORVALE20050315.csv"),
+              "KORVALE v1.1,20050315 00:00:00.001" + data
+                  + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
+                    "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+    EXPECT_TRUE(window.messageBoxes().empty());
 }
 
 // The next day's file is one the run must not write (one of its inputs), or cannot be opened:
@@ -161,7 +207,7 @@ TEST_F(EventLog, ADayWhoseFileIsRefusedOrCannotBeOpenedLosesItsRecordsAndTellsIt
             return refuses && path == nextDay ? c.reason : std::string();
         };
         at(23, 59, 59, 999);
-        eventlog::OpenEventLog(*context, &dialog, LogFileRule{scratch.path().string(), true, refusal});
+        eventlog::OpenEventLog(*context, &dialog, LogFileRule{scratch.path().string(), true, refusal, {}});
         eventlog::WriteStartRecord(*context);
         clock.advance(2ms);
         eventlog::WriteDataRecord(*context, "0A2D96", SampleBytes, SampleValues);
@@ -194,7 +240,7 @@ TEST_F(EventLog, TheRuleIsAskedOfTheFirstFileToo)
         asked.push_back(path);
         return std::string("it is the recording");
     };
-    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal});
+    eventlog::OpenEventLog(*context, &window, LogFileRule{scratch.path().string(), false, refusal, {}});
     EXPECT_EQ(context->logFile, nullptr);
     const std::string path = scratch.path().string() + "/KORVALE20050314.csv"; // as the log names it
     EXPECT_EQ(asked, std::vector<std::string>{path});

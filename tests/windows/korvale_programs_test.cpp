@@ -1,6 +1,6 @@
 // korvale-decode.exe and korvale-tone.exe as a user runs them on Windows: raw PCM through a
-// pipe, what the Windows build refuses, and the recordings korvale-tone.exe writes to files
-// and to standard output.
+// pipe, what the Windows build refuses, the recordings korvale-tone.exe writes to files and to
+// standard output, and several of them decoded in one run.
 #include "running_program.h"
 
 #include "support/file_text.h"
@@ -405,3 +405,31 @@ TEST_F(WindowsPrograms, ToneRefusesTheFormatsOnlyLibsndfileWrites)
 }
 
 } // namespace
+
+// Two WAV files and one that is not there, decoded one after another and two at once: each
+// line names its file, the lines and the log's records come in the files' order either way
+// (each file's records whole), and the missing one is told with exit status 1.
+TEST_F(WindowsPrograms, SeveralWavFilesAreDecodedInTheirOrderOneAfterAnotherOrAtOnce)
+{
+    const std::string first = dir.file("first.wav"), second = dir.file("second.wav");
+    const std::string missing = dir.file("missing.wav");
+    ASSERT_EQ(RunProgram(Tone, {"--gap", "6s", first, "0A2D96", "112233", "445566"}).exitCode, 0);
+    ASSERT_EQ(RunProgram(Tone, {"--gap", "6s", second, "778899"}).exitCode, 0);
+    for (const std::string jobs : {"-j1", "-j2"}) {
+        SCOPED_TRACE(jobs);
+        const std::string logs = dir.file("logs" + jobs);
+        std::filesystem::create_directory(logs);
+        const ProgramResult run = RunProgram(Decoder, {"--log-dir", logs, jobs, first, missing, second});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 4u) << run.out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind((i < 3 ? first : second) + ": ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[3].find(" 778899 "), std::string::npos) << lines[3];
+        std::string kinds;
+        for (const std::string& record : Lines(ReadFileText(LogFile(logs))))
+            kinds += record.substr(39, 1);
+        EXPECT_EQ(kinds, "OSDDDSCOSDSC") << "Open, Start, Data …, Stop, Close of each file in turn";
+    }
+}

@@ -1,4 +1,5 @@
 #include "cli/decoding/decode_session.h"
+#include "cli/decoding/receiver.h"
 
 #include "analysis/tone_detector.h"
 #include "capture/capture_control.h"
@@ -13,6 +14,7 @@
 #include "cli/outputs/event_output.h"
 #include "cli/outputs/frame_output.h"
 #include "cli/outputs/frame_report.h"
+#include "cli/outputs/input_label.h"
 #include "cli/outputs/line_output.h"
 #include "cli/outputs/overwrite_check.h"
 #include "cli/outputs/telemetry_publishing.h"
@@ -24,13 +26,12 @@
 #include "platform/core/clock.h"
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
-#include "platform/core/installed.h"
 #include "platform/core/service_notifier.h"
-#include "settings/parameter_table.h"
-#include "settings/stored_limits.h"
 #include "telemetry/telemetry_decoder.h"
 #include "watch/watch.h"
 
+#include <algorithm>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,13 +53,53 @@ void PrintError(std::FILE* errors, const std::string& message)
     platform::WriteText(errors, std::string(Program) + ": " + message + "\n");
 }
 
+// What one receiver prints: each line labelled with its input where the run has several, and
+// given out in the receiver's turn.
+class ReceiverLines {
+public:
+    ReceiverLines(LineOutput& results, const ReceiverPlace& place, bool json)
+        : results_(results), label_(place.label), turn_(place.turn), json_(json)
+    {
+    }
+
+    void print(std::string line)
+    {
+        turn_.pass([&results = results_, line = LabelledLine(std::move(line), label_, json_)] { results.print(line); });
+    }
+
+    const OutputTurn& turn() const { return turn_; }
+    bool json() const { return json_; }
+
+private:
+    LineOutput& results_;
+    std::string label_;
+    OutputTurn turn_;
+    bool json_;
+};
+
+// A listener of the watch (the MQTT publisher, the alarm hook) that takes each event in the
+// receiver's turn.
+class TurnedListener final : public watch::EventListener {
+public:
+    TurnedListener(watch::EventListener& listener, const OutputTurn& turn) : listener_(listener), turn_(turn) {}
+
+    void onWatchEvent(const watch::Event& event) override
+    {
+        turn_.pass([&listener = listener_, event] { listener.onWatchEvent(event); });
+    }
+
+private:
+    watch::EventListener& listener_;
+    OutputTurn turn_;
+};
+
 // Frames go to the terminal, each followed by the watch's events that it raised; the window's
 // key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay, public watch::EventListener {
 public:
-    TerminalDisplay(DecoderContext& context, LineOutput& out, bool json, TelemetryPublishing* publishing,
+    TerminalDisplay(DecoderContext& context, ReceiverLines& out, TelemetryPublishing* publishing,
                     platform::ServiceNotifier& service)
-        : context_(context), out_(out), json_(json), publishing_(publishing), service_(service)
+        : context_(context), out_(out), publishing_(publishing), service_(service)
     {
     }
 
@@ -79,34 +120,24 @@ public:
         const watch::Moment moment{keyTick_, report.utc};
         if (watch_ != nullptr)
             watch_->checkSilence(moment); // a silence it ends comes before it
-        out_.print(FormatFrameLine(report, json_));
+        out_.print(FormatFrameLine(report, out_.json()));
         service_.status("Last frame at " + platform::FormatIsoUtc(report.utc));
         if (publishing_ != nullptr)
-            publishing_->publish(report);
+            out_.turn().pass([publishing = publishing_, report] { publishing->publish(report); });
         if (watch_ != nullptr)
             watch_->takeFrame(WatchedValues(report), moment);
     }
 
-    void onWatchEvent(const watch::Event& event) override { out_.print(FormatEventLine(event, json_)); }
+    void onWatchEvent(const watch::Event& event) override { out_.print(FormatEventLine(event, out_.json())); }
 
 private:
     DecoderContext& context_;
-    LineOutput& out_;
-    bool json_;
+    ReceiverLines& out_;
     TelemetryPublishing* publishing_; // none without --mqtt
     platform::ServiceNotifier& service_;
     watch::Watch* watch_ = nullptr;
     std::uint32_t keyTick_ = 0;
 };
-
-// The parameters' names in use, as the limits name them.
-std::vector<std::string> ParameterNames(const DecoderContext& context)
-{
-    std::vector<std::string> names;
-    for (std::int32_t i = 0; i < context.NumParameters && i < settings::MaxParameters; ++i)
-        names.emplace_back(context.parameters[i].name);
-    return names;
-}
 
 // Raw PCM carries no rate: a run that heard no key in it may have read it at the wrong one.
 std::string NoKeyInRawInput(std::uint32_t rate)
@@ -134,6 +165,12 @@ std::string Seconds(std::chrono::milliseconds pause)
 // What the run reads, which no output may be written over.
 std::vector<GuardedFile> InputsOf(const DecodeOptions& options)
 {
+    if (options.inputs.size() > 1) { // each a recording
+        std::vector<GuardedFile> inputs;
+        for (const std::string& input : options.inputs)
+            inputs.push_back({"the input recording", input});
+        return inputs;
+    }
     if (options.inputKind == InputKind::Recording)
         return {{"the input recording", options.input}};
     if (options.inputKind == InputKind::StandardInput)
@@ -143,16 +180,29 @@ std::vector<GuardedFile> InputsOf(const DecodeOptions& options)
 
 // A recording stamped with its own time writes each record to the log of the record's own
 // date, whose file may be none of the run's inputs nor its spectrum file; any other run stays
-// in the file of the day it began.
-LogFileRule LogRuleOf(const DecodeOptions& options)
+// in the file of the day it began. A receiver that takes turns with others has its records
+// written in its turn; the first that cannot be is told, and the run's status says so.
+LogFileRule LogRuleOf(const DecodeOptions& options, const ReceiverPlace& place, std::FILE* errors)
 {
-    if (options.startTimeSource == StartTimeSource::RunStart)
-        return {options.logDirectory, false, {}};
-    std::vector<GuardedFile> guarded = InputsOf(options);
-    if (!options.spectrumFile.empty())
-        guarded.push_back({"the spectrum file", options.spectrumFile});
-    return {options.logDirectory, true,
-            [guarded](const std::string& path) { return OverwriteError("the log", path, guarded); }};
+    LogFileRule rule{options.logDirectory, false, {}, {}};
+    if (options.startTimeSource != StartTimeSource::RunStart) {
+        std::vector<GuardedFile> guarded = InputsOf(options);
+        if (!options.spectrumFile.empty())
+            guarded.push_back({"the spectrum file", options.spectrumFile});
+        rule.followsRecordDates = true;
+        rule.refusal = [guarded](const std::string& path) { return OverwriteError("the log", path, guarded); };
+    }
+    if (place.turn.takesTurns())
+        rule.holdUntilTurn = [turn = place.turn, failed = place.heldLogFailure, errors](const std::string& path,
+                                                                                        LogFileRule::FileStep step) {
+            turn.pass([failed, errors, path, step = std::move(step)] {
+                if (std::string reason; !step(reason) && !*failed) {
+                    *failed = true;
+                    PrintError(errors, "Could not write to log file: " + path + ": " + reason);
+                }
+            });
+        };
+    return rule;
 }
 
 // Standard input on the automatic clock: its timeline keeps up with the time it takes to come.
@@ -161,38 +211,26 @@ bool FollowsRealTime(const DecodeOptions& options)
     return options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput;
 }
 
-// A recording read as fast as it can be analysed, where nothing waits for real time, is
-// analysed on its reader's thread: handing its blocks to a worker would cost more than the
-// analysis. Live input, real-time pace and standard input followed in real time keep the worker.
-capture::AnalysisThread AnalysisThreadOf(const DecodeOptions& options)
-{
-    return options.realtime || IsLiveInput(options.inputKind) || FollowsRealTime(options)
-        ? capture::AnalysisThread::Worker
-        : capture::AnalysisThread::Delivery;
-}
-
 class Session {
 public:
     // timeline: the audio's own clock, nullptr on the system clock; hook: none without --on-alarm.
-    Session(const DecodeOptions& options, RecordingTimeline* timeline, TelemetryPublishing* publishing, AlarmHook* hook,
-            std::FILE* out, std::FILE* errors)
-        : options_(options), timeline_(timeline), hook_(hook), errors_(errors),
-          showsProgress_(!IsLiveInput(options.inputKind) && platform::IsTerminal(errors)), window_(Program, errors),
-          results_(out, "standard output", Program, errors), publishing_(publishing),
-          display_(context_, results_, options.json, publishing, service_), reopening_(context_, {})
+    Session(const DecodeOptions& options, DecoderContext& context, RecordingTimeline* timeline, const RunShares& shares,
+            const ReceiverPlace& place, std::FILE* errors)
+        : options_(options), place_(place), timeline_(timeline), shares_(shares), errors_(errors),
+          showsProgress_(place.showsProgress && !IsLiveInput(options.inputKind) && platform::IsTerminal(errors)),
+          context_(context), window_(Program, errors), results_(shares.results),
+          lines_(shares.results, place, options.json), display_(context_, lines_, shares.publishing, service_),
+          reopening_(context_, {})
     {
     }
 
     int run(platform::InputEndSignal& end, platform::DecoderInput& input, BlockRecorder& recorder)
     {
         context_.MainWindowHandle = &window_;
-        settings::LoadParameters(context_);
-        if (!startWatch()) {
-            context_.MainWindowHandle = nullptr;
-            return 2;
-        }
+        ApplySettings(shares_.settings, context_);
+        startWatch();
         if (!options_.noLog) {
-            eventlog::OpenEventLog(context_, &window_, LogRuleOf(options_));
+            eventlog::OpenEventLog(context_, &window_, LogRuleOf(options_, place_, errors_));
             if (context_.logFile == nullptr) {
                 PrintError(errors_, "choose another log directory with --log-dir, or write no log with --no-log");
                 context_.MainWindowHandle = nullptr;
@@ -217,31 +255,19 @@ public:
     }
 
 private:
-    // The watch of the limits and silence time given, else of those stored, when there are any;
-    // false, with the usage error told, when a limit given names no parameter of the table.
-    bool startWatch()
+    // The watch of the run's rules, when there are any.
+    void startWatch()
     {
-        watch::WatchRules rules = settings::LoadWatchRules(context_); // told here, on the console
-        if (!options_.watch.limits.empty())
-            rules.limits = options_.watch.limits;
-        if (options_.watch.silenceSeconds)
-            rules.silenceSeconds = *options_.watch.silenceSeconds;
-        if (std::string error; !watch::NamesKnownParameters(rules.limits, ParameterNames(context_), error)) {
-            ReportUsageError(Program, "--limit: " + error, errors_);
-            return false;
-        }
-        if (publishing_ != nullptr)
-            publishing_->announce(context_, rules);
+        const watch::WatchRules& rules = shares_.rules;
         if (rules.limits.empty() && rules.silenceSeconds == 0)
-            return true;
-        watch_.emplace(std::move(rules), platform::CurrentClock().tickCount());
+            return;
+        watch_.emplace(rules, ReceiveClock(context_).tickCount());
         watch_->addListener(display_);
-        if (hook_ != nullptr)
-            watch_->addListener(*hook_);
-        if (publishing_ != nullptr)
-            watch_->addListener(*publishing_);
+        if (shares_.hook != nullptr)
+            watch_->addListener(turnedListeners_.emplace_back(*shares_.hook, place_.turn));
+        if (shares_.publishing != nullptr)
+            watch_->addListener(turnedListeners_.emplace_back(*shares_.publishing, place_.turn));
         display_.watchWith(&*watch_);
-        return true;
     }
 
     // Silence up to the last block analysed, once every key from it has been decoded: the
@@ -256,7 +282,7 @@ private:
             dispatch(*message, input);
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick);
-        watch_->checkSilence({tick, platform::CurrentClock().utcNow()});
+        watch_->checkSilence({tick, ReceiveClock(context_).utcNow()});
     }
 
     int StartFailed(platform::DecoderInput& input)
@@ -371,11 +397,11 @@ private:
         const auto tick = static_cast<std::uint32_t>(message.lParam);
         ++keysHeard_;
         if (options_.printKeys)
-            results_.print(FormatKeyLine({key, tick, keyFigures_.take()}, options_.json));
+            lines_.print(FormatKeyLine({key, tick, keyFigures_.take()}, options_.json));
         if (timeline_ != nullptr)
             timeline_->showMomentOf(tick); // a frame's record carries its last key's moment
         display_.setKeyTick(tick);
-        telemetry::DecodeKey(context_, display_, key, tick);
+        telemetry::DecodeKey(decoderState_, context_, display_, key, tick);
     }
 
     // A progress line on a terminal while a recording is decoded.
@@ -404,39 +430,26 @@ private:
     }
 
     const DecodeOptions& options_;
+    const ReceiverPlace& place_;
     RecordingTimeline* timeline_;
-    AlarmHook* hook_;
+    const RunShares& shares_;
     std::FILE* errors_;
     const bool showsProgress_; // the error stream is a terminal (asked once) and the input a recording
     const capture::AnalysisThread analysisThread_ = AnalysisThreadOf(options_);
-    DecoderContext& context_ = TheDecoderContext();
+    DecoderContext& context_;
     ConsoleWindow window_;
-    LineOutput results_;
-    TelemetryPublishing* publishing_;   // none without --mqtt
+    LineOutput& results_;
+    ReceiverLines lines_;
     platform::ServiceNotifier service_; // systemd's, when it started the run
     TerminalDisplay display_;
-    KeyFigureQueue keyFigures_;         // filled only with --keys
-    std::optional<watch::Watch> watch_; // none when nothing is watched
+    std::list<TurnedListener> turnedListeners_;     // the hook's and the publisher's, where they listen
+    telemetry::TelemetryDecoderState decoderState_; // this receiver's own
+    KeyFigureQueue keyFigures_;                     // filled only with --keys
+    std::optional<watch::Watch> watch_;             // none when nothing is watched
     bool progressShown_ = false;
     std::uint64_t keysHeard_ = 0;
     capture::InputReopening reopening_; // of a live input lost
 };
-
-// The usage error when the spectrum or the log (its first day's file, the log of `logDay`)
-// would be written over the recording decoded, or the spectrum over the log.
-std::string OverwriteOfAnInput(const DecodeOptions& options, const platform::SystemTime& logDay)
-{
-    std::vector<GuardedFile> inputs = InputsOf(options);
-    std::string error;
-    if (!options.noLog) {
-        const std::string log = eventlog::LogFilePath(options.logDirectory, logDay);
-        error = OverwriteError("the log", log, inputs);
-        inputs.push_back({"the log", log});
-    }
-    if (error.empty() && !options.spectrumFile.empty())
-        error = OverwriteError("the spectrum file", options.spectrumFile, inputs);
-    return error;
-}
 
 // The spectrum file, when one is asked for; false when it cannot be started.
 bool StartSpectrum(const DecodeOptions& options, std::optional<BlockRecorder>& recorder, std::FILE* errors)
@@ -457,36 +470,41 @@ bool StartSpectrum(const DecodeOptions& options, std::optional<BlockRecorder>& r
 
 } // namespace
 
-int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
+capture::AnalysisThread AnalysisThreadOf(const DecodeOptions& options)
 {
+    return options.realtime || IsLiveInput(options.inputKind) || FollowsRealTime(options)
+        ? capture::AnalysisThread::Worker
+        : capture::AnalysisThread::Delivery;
+}
+
+std::string OverwriteOfAnInput(const DecodeOptions& options, const platform::SystemTime& logDay)
+{
+    std::vector<GuardedFile> inputs = InputsOf(options);
     std::string error;
-    const std::optional<TimelineStart> start = ChooseTimelineStart(options, std::chrono::system_clock::now(), error);
-    if (!start) {
-        PrintError(errors, error);
-        return 1;
+    if (!options.noLog) {
+        const std::string log = eventlog::LogFilePath(options.logDirectory, logDay);
+        error = OverwriteError("the log", log, inputs);
+        inputs.push_back({"the log", log});
     }
-    if (!start->told.empty())
-        PrintError(errors, start->told);
-    if (error = OverwriteOfAnInput(options, platform::ToSystemTime(start->utc)); !error.empty())
-        return ReportUsageError(Program, error, errors);
-    platform::BrokerLogin login;
-    if (options.mqtt.broker && !LoadMqttLogin(options.mqtt, login, error))
-        return ReportUsageError(Program, error, errors); // the option names no password file
-    const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
-    // From before the reader and the worker start; a recording analysed on its reader's thread
-    // has no hand-offs to spare, and a batch job's few wake-ups would wait longer for a core.
-    std::optional<platform::BatchScheduling> batch;
-    if (fast && AnalysisThreadOf(options) == capture::AnalysisThread::Worker)
-        batch.emplace();
+    if (error.empty() && !options.spectrumFile.empty())
+        error = OverwriteError("the spectrum file", options.spectrumFile, inputs);
+    return error;
+}
+
+int DecodeInput(const DecodeOptions& options, const TimelineStart& start, const RunShares& shares,
+                const ReceiverPlace& place, std::FILE* errors)
+{
     const bool onTimeline = RunsOnAudioTimeline(options);
-    RecordingTimeline timeline(start->utc);
+    RecordingTimeline timeline(start.utc);
     if (FollowsRealTime(options))
         timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
     platform::InputRequest request{options.inputKind, options.input, options.rate, {}};
+    const bool fast = !options.realtime && !IsLiveInput(options.inputKind);
     request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
+    std::string error;
     const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
     if (!input) {
         PrintError(errors, error);
@@ -495,41 +513,18 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     std::optional<BlockRecorder> recorder;
     if (!StartSpectrum(options, recorder, errors))
         return 1;
-    std::unique_ptr<TelemetryPublishing> publishing;
-    if (options.mqtt.broker) {
-        publishing = TelemetryPublishing::Start(
-            options.mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); },
-            error);
-        if (!publishing) {
-            PrintError(errors, error);
-            return 1;
-        }
-    }
-    std::unique_ptr<AlarmHook> hook;
-    if (!options.watch.onAlarm.empty()) {
-        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, "",
-                                           [errors](const std::string& text) { PrintError(errors, text); });
-        if (!hook->started()) {
-            PrintError(errors, "cannot start the alarm hook's thread");
-            return 1;
-        }
-    }
-    const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> waveIn(input->system());
-    const platform::Installed<platform::Clock, platform::InstallClock> clock(onTimeline ? &timeline : nullptr);
-    // A stop from outside ends decoding, and then cuts the broker's wait short.
-    const platform::StopSignals signals;
-    int status = Session(options, onTimeline ? &timeline : nullptr, publishing.get(), hook.get(), out, errors)
-                     .run(end, *input, *recorder);
-    hook.reset(); // the events that wait are run, and told, before the run ends
+    const auto context = std::make_unique<DecoderContext>(); // this receiver's own
+    analysis::ToneDetectorState detector;
+    context->waveInSystem = &input->system();
+    context->receiveClock = onTimeline ? &timeline : nullptr;
+    context->toneDetector = &detector;
+    int status =
+        Session(options, *context, onTimeline ? &timeline : nullptr, shares, place, errors).run(end, *input, *recorder);
     if (std::string failure; !recorder->finish(failure)) {
         if (!failure.empty())
             PrintError(errors, failure);
         status = 1;
     }
-    if (publishing
-        && !publishing->finish(std::chrono::seconds(options.mqttWaitSeconds), platform::StopSignals::stopRequested)
-        && status == 0)
-        status = ExitNotDelivered;
     return status;
 }
 

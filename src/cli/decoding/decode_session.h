@@ -9,7 +9,8 @@
 
 namespace cli {
 
-// Decodes the input until it ends (or SIGINT/SIGTERM for live input); the exit status.
+// Decodes each input until it ends (or SIGINT/SIGTERM), one after another or options.jobs at
+// once, each by a receiver of its own (receiver.h); the exit status.
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors);
 
 // Lists the system's capture devices that can record 11025 Hz mono 16-bit, each as

@@ -4,13 +4,20 @@
 #include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace cli {
 
 namespace {
 
-constexpr char UsageHead[] = R"(Usage: korvale-decode [options] INPUT
+constexpr long long MaxJobs = 1024;
+
+constexpr char UsageHead[] = R"(Usage: korvale-decode [options] INPUT...
 Decodes DTMF telemetry from INPUT (a recording, raw PCM or a live capture device, as this
-build reads them), prints every frame and appends it to the daily CSV log.
+build reads them), prints every frame and appends it to the daily CSV log. Several
+recordings are decoded in turn into the one log, each line printed for one of them
+starting with its name ("rec.wav: ..."; in JSON an "input" member).
 
 )";
 
@@ -40,7 +47,10 @@ constexpr char UsageOptions[] =
       --json          one JSON object per line instead of text
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,
-                      detection level, then the 128 magnitudes
+                      detection level, then the 128 magnitudes (one INPUT only)
+  -j, --jobs[=N]      decode N recordings at once (-j4, -j 4, --jobs=4; alone: as many as
+                      this machine has cores), still printing and logging each input's
+                      lines and records whole, in the inputs' order (default: one at a time)
 )";
 
 constexpr char UsageEnd[] =
@@ -114,12 +124,38 @@ std::string StartTimeConflict(const DecodeOptions& o)
     return {};
 }
 
-// The one operand into the input, checked; the usage error, empty when it is one.
+// Each of several inputs is a recording file that each receiver reads on its own timeline;
+// the usage error when one is not, or an option holds for one input only.
+std::string SeveralInputsError(const DecodeOptions& o, const std::vector<std::string>& operands)
+{
+    for (const std::string& operand : operands) {
+        DecodeOptions one = o;
+        SetInput(one, operand);
+        if (one.inputKind == InputKind::StandardInput)
+            return "standard input (\"-\") cannot be one of several INPUTs: decode it in a run of its own";
+        if (IsLiveInput(one.inputKind))
+            return "the live device " + Quoted(operand)
+                + " cannot be one of several INPUTs, which are recordings: decode it in a run of its own";
+        if (operand.empty())
+            return "the INPUT must not be empty";
+    }
+    if (!o.spectrumFile.empty())
+        return "--spectrum writes the blocks of one INPUT, and " + std::to_string(operands.size()) + " are given";
+    if (o.startTimeSource == StartTimeSource::Given)
+        return "--start-time TIME would start every INPUT's timeline at one moment: give one INPUT, or "
+               "--start-time file for each recording's own time";
+    return {};
+}
+
+// The operands into the inputs, checked; the usage error, empty when they are.
 std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands)
 {
-    if (operands.size() != 1)
-        return operands.empty() ? "no INPUT given" : "more than one INPUT given";
+    if (operands.empty())
+        return "no INPUT given";
+    o.inputs = operands;
     SetInput(o, operands[0]);
+    if (operands.size() > 1)
+        return SeveralInputsError(o, operands);
     if (operands[0].empty())
         return "the INPUT must not be empty";
     if (o.inputKind == InputKind::Alsa && o.input.empty())
@@ -131,7 +167,26 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
     return {};
 }
 
+// -j alone: a receiver for each core; -jN: N of them.
+std::function<std::string(std::string_view)> JobsInto(std::uint32_t& jobs)
+{
+    return
+        [&jobs, whole = WholeInto(jobs, 1, MaxJobs, "the number of inputs decoded at once")](std::string_view value) {
+            if (!value.empty())
+                return whole(value);
+            jobs = std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(MaxJobs));
+            return std::string();
+        };
+}
+
 } // namespace
+
+DecodeOptions OptionsForInput(const DecodeOptions& options, const std::string& input)
+{
+    DecodeOptions one = options;
+    SetInput(one, input);
+    return one;
+}
 
 std::string DecodeUsage()
 {
@@ -173,6 +228,7 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         FlagOption('h', "help", o.help),
         FlagOption('V', "version", o.version),
         {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
+        {'j', "jobs", true, JobsInto(o.jobs), true},
     };
     AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);

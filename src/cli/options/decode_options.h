@@ -39,7 +39,11 @@ enum class StartTimeSource {
 
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
-    std::string input;          // the recording's path, or the device without "alsa:" or "wavein:"
+    std::string input; // the recording's path, or the device without "alsa:" or "wavein:"
+    // Several inputs in one run: every INPUT as given, in order (the first is inputKind and
+    // input above); how many are decoded at once.
+    std::vector<std::string> inputs;
+    std::uint32_t jobs = 1;
     std::uint32_t rate = 11025; // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
@@ -62,6 +66,9 @@ struct DecodeOptions {
 
 // The options the arguments give, or nothing with `error` the usage error.
 std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error);
+
+// The options for decoding `input`, one of options.inputs: the same with it as the input.
+DecodeOptions OptionsForInput(const DecodeOptions& options, const std::string& input);
 
 // Whether the run is timed by the audio's own timeline rather than the system's clocks.
 bool RunsOnAudioTimeline(const DecodeOptions& options);

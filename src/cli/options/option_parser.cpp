@@ -28,6 +28,11 @@ std::string Apply(const OptionRow& row, std::string_view shownName, std::string_
     return error.empty() ? error : "option " + std::string(shownName) + ": " + error;
 }
 
+bool IsDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 } // namespace
 
 OptionRow FlagOption(char shortName, std::string_view longName, bool& target)
@@ -82,6 +87,9 @@ std::optional<std::vector<std::string>> ParseArguments(const std::vector<std::st
                     error = "unknown option " + shown;
                 } else if (!row->takesValue) {
                     error = Apply(*row, shown, {});
+                } else if (row->valueOptional && c + 1 == argument.size()) {
+                    const bool numberFollows = i + 1 < arguments.size() && IsDigits(arguments[i + 1]);
+                    error = Apply(*row, shown, numberFollows ? arguments[++i] : std::string_view());
                 } else if (c + 1 < argument.size()) {
                     error = Apply(*row, shown, argument.substr(c + 1));
                     break;

@@ -1,6 +1,7 @@
 // Command-line options in the usual GNU form: -x VALUE, -xVALUE, --name VALUE, --name=VALUE,
-// flags, long options whose value is optional (--name alone or --name=VALUE, never --name
-// VALUE, so that what follows stays an operand), "--" ending the options and "-" as an operand. Each front end
+// flags, options whose value is optional (--name alone or --name=VALUE, never --name VALUE, so
+// that what follows stays an operand; -x alone, -xN or -x N for a number), "--" ending the
+// options and "-" as an operand. Each front end
 // describes its options in a table and this parser applies them.
 #pragma once
 
@@ -20,8 +21,9 @@ struct OptionRow {
     bool takesValue = false;
     // Receives the value (empty for a flag); returns an error text, empty when accepted.
     std::function<std::string(std::string_view value)> apply;
-    // With takesValue and a long name only: the value may be left out (applied as empty), and
-    // is given only as --name=VALUE.
+    // With takesValue: the value may be left out (applied as empty). A long name takes it only
+    // as --name=VALUE; a short one only as -xVALUE, or as the next argument when that is a whole
+    // number in digits (-j 4, as make takes it), so that any other argument stays an operand.
     bool valueOptional = false;
 };
 

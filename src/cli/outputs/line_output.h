@@ -4,6 +4,8 @@
 // away (a closed pipe) is noted, so that the program can end its run in order.
 #pragma once
 
+#include <atomic>
+
 #include <cstdio>
 #include <string>
 
@@ -24,8 +26,9 @@ private:
     std::string name_;
     std::string program_;
     std::FILE* errors_;
-    bool failed_ = false;
-    bool readerGone_ = false;
+    // Read by every receiver of a run while one of them prints.
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> readerGone_{false};
 };
 
 } // namespace cli

@@ -11,6 +11,7 @@ std::atomic<WaveInSystem*> installed{nullptr};
 } // namespace
 
 void InstallWaveInSystem(WaveInSystem* system) { installed.store(system); }
+WaveInSystem* InstalledWaveInSystem() { return installed.load(); }
 
 std::uint32_t WaveInGetNumDevs()
 {
@@ -27,7 +28,12 @@ int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps)
 int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
                std::uintptr_t instance)
 {
-    WaveInSystem* system = installed.load();
+    return WaveInOpen(installed.load(), device, deviceId, format, callback, instance);
+}
+
+int WaveInOpen(WaveInSystem* system, WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
+               WaveInCallbackFunction callback, std::uintptr_t instance)
+{
     *device = nullptr;
     return system ? system->open(device, deviceId, format, callback, instance) : MMSYSERR_BADDEVICEID;
 }
@@ -38,9 +44,10 @@ int WaveInAddBuffer(WaveInHandle device, WaveHeader& header) { return device->ad
 int WaveInStart(WaveInHandle device) { return device->start(); }
 int WaveInReset(WaveInHandle device) { return device->reset(); }
 
-int WaveInClose(WaveInHandle device)
+int WaveInClose(WaveInHandle device) { return WaveInClose(installed.load(), device); }
+
+int WaveInClose(WaveInSystem* system, WaveInHandle device)
 {
-    WaveInSystem* system = installed.load();
     return system ? system->close(device) : MMSYSERR_BADDEVICEID;
 }
 

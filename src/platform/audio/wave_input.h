@@ -92,6 +92,7 @@ public:
 // The system in use; front ends and tests install theirs before capture starts. With none
 // installed there are no devices and every open fails.
 void InstallWaveInSystem(WaveInSystem* system);
+WaveInSystem* InstalledWaveInSystem();
 
 // The machine's own capture devices: on Linux the ALSA devices, "default" first; on Windows
 // the waveIn devices. Listed at the first call; the same object for the rest of the program.
@@ -101,11 +102,15 @@ std::uint32_t WaveInGetNumDevs();
 int WaveInGetDevCaps(std::uint32_t deviceId, WaveInCaps& caps);
 int WaveInOpen(WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format, WaveInCallbackFunction callback,
                std::uintptr_t instance);
+// The same on a system of the caller's (a receiver's own), nullptr meaning none.
+int WaveInOpen(WaveInSystem* system, WaveInHandle* device, std::uint32_t deviceId, const WaveFormat& format,
+               WaveInCallbackFunction callback, std::uintptr_t instance);
 int WaveInPrepareHeader(WaveInHandle device, WaveHeader& header);
 int WaveInUnprepareHeader(WaveInHandle device, WaveHeader& header);
 int WaveInAddBuffer(WaveInHandle device, WaveHeader& header);
 int WaveInStart(WaveInHandle device);
 int WaveInReset(WaveInHandle device);
 int WaveInClose(WaveInHandle device);
+int WaveInClose(WaveInSystem* system, WaveInHandle device);
 
 } // namespace platform

@@ -78,7 +78,8 @@ TEST_F(ConfigFile, ItsOptionsApplyWhereConfigStandsAndRepeatableOnesRepeat)
     EXPECT_TRUE(after.value.noLog);
     EXPECT_EQ(after.value.watch.limits.size(), 3u);
     EXPECT_EQ(Decode({"-t", "9", "--config=" + path}).value.threshold, 5) << "the file overrides what comes before";
-    EXPECT_THAT(Decode({"--config", path, "rec.wav"}).error, HasSubstr("more than one INPUT given"));
+    EXPECT_THAT(Decode({"--config", path, "rec.wav"}).error,
+                HasSubstr("the live device \"alsa:default\" cannot be one of several INPUTs"));
 
     const std::string desktopPath = write("guard\nlog-dir = /var/lib/korvale\n", "korvale.conf");
     const std::vector<std::string_view> desktop{"--config", desktopPath};

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 using namespace cli;
 
 namespace {
@@ -67,7 +70,7 @@ TEST(DecodeOptions, UsageErrors)
         const char* error; // a part of the message
     } cases[] = {
         {{}, "no INPUT"},
-        {{"a.wav", "b.wav"}, "more than one INPUT"},
+        {{"a.wav", "-"}, "standard input (\"-\") cannot be one of several INPUTs"},
         {{"-t", "0", "a.wav"}, "from 1 to 20, not \"0\""},
         {{"-t", "21", "a.wav"}, "from 1 to 20, not \"21\""},
         {{"--threshold=8x", "a.wav"}, "not \"8x\""},
@@ -196,4 +199,58 @@ TEST(DecodeOptions, AStartTimeNeedsTheRecordingsOwnTimeline)
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.arguments).error, c.error);
     EXPECT_EQ(Parse({"--start-time", "2026-06-01T23:59:50Z", "-"}).error, "") << "a stream has a timeline too";
+}
+
+TEST(DecodeOptions, SeveralRecordingsAndHowManyAtOnce)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::vector<std::string> inputs;
+        std::uint32_t jobs;
+    } cases[] = {
+        {{"a.wav"}, {"a.wav"}, 1},
+        {{"a.wav", "b.wav", "--input", "c.wav"}, {"c.wav", "a.wav", "b.wav"}, 1},
+        {{"-j4", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, 4},
+        {{"-j", "4", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, 4},
+        {{"--jobs=3", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, 3},
+        {{"-j", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, cores},
+        {{"--jobs", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, cores},
+        {{"-j", "8000.wav", "b.wav"}, {"8000.wav", "b.wav"}, cores},
+        {{"--start-time", "file", "-j2", "a.wav", "b.wav"}, {"a.wav", "b.wav"}, 2},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse(c.arguments);
+        ASSERT_EQ(r.error, "") << c.arguments.front();
+        EXPECT_EQ(r.value.inputs, c.inputs);
+        EXPECT_EQ(r.value.input, c.inputs.front()) << "the first is the input";
+        EXPECT_EQ(r.value.jobs, c.jobs) << c.arguments.front();
+    }
+    const DecodeOptions second = OptionsForInput(Parse({"a.wav", "b.wav"}).value, "b.wav");
+    EXPECT_EQ(second.input, "b.wav");
+    EXPECT_EQ(second.inputKind, InputKind::Recording);
+}
+
+TEST(DecodeOptions, WhatSeveralInputsCannotBeOrTakeIsAUsageError)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* error; // a part of the message
+    } cases[] = {
+        {{"a.wav", "-"}, "standard input (\"-\") cannot be one of several INPUTs"},
+        {{"-", "a.wav"}, "standard input (\"-\") cannot be one of several INPUTs"},
+        {{"a.wav", "alsa:default"}, "the live device \"alsa:default\" cannot be one of several INPUTs"},
+        {{"wavein:0", "a.wav"}, "the live device \"wavein:0\" cannot be one of several INPUTs"},
+        {{"a.wav", ""}, "the INPUT must not be empty"},
+        {{"--spectrum", "s.csv", "a.wav", "b.wav"}, "--spectrum writes the blocks of one INPUT, and 2 are given"},
+        {{"--start-time", "2026-06-01T23:59:50Z", "a.wav", "b.wav"},
+         "--start-time TIME would start every INPUT's timeline at one moment"},
+        {{"-j0", "a.wav", "b.wav"}, "option -j: the number of inputs decoded at once must be a whole number from 1"},
+        {{"--jobs=x", "a.wav"}, "option --jobs: the number of inputs decoded at once must be a whole number"},
+        {{"--jobs=", "a.wav"}, "option --jobs needs a value after \"=\""},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse(c.arguments);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << "got \"" << r.error << "\" for " << c.error;
+    }
 }

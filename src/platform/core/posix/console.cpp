@@ -1,6 +1,7 @@
 // The console on Linux: terminals, signals.
 #include "platform/core/console.h"
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <sched.h>
@@ -10,12 +11,15 @@ namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t stopSignalled = 0;
+// Set by the handler, read by every thread of a run (each receiver's loop): a lock-free atomic
+// is both safe in a signal handler and free of a data race between threads.
+std::atomic<bool> stopSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
 struct sigaction previousHangUp {};
 
-extern "C" void OnStopSignal(int) { stopSignalled = 1; }
+extern "C" void OnStopSignal(int) { stopSignalled.store(true); }
 
 } // namespace
 
@@ -56,7 +60,7 @@ void TurnWriteSignalsIntoErrors()
 
 StopSignals::StopSignals()
 {
-    stopSignalled = 0;
+    stopSignalled.store(false);
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -72,6 +76,6 @@ StopSignals::~StopSignals()
     sigaction(SIGHUP, &previousHangUp, nullptr);
 }
 
-bool StopSignals::stopRequested() { return stopSignalled != 0; }
+bool StopSignals::stopRequested() { return stopSignalled.load(); }
 
 } // namespace platform
