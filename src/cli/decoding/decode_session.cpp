@@ -266,6 +266,7 @@ private:
             watchSilence(recorder, input);
             showProgress(recorder);
             tellSpectrumFailure(recorder);
+            tellInputNotices(input);
         }
         end.wakeOnEnd({});
         const bool capturing = !reopening_.retrying() && !(ended && ended->live); // a live input's loss closed it
@@ -273,6 +274,9 @@ private:
         if (capturing)
             endCapture(ended.has_value(), recorder, input);
         clearProgress();
+        tellInputNotices(input);
+        if (const std::string notice = input.endNotice(); !notice.empty())
+            PrintError(errors_, notice);
         if (ended && ended->failed) {
             PrintError(errors_, ended->message);
             return 1;
@@ -361,6 +365,14 @@ private:
         }
     }
 
+    void tellInputNotices(platform::DecoderInput& input)
+    {
+        for (std::string notice; !(notice = input.untoldNotice()).empty();) {
+            clearProgress();
+            PrintError(errors_, notice);
+        }
+    }
+
     void clearProgress()
     {
         if (progressShown_)
@@ -441,7 +453,7 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
         batch.emplace();
     const bool onTimeline = RunsOnAudioTimeline(options);
     RecordingTimeline timeline(start->utc);
-    if (options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput)
+    if (options.clock == ClockChoice::Automatic && IsStreamInput(options.inputKind))
         timeline.delivery().followRealTime(StreamMaxLag);
     platform::InputEndSignal end;
     platform::InputRequest request{options.inputKind, options.input, options.rate, {}};

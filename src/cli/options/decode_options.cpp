@@ -3,6 +3,7 @@
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
+#include "platform/audio/udp/udp_audio.h"
 
 namespace cli {
 
@@ -20,16 +21,18 @@ constexpr char UsageOptions[] =
       --realtime      pace a recording at its own speed (default: as fast as possible)
       --clock audio|system
                       time keys and log records by the audio's own timeline or by the
-                      system clock (default: the audio for recordings and standard input,
-                      where a stream that stalls for more than a second catches up with the
-                      system clock; the system clock for live devices and --realtime)
+                      system clock (default: the audio for recordings, standard input and
+                      UDP audio, where a stream that stalls for more than a second catches up
+                      with the system clock; the system clock for live devices and
+                      --realtime)
       --start-time TIME|file
                       stamp the recording's timeline from TIME, a date and time in ISO
                       8601 with Z or an offset (2026-06-01T23:59:50Z), or with "file" from
                       the recording's own time: its Broadcast WAV origination date and time
                       (taken as UTC), else its modification time less its length; each
                       record then goes to the log of its own UTC date (default: the moment
-                      the run began, and the log of that day; not for live devices)
+                      the run began, and the log of that day; not for live devices nor UDP
+                      audio)
   -t, --threshold N   threshold factor, 1 to 20 (default 8)
       --guard         the talk-off guard: a key must also look like a DTMF pair and not like
                       speech or music, which rarely give false keys then (default: off)
@@ -63,6 +66,7 @@ void SetInput(DecodeOptions& options, const std::string& operand)
 {
     constexpr std::string_view alsaPrefix = "alsa:";
     constexpr std::string_view waveInPrefix = "wavein:";
+    constexpr std::string_view udpPrefix = "udp:";
     if (operand == "-") {
         options.inputKind = InputKind::StandardInput;
     } else if (operand.starts_with(alsaPrefix)) {
@@ -71,6 +75,9 @@ void SetInput(DecodeOptions& options, const std::string& operand)
     } else if (operand.starts_with(waveInPrefix)) {
         options.inputKind = InputKind::WaveIn;
         options.input = operand.substr(waveInPrefix.size());
+    } else if (operand.starts_with(udpPrefix)) {
+        options.inputKind = InputKind::Udp;
+        options.input = operand.substr(udpPrefix.size());
     } else {
         options.inputKind = InputKind::Recording;
         options.input = operand;
@@ -105,6 +112,8 @@ std::string StartTimeConflict(const DecodeOptions& o)
         return {};
     if (IsLiveInput(o.inputKind))
         return "a live device runs on the system clock: --start-time needs a recording or standard input";
+    if (o.inputKind == InputKind::Udp)
+        return "UDP audio arrives as it is sent: --start-time needs a recording or standard input";
     if (o.clock == ClockChoice::System)
         return "--start-time stamps the audio's own timeline, which --clock system leaves";
     if (o.startTimeSource == StartTimeSource::RecordingsOwn && o.inputKind == InputKind::StandardInput)
@@ -125,6 +134,9 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
         return "alsa: needs a device name, e.g. alsa:default";
     if (o.inputKind == InputKind::WaveIn && o.input.empty())
         return "wavein: needs a device number or name, e.g. wavein:0";
+    if (o.inputKind == InputKind::Udp)
+        if (std::string error = platform::UdpAddressError(o.input); !error.empty())
+            return error;
     if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
         return "a live device runs on the system clock: --clock audio needs a recording or standard input";
     return {};
@@ -139,6 +151,8 @@ std::string DecodeUsage()
 }
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
+
+bool IsStreamInput(InputKind kind) { return kind == InputKind::StandardInput || kind == InputKind::Udp; }
 
 std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {

@@ -1,9 +1,9 @@
 // The inputs a command-line decoder names — a recording, standard input, an ALSA device, one
-// of the system's wave-input devices — opened with this system's backends, or refused with
-// what the system reads instead. Linux reads all four (a recording or raw PCM on standard
-// input); Windows reads WAV recordings (through winmm's mmio functions, from a file or on
-// standard input), raw PCM on standard input at rates its own filters convert, and its
-// wave-input devices (it has neither libsndfile nor a general resampler nor ALSA).
+// of the system's wave-input devices, UDP audio (platform/audio/udp/udp_audio.h) — opened with this system's backends,
+// or refused with what the system reads instead. Linux reads all four (a recording or raw PCM on standard input);
+// Windows reads WAV recordings (through winmm's mmio functions, from a file or on standard input), raw PCM on standard
+// input at rates its own filters convert, and its wave-input devices (it has neither libsndfile nor a general resampler
+// nor ALSA).
 #pragma once
 
 #include "platform/audio/recording/recording_source.h"
@@ -18,11 +18,12 @@
 
 namespace platform {
 
-enum class InputKind { Recording, StandardInput, Alsa, WaveIn };
+enum class InputKind { Recording, StandardInput, Alsa, WaveIn, Udp };
 
 struct InputRequest {
     InputKind kind = InputKind::Recording;
-    std::string name;           // the path, the ALSA device, or the wave-input device's number or name
+    std::string name;           // the path, the ALSA device, the wave-input device's number or name, or the
+                                // UDP address ([HOST:]PORT)
     std::uint32_t rate = 11025; // of raw PCM
     RecordingOptions recording; // how a recording or stream is paced and timed; its end listener
                                 // also hears of an ALSA device that goes away
@@ -39,6 +40,12 @@ public:
     // The rate raw PCM is read at, when the input is raw PCM (no header told its format);
     // nothing for a recording or a device.
     virtual std::optional<std::uint32_t> rawPcmRate() const = 0;
+    // The next thing about the input to tell as it happens (where UDP audio is listened for, the
+    // first of its datagrams that had to be dropped), each once; empty when there is nothing new.
+    virtual std::string untoldNotice() { return {}; }
+    // What to tell of the input at the end of the run (how many datagrams were dropped); empty
+    // when there is nothing.
+    virtual std::string endNotice() { return {}; }
 };
 
 // nullptr with `error` set when the input cannot be had on this system.

@@ -1,9 +1,10 @@
 // The decoder's inputs on Linux: recordings through libsndfile, raw PCM on standard input at
-// any rate (the converter's own filters, or soxr), ALSA devices by name, and the system's wave-input devices (the ALSA
-// devices again, by their number or name in the list).
+// any rate (the converter's own filters, or soxr), ALSA devices by name, the system's wave-input devices (the ALSA
+// devices again, by their number or name in the list), and UDP audio.
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/audio/udp/udp_audio.h"
 #include "platform/core/console.h"
 
 namespace platform {
@@ -13,8 +14,11 @@ const char DecoderInputHelp[] =
                       recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
                       header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
                       a live ALSA device ("alsa:default"); wavein:N or wavein:NAME for a
-                      capture device by its number or name in --list-devices
-  -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
+                      capture device by its number or name in --list-devices;
+                      udp:[HOST:]PORT for raw PCM in UDP datagrams, as gqrx and SDR++ send
+                      it (udp:7355 listens on 127.0.0.1; HOST is an IPv4 address or an IPv6
+                      address in brackets)
+  -r, --rate HZ       sample rate of raw input and UDP audio, 4000 to 768000 (default 11025; others are
                       resampled)
 )";
 
@@ -78,6 +82,8 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
         return OpenListedDevice(request, error);
     case InputKind::StandardInput:
         return OpenStandardInput(request, error);
+    case InputKind::Udp:
+        return OpenUdpInput(request, error);
     case InputKind::Recording:
         break;
     }

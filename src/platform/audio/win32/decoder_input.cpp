@@ -7,6 +7,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/recording/block_converter.h"
+#include "platform/audio/udp/udp_audio.h"
 #include "platform/audio/win32/winmm_wave_input.h"
 #include "platform/core/crt.h"
 
@@ -73,6 +74,9 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
             return OpenStandardInput(request, error);
         error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
             + " Hz: the Windows build has no general resampler; it reads only " + WhatThisBuildReads;
+        return nullptr;
+    case InputKind::Udp:
+        error = UdpAddressError(request.name);
         return nullptr;
     case InputKind::Alsa:
         error = "cannot read alsa:" + request.name + ": ALSA devices exist only on Linux; the Windows build reads only "
