@@ -39,9 +39,17 @@ void UdpNotices::bound(const std::string& endpoint)
 
 void UdpNotices::drop(std::size_t bytes)
 {
-    std::lock_guard guard(mutex_);
-    if (dropped_++ == 0)
-        firstBytes_ = bytes;
+    std::string notice;
+    {
+        std::lock_guard guard(mutex_);
+        if (dropped_++ == 0)
+            firstBytes_ = bytes;
+        if (!tellAtOnce_ || dropTold_)
+            return;
+        dropTold_ = true;
+        notice = firstDropNotice();
+    }
+    tellAtOnce_(notice);
 }
 
 std::string UdpNotices::untold()
@@ -52,6 +60,11 @@ std::string UdpNotices::untold()
     if (dropped_ == 0 || dropTold_)
         return {};
     dropTold_ = true;
+    return firstDropNotice();
+}
+
+std::string UdpNotices::firstDropNotice() const
+{
     return input_ + ": a datagram of " + std::to_string(firstBytes_) + (firstBytes_ == 1 ? " byte" : " bytes")
         + " is not a whole number of 16-bit samples and was dropped; so will every such datagram be, and "
           "their count is told at the end";

@@ -14,6 +14,7 @@
 #include "platform/audio/recording/recording_source.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +32,14 @@ std::string UdpAddressError(const std::string& address);
 // dropped for not being a whole number of samples. Noted on the reader's thread, told on another.
 class UdpNotices {
 public:
-    explicit UdpNotices(std::string input) : input_(std::move(input)) {}
+    using Teller = std::function<void(const std::string& notice)>;
+
+    // With `tellAtOnce`, the first drop's notice is given to it as it happens, on the reader's
+    // thread, rather than kept for untold().
+    explicit UdpNotices(std::string input, Teller tellAtOnce = {})
+        : input_(std::move(input)), tellAtOnce_(std::move(tellAtOnce))
+    {
+    }
     // The socket is bound to `endpoint` ("127.0.0.1:7355").
     void bound(const std::string& endpoint);
     void drop(std::size_t bytes);
@@ -42,8 +50,11 @@ public:
     std::string summary();
 
 private:
+    std::string firstDropNotice() const;
+
     std::mutex mutex_;
     std::string input_;
+    Teller tellAtOnce_;
     std::string endpoint_; // where the socket listens, until that is told
     std::uint64_t dropped_ = 0;
     std::size_t firstBytes_ = 0;
