@@ -460,6 +460,8 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
+    if (!options.inputChoice.empty())
+        PrintError(errors, options.inputChoice);
     const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
     if (!input) {
         PrintError(errors, error);
@@ -513,7 +515,9 @@ int ListCaptureDevices(std::FILE* out, std::FILE* errors)
     for (std::uint32_t device = 0; device < system.deviceCount(); ++device) {
         platform::WaveInCaps caps;
         if (system.deviceCaps(device, caps) == platform::MMSYSERR_NOERROR && caps.supports11025Mono16) {
-            platform::WriteText(out, platform::FormatInt(static_cast<int>(device)) + ": " + caps.name + "\n");
+            platform::WriteText(out,
+                                platform::FormatInt(static_cast<int>(device)) + ": " + caps.name + "\n"
+                                    + (caps.records.empty() ? "" : "   records " + caps.records + "\n"));
             ++listed;
         }
     }

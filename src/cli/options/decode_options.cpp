@@ -47,7 +47,8 @@ constexpr char UsageOptions[] =
 
 constexpr char UsageEnd[] =
     R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
-                      numbers that wavein:N takes, and exit
+                      numbers that wavein:N takes, their descriptions and names, and what
+                      each can record, and exit
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -132,6 +133,14 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
         return "the INPUT must not be empty";
     if (o.inputKind == InputKind::Alsa && o.input.empty())
         return "alsa: needs a device name, e.g. alsa:default";
+    if (o.inputKind == InputKind::Alsa) {
+        std::string error;
+        const std::optional<platform::DeviceChoice> chosen = platform::ChooseAlsaInput(o.input, error);
+        if (!chosen)
+            return error;
+        o.input = chosen->name;
+        o.inputChoice = chosen->told;
+    }
     if (o.inputKind == InputKind::WaveIn && o.input.empty())
         return "wavein: needs a device number or name, e.g. wavein:0";
     if (o.inputKind == InputKind::Udp)

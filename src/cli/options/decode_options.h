@@ -45,6 +45,7 @@ struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
     std::string input;          // the recording's path, the device without "alsa:" or "wavein:", or the UDP
                                 // address without "udp:"
+    std::string inputChoice;    // the device chosen by a part of its name, to tell; empty when named in full
     std::uint32_t rate = 11025; // of raw input and UDP audio
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;

@@ -48,6 +48,18 @@ public:
     virtual std::string endNotice() { return {}; }
 };
 
+// The device an input names by a part of its name, and what to tell of the choice (empty when
+// it was named in full).
+struct DeviceChoice {
+    std::string name;
+    std::string told;
+};
+
+// The ALSA device that alsa:NAME names: ALSA's own name of a PCM, else the one capture device
+// whose name or description contains NAME (platform/audio/alsa/alsa_device_names.h); nothing
+// with `error` when none or several do. NAME itself where there is no ALSA.
+std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string& error);
+
 // nullptr with `error` set when the input cannot be had on this system.
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error);
 

@@ -4,6 +4,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/audio/alsa/alsa_device_names.h"
 #include "platform/audio/udp/udp_audio.h"
 #include "platform/core/console.h"
 
@@ -13,13 +14,15 @@ const char DecoderInputHelp[] =
     R"(  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
                       recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
                       header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
-                      a live ALSA device ("alsa:default"); wavein:N or wavein:NAME for a
-                      capture device by its number or name in --list-devices;
+                      a live ALSA device ("alsa:default"), or the one whose name or
+                      description as arecord -L shows them contains NAME ("alsa:USB");
+                      wavein:N or wavein:NAME for a capture device by its number or name in
+                      --list-devices;
                       udp:[HOST:]PORT for raw PCM in UDP datagrams, as gqrx and SDR++ send
                       it (udp:7355 listens on 127.0.0.1; HOST is an IPv4 address or an IPv6
                       address in brackets)
-  -r, --rate HZ       sample rate of raw input and UDP audio, 4000 to 768000 (default 11025; others are
-                      resampled)
+  -r, --rate HZ       sample rate of raw input and UDP audio, 4000 to 768000 (default 11025;
+                      others are resampled)
 )";
 
 namespace {
@@ -72,6 +75,11 @@ std::unique_ptr<DecoderInput> OpenListedDevice(const InputRequest& request, std:
 }
 
 } // namespace
+
+std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string& error)
+{
+    return ChooseAlsaDevice(name, AlsaCaptureHints(), IsDefinedAlsaPcm, error);
+}
 
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
 {

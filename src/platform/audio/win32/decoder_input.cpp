@@ -58,6 +58,11 @@ private:
 
 } // namespace
 
+std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string&)
+{
+    return DeviceChoice{name, {}}; // refused when it is opened, with what this build reads instead
+}
+
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
 {
     switch (request.kind) {
