@@ -1,6 +1,7 @@
 // korvale-decode's ALSA devices by a part of their name, through ALSA's own library with a
-// configuration of the test's own (ALSA_CONFIG_PATH): null devices with descriptions as their
-// hints, and one whose card is missing. The machine's own cards are never looked at.
+// configuration of the test's own (ALSA_CONFIG_PATH): devices with descriptions as their hints,
+// of a card that is missing (so that a run names the device it chose in the open that fails),
+// and a null default device. The machine's own cards are never looked at.
 
 #include "decoder_run.h"
 
@@ -10,23 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr char Devices[] = R"(pcm.!default { type null; hint { show on; description "Station receiver" } }
-pcm.usbmic { type null; hint { show on; description "USB Microphone" } }
-pcm.usbline { type null; hint { show on; description "USB Line In" } }
-pcm.radio { type null; hint { show on; description "Radio Receiver" } }
+pcm.usbmic { type hw; card 99; hint { show on; description "USB Microphone" } }
+pcm.usbline { type hw; card 99; hint { show on; description "USB Line In" } }
+pcm.radio { type hw; card 99; hint { show on; description "Radio Receiver" } }
 pcm.brokensound { type hw; card 99; hint { show on; description "Broken Sound" } }
-pcm.plain { type null }
+pcm.plain { type hw; card 99 }
 )";
 
 class AlsaNames : public DecoderRun {
@@ -44,47 +42,32 @@ protected:
     }
 };
 
-// Whether the log in `directory` gets its Start record (capture runs) within a minute.
-bool StartIsLogged(const std::string& directory)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-        const std::string log = LogFile(directory);
-        if (!log.empty() && ReadFileText(log).find(",Start") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 struct NamedDevice {
     std::string input;
     std::string chosen; // the message that tells the choice; empty: none, the name itself
+    std::string opened; // the PCM the run then opened
 };
 
-// A part of a description or a name picks the one device that has it; a name itself, also one
-// without a hint, is opened as ever and told of no choice. The run ends on SIGTERM as before.
+// A part of a description or a name picks the one device that has it, and the run says so and
+// opens it; a name itself, also one without a hint, is opened with no choice told.
 TEST_F(AlsaNames, APartOfANameOrDescriptionPicksTheOneDeviceThatHasIt)
 {
     for (const NamedDevice& c : std::vector<NamedDevice>{
-             {"alsa:Radio", "alsa:Radio is the ALSA capture device \"radio\" (Radio Receiver)"},
-             {"alsa:Microphone", "alsa:Microphone is the ALSA capture device \"usbmic\" (USB Microphone)"},
-             {"alsa:line", "alsa:line is the ALSA capture device \"usbline\" (USB Line In)"},
-             {"alsa:usbmic", ""},
-             {"alsa:plain", ""},
+             {"alsa:Radio", "alsa:Radio is the ALSA capture device \"radio\" (Radio Receiver)", "radio"},
+             {"alsa:Microphone", "alsa:Microphone is the ALSA capture device \"usbmic\" (USB Microphone)", "usbmic"},
+             {"alsa:line", "alsa:line is the ALSA capture device \"usbline\" (USB Line In)", "usbline"},
+             {"alsa:usbmic", "", "usbmic"},
+             {"alsa:plain", "", "plain"},
          }) {
         ScratchDirectory logs;
-        RunningProgram program(Decoder, {"--log-dir", logs.path().string(), c.input}, alsaEnvironment());
-        ASSERT_TRUE(StartIsLogged(logs.path().string())) << c.input;
-        program.sendSignal(SIGTERM);
-        ASSERT_TRUE(program.waitForEnd(30000)) << c.input;
-        const ProgramResult& run = program.finish();
-        EXPECT_EQ(run.exitCode, 0) << c.input << ": " << run.err;
+        const ProgramResult run = RunProgram(Decoder, {"--log-dir", logs.path().string(), c.input}, alsaEnvironment());
+        EXPECT_EQ(run.exitCode, 1) << c.input << ": " << run.err; // its card is not there
         if (c.chosen.empty())
             EXPECT_EQ(run.err.find(" is the ALSA capture device "), std::string::npos) << c.input << ": " << run.err;
         else
             EXPECT_NE(run.err.find(c.chosen), std::string::npos) << c.input << ": " << run.err;
-        EXPECT_NE(ReadFileText(LogFile(logs.path().string())).find(",Close"), std::string::npos) << c.input;
+        EXPECT_NE(run.err.find("Cannot open capture device \"" + c.opened + "\""), std::string::npos)
+            << c.input << ": " << run.err;
     }
 }
 
