@@ -80,9 +80,9 @@ std::unique_ptr<DecoderInput> OpenStandardInput(const InputRequest& request, std
 // The recording file the request names (a WAV file on Windows, where mmio reads it).
 std::unique_ptr<DecoderInput> OpenRecordingInput(const InputRequest& request, std::string& error);
 
-// The device of `system` that `numberOrName` names: its number (as --list-devices shows it) or
-// its whole name. nullptr with `error` set when there is none, or when it cannot record
-// 11025 Hz mono 16-bit.
+// The device of `system` that `numberOrName` names: its number (as --list-devices shows it), its
+// whole name, or a part of the name of the one device that has it. nullptr with `error` set
+// when there is none or several (listed), or when it cannot record 11025 Hz mono 16-bit.
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
                                                std::function<std::string()> deviceError, std::string& error);
 
