@@ -18,9 +18,9 @@ const char DecoderInputHelp[] =
                       channels); "-" for standard input: a WAV recording known by its
                       header, else raw PCM (signed 16-bit little-endian mono); wavein:N or
                       wavein:NAME for a live wave-input device by its number or name in
-                      --list-devices ("wavein:0"), or a part of the name of the one device
-                      that has it. This build reads no other recordings, no ALSA devices and
-                      no UDP audio
+                      --list-devices ("wavein:0"), or by a part of the one name that has
+                      it ("wavein:Mic"). This build reads no other recordings and
+                      no ALSA devices, and no UDP audio
   -r, --rate HZ       sample rate of raw input: 11025 (default), 8000, 12000, 16000, 22050,
                       24000, 32000, 44100, 48000, 96000 ...: rates in a ratio of small terms to
                       11025, as for recordings (this build has no general resampler for the
