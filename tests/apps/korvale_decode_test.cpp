@@ -678,7 +678,7 @@ TEST_F(DecoderRun, ErrorsNameTheInputAndSetTheExitStatus)
         {{"--threshold", "21", text}, 2, "from 1 to 20"},
         {{}, 2, "no INPUT"},
         {{"--log-dir", dir.file("no/such/dir"), text}, 1, "notes.txt"},
-        {{"alsa:nonesuch"}, 1, "\"nonesuch\""},
+        {{"alsa:nonesuch"}, 2, "\"nonesuch\""}, // no device has it in its name: a usage error
     };
     for (const auto& c : cases) {
         const ProgramResult run = RunProgram(Decoder, c.arguments, environment());

@@ -207,7 +207,7 @@ bool FakeWaveInDevice::closed() const
 void FakeWaveInSystem::addDevice(std::string name, bool supports11025Mono16)
 {
     std::lock_guard guard(mutex_);
-    caps_.push_back({std::move(name), supports11025Mono16});
+    caps_.push_back({std::move(name), supports11025Mono16, {}});
 }
 
 void FakeWaveInSystem::failOpens(bool fail)

@@ -190,6 +190,12 @@ TEST_F(WindowsPrograms, TheDecoderRefusesWhatTheWindowsBuildCannotRead)
                                "(\"-\") and live wave-input devices (wavein:N or wavein:NAME"),
               std::string::npos)
         << refused.err;
+    // UDP audio is the Linux build's alone: a usage error that says so.
+    const ProgramResult udp = RunProgram(Decoder, {"--no-log", "udp:7355"});
+    EXPECT_EQ(udp.exitCode, 2) << udp.err;
+    EXPECT_NE(udp.err.find("cannot listen on udp:7355: UDP audio is read only by the Linux build"), std::string::npos)
+        << udp.err;
+    EXPECT_EQ(udp.out, "");
 }
 
 TEST_F(WindowsPrograms, ANumericOptionThatIsNotANumberIsAUsageErrorNamingTheOptionAndTheText)

@@ -205,10 +205,11 @@ LogFileRule LogRuleOf(const DecodeOptions& options, const ReceiverPlace& place, 
     return rule;
 }
 
-// Standard input on the automatic clock: its timeline keeps up with the time it takes to come.
+// A stream (standard input, UDP audio) on the automatic clock: its timeline keeps up with the
+// time it takes to come.
 bool FollowsRealTime(const DecodeOptions& options)
 {
-    return options.clock == ClockChoice::Automatic && options.inputKind == InputKind::StandardInput;
+    return options.clock == ClockChoice::Automatic && IsStreamInput(options.inputKind);
 }
 
 class Session {
@@ -311,6 +312,7 @@ private:
             watchSilence(recorder, input);
             showProgress(recorder);
             tellSpectrumFailure(recorder);
+            tellInputNotices(input);
         }
         end.wakeOnEnd({});
         const bool capturing = !reopening_.retrying() && !(ended && ended->live); // a live input's loss closed it
@@ -318,6 +320,9 @@ private:
         if (capturing)
             endCapture(ended.has_value(), recorder, input);
         clearProgress();
+        tellInputNotices(input);
+        if (const std::string notice = input.endNotice(); !notice.empty())
+            PrintError(errors_, notice);
         if (ended && ended->failed) {
             PrintError(errors_, ended->message);
             return 1;
@@ -422,6 +427,14 @@ private:
         }
     }
 
+    void tellInputNotices(platform::DecoderInput& input)
+    {
+        for (std::string notice; !(notice = input.untoldNotice()).empty();) {
+            clearProgress();
+            PrintError(errors_, notice);
+        }
+    }
+
     void clearProgress()
     {
         if (progressShown_)
@@ -505,6 +518,8 @@ int DecodeInput(const DecodeOptions& options, const TimelineStart& start, const 
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
     std::string error;
+    if (!options.inputChoice.empty())
+        PrintError(errors, options.inputChoice);
     const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
     if (!input) {
         PrintError(errors, error);
@@ -535,7 +550,9 @@ int ListCaptureDevices(std::FILE* out, std::FILE* errors)
     for (std::uint32_t device = 0; device < system.deviceCount(); ++device) {
         platform::WaveInCaps caps;
         if (system.deviceCaps(device, caps) == platform::MMSYSERR_NOERROR && caps.supports11025Mono16) {
-            platform::WriteText(out, platform::FormatInt(static_cast<int>(device)) + ": " + caps.name + "\n");
+            platform::WriteText(out,
+                                platform::FormatInt(static_cast<int>(device)) + ": " + caps.name + "\n"
+                                    + (caps.records.empty() ? "" : "   records " + caps.records + "\n"));
             ++listed;
         }
     }

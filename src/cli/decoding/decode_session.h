@@ -14,7 +14,9 @@ namespace cli {
 int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors);
 
 // Lists the system's capture devices that can record 11025 Hz mono 16-bit, each as
-// "N: NAME" with the number that wavein:N takes; the exit status.
+// "N: NAME" with the number that wavein:N takes (NAME is "DESCRIPTION (ALSA's name)" on Linux),
+// followed, where the system says, by an indented line of what it can record ("   records 1 to 2
+// channels, 8000 to 48000 Hz"); the exit status.
 int ListCaptureDevices(std::FILE* out, std::FILE* errors);
 
 } // namespace cli

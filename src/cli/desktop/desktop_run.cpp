@@ -8,7 +8,9 @@
 #include "cli/options/program_messages.h"
 #include "platform/audio/joined_wave_in_system.h"
 #include "platform/audio/recording/recording_source.h"
+#include "platform/audio/udp/udp_audio.h"
 #include "platform/audio/wave_in_sources.h"
+#include "platform/core/console.h"
 #include "platform/core/installed.h"
 #include "platform/core/text_encoding.h"
 #include "platform/core/utf8_path.h"
@@ -32,22 +34,66 @@ std::string FileName(const std::string& path)
     return platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
 }
 
-// Each recording, checked before the window opens, as a device named after its file, whose end
-// the window's capture hears of.
-bool AddRecordings(const std::vector<std::string>& paths, platform::InputEndListener& endListener,
-                   platform::SourceWaveInSystem& recordings, std::string& error)
+// UDP audio given with --input, whose notices (where it listens, what it dropped) are told on
+// the error stream: the first drop as it happens, the rest before and after the window.
+struct UdpInputs {
+    std::uint32_t rate = 11025;
+    std::vector<std::shared_ptr<platform::UdpNotices>> notices;
+
+    // The notices not yet told: where each listens, once it is bound.
+    void tellUntold(DesktopSystem& system) const
+    {
+        for (const auto& input : notices)
+            for (std::string notice; !(notice = input->untold()).empty();)
+                system.tell(std::string(DesktopProgram) + ": " + notice + "\n", true);
+    }
+    // At the end: what each dropped.
+    void tellDrops(DesktopSystem& system) const
+    {
+        tellUntold(system);
+        for (const auto& input : notices)
+            if (const std::string summary = input->summary(); !summary.empty())
+                system.tell(std::string(DesktopProgram) + ": " + summary + "\n", true);
+    }
+};
+
+// The input given with --input: UDP audio (udp:[HOST:]PORT), delivered as its datagrams come,
+// or a recording played at its own speed.
+std::unique_ptr<platform::RecordingSource> OpenInput(const std::string& input, platform::RecordingOptions options,
+                                                     UdpInputs& udp, std::string& error)
 {
-    for (const std::string& path : paths) {
+    constexpr std::string_view udpPrefix = "udp:";
+    if (!input.starts_with(udpPrefix)) {
+        options.deviceName = platform::Utf8ToWindows1252(FileName(input));
+        return platform::OpenRecordingFile(input, options, error);
+    }
+    options.pace = platform::RecordingPace::Fast;
+    options.deviceName = input;
+    auto notices = std::make_shared<platform::UdpNotices>(input, [](const std::string& notice) {
+        platform::WriteText(stderr, std::string(DesktopProgram) + ": " + notice + "\n");
+    });
+    std::unique_ptr<platform::RecordingSource> source =
+        platform::OpenUdpSource(input.substr(udpPrefix.size()), udp.rate, options, notices, error);
+    if (source)
+        udp.notices.push_back(std::move(notices));
+    return source;
+}
+
+// Each input, checked before the window opens, as a device (a recording named after its file),
+// whose end the window's capture hears of.
+bool AddInputs(const std::vector<std::string>& inputs, platform::InputEndListener& endListener,
+               platform::SourceWaveInSystem& sources, UdpInputs& udp, std::string& error)
+{
+    for (const std::string& input : inputs) {
         platform::RecordingOptions options;
         options.pace = platform::RecordingPace::RealTime;
         options.endListener = &endListener;
-        options.deviceName = platform::Utf8ToWindows1252(FileName(path));
-        std::unique_ptr<platform::RecordingSource> source = platform::OpenRecordingFile(path, options, error);
+        std::unique_ptr<platform::RecordingSource> source = OpenInput(input, options, udp, error);
         if (!source) {
-            error = "cannot use " + path + " as an input: " + error;
+            error = "cannot use " + input + " as an input: " + error;
             return false;
         }
-        recordings.add(std::move(source));
+        sources.add(std::move(source));
     }
     return true;
 }
@@ -106,8 +152,10 @@ int RunDesktop(const std::vector<std::string>& arguments, DesktopSystem& system)
 
     capture::InputEndRelay inputEnd(TheDecoderContext()); // a recording's end, a device gone: the run stops
     platform::SourceWaveInSystem recordings;
-    if (std::string error; !AddRecordings(options.inputs, inputEnd, recordings, error))
+    UdpInputs udp{options.udpRate, {}};
+    if (std::string error; !AddInputs(options.inputs, inputEnd, recordings, udp, error))
         return Refuse(system, error);
+    udp.tellUntold(system);
     platform::JoinedWaveInSystem devices(system.captureDevices(inputEnd), recordings);
     std::string device;
     if (options.device) {
@@ -135,6 +183,7 @@ int RunDesktop(const std::vector<std::string>& arguments, DesktopSystem& system)
     platform::WindowSystem& windowSystem = system.windowSystem(options.language);
     const platform::Installed<platform::WaveInSystem, platform::InstallWaveInSystem> installed(devices);
     const int status = RunMainWindow(options, device, publishing.get(), *watching, windowSystem);
+    udp.tellDrops(system);
     if (publishing)
         publishing->finish(std::chrono::seconds(2));
     return status;

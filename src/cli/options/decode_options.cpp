@@ -3,6 +3,7 @@
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
 #include "platform/audio/recording/frame_source.h"
+#include "platform/audio/udp/udp_audio.h"
 
 #include <algorithm>
 #include <thread>
@@ -27,16 +28,18 @@ constexpr char UsageOptions[] =
       --realtime      pace a recording at its own speed (default: as fast as possible)
       --clock audio|system
                       time keys and log records by the audio's own timeline or by the
-                      system clock (default: the audio for recordings and standard input,
-                      where a stream that stalls for more than a second catches up with the
-                      system clock; the system clock for live devices and --realtime)
+                      system clock (default: the audio for recordings, standard input and
+                      UDP audio, where a stream that stalls for more than a second catches up
+                      with the system clock; the system clock for live devices and
+                      --realtime)
       --start-time TIME|file
                       stamp the recording's timeline from TIME, a date and time in ISO
                       8601 with Z or an offset (2026-06-01T23:59:50Z), or with "file" from
                       the recording's own time: its Broadcast WAV origination date and time
                       (taken as UTC), else its modification time less its length; each
                       record then goes to the log of its own UTC date (default: the moment
-                      the run began, and the log of that day; not for live devices)
+                      the run began, and the log of that day; not for live devices nor UDP
+                      audio)
   -t, --threshold N   threshold factor, 1 to 20 (default 8)
       --guard         the talk-off guard: a key must also look like a DTMF pair and not like
                       speech or music, which rarely give false keys then (default: off)
@@ -55,7 +58,8 @@ constexpr char UsageOptions[] =
 
 constexpr char UsageEnd[] =
     R"(      --list-devices  list the capture devices that support 11025 Hz mono 16-bit, with the
-                      numbers that wavein:N takes, and exit
+                      numbers that wavein:N takes, their descriptions and names, and what
+                      each can record, and exit
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -74,6 +78,7 @@ void SetInput(DecodeOptions& options, const std::string& operand)
 {
     constexpr std::string_view alsaPrefix = "alsa:";
     constexpr std::string_view waveInPrefix = "wavein:";
+    constexpr std::string_view udpPrefix = "udp:";
     if (operand == "-") {
         options.inputKind = InputKind::StandardInput;
     } else if (operand.starts_with(alsaPrefix)) {
@@ -82,6 +87,9 @@ void SetInput(DecodeOptions& options, const std::string& operand)
     } else if (operand.starts_with(waveInPrefix)) {
         options.inputKind = InputKind::WaveIn;
         options.input = operand.substr(waveInPrefix.size());
+    } else if (operand.starts_with(udpPrefix)) {
+        options.inputKind = InputKind::Udp;
+        options.input = operand.substr(udpPrefix.size());
     } else {
         options.inputKind = InputKind::Recording;
         options.input = operand;
@@ -116,6 +124,8 @@ std::string StartTimeConflict(const DecodeOptions& o)
         return {};
     if (IsLiveInput(o.inputKind))
         return "a live device runs on the system clock: --start-time needs a recording or standard input";
+    if (o.inputKind == InputKind::Udp)
+        return "UDP audio arrives as it is sent: --start-time needs a recording or standard input";
     if (o.clock == ClockChoice::System)
         return "--start-time stamps the audio's own timeline, which --clock system leaves";
     if (o.startTimeSource == StartTimeSource::RecordingsOwn && o.inputKind == InputKind::StandardInput)
@@ -133,6 +143,9 @@ std::string SeveralInputsError(const DecodeOptions& o, const std::vector<std::st
         SetInput(one, operand);
         if (one.inputKind == InputKind::StandardInput)
             return "standard input (\"-\") cannot be one of several INPUTs: decode it in a run of its own";
+        if (one.inputKind == InputKind::Udp)
+            return "the UDP stream " + Quoted(operand)
+                + " cannot be one of several INPUTs, which are recordings: decode it in a run of its own";
         if (IsLiveInput(one.inputKind))
             return "the live device " + Quoted(operand)
                 + " cannot be one of several INPUTs, which are recordings: decode it in a run of its own";
@@ -160,8 +173,19 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
         return "the INPUT must not be empty";
     if (o.inputKind == InputKind::Alsa && o.input.empty())
         return "alsa: needs a device name, e.g. alsa:default";
+    if (o.inputKind == InputKind::Alsa) {
+        std::string error;
+        const std::optional<platform::DeviceChoice> chosen = platform::ChooseAlsaInput(o.input, error);
+        if (!chosen)
+            return error;
+        o.input = chosen->name;
+        o.inputChoice = chosen->told;
+    }
     if (o.inputKind == InputKind::WaveIn && o.input.empty())
         return "wavein: needs a device number or name, e.g. wavein:0";
+    if (o.inputKind == InputKind::Udp)
+        if (std::string error = platform::UdpAddressError(o.input); !error.empty())
+            return error;
     if (IsLiveInput(o.inputKind) && o.clock == ClockChoice::Audio)
         return "a live device runs on the system clock: --clock audio needs a recording or standard input";
     return {};
@@ -195,6 +219,8 @@ std::string DecodeUsage()
 }
 
 bool IsLiveInput(InputKind kind) { return kind == InputKind::Alsa || kind == InputKind::WaveIn; }
+
+bool IsStreamInput(InputKind kind) { return kind == InputKind::StandardInput || kind == InputKind::Udp; }
 
 std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_view>& arguments, std::string& error)
 {

@@ -17,12 +17,16 @@ namespace cli {
 
 inline constexpr char DecodeProgram[] = "korvale-decode"; // the program's name in its messages
 
-// A recording's path, "-", alsa:NAME or wavein:N / wavein:NAME; which of them this system can
+// A recording's path, "-", alsa:NAME, wavein:N / wavein:NAME or udp:[HOST:]PORT; which of them this system can
 // read is the platform's to say (platform::OpenDecoderInput).
 using platform::InputKind;
 
 // ALSA and wave-input devices: live, on the system clock, never at an end of their own.
 bool IsLiveInput(InputKind kind);
+
+// Standard input and UDP audio: streams that may stall, timed by their audio while it runs
+// ahead of the system clock, the stall a silence where they fall behind it.
+bool IsStreamInput(InputKind kind);
 
 // What times a run: ticks and UTC from the audio's own timeline (its sample count), or the
 // system's clocks. Automatic: the audio for a recording or a stream decoded as fast as it
@@ -39,12 +43,14 @@ enum class StartTimeSource {
 
 struct DecodeOptions {
     InputKind inputKind = InputKind::Recording;
-    std::string input; // the recording's path, or the device without "alsa:" or "wavein:"
+    std::string input;       // the recording's path, the device without "alsa:" or "wavein:", or the UDP
+                             // address without "udp:"
+    std::string inputChoice; // the device chosen by a part of its name, to tell; empty when named in full
     // Several inputs in one run: every INPUT as given, in order (the first is inputKind and
     // input above); how many are decoded at once.
     std::vector<std::string> inputs;
     std::uint32_t jobs = 1;
-    std::uint32_t rate = 11025; // of raw input
+    std::uint32_t rate = 11025; // of raw input and UDP audio
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
     StartTimeSource startTimeSource = StartTimeSource::RunStart;

@@ -3,15 +3,19 @@
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
 #include "context/threshold_factor.h"
+#include "platform/audio/recording/frame_source.h"
 
 namespace cli {
 
 namespace {
 
-// What differs between the two systems: what a recording may be, how the language is chosen by
-// default, where the settings are kept.
+// What differs between the two systems: what a recording may be, whether UDP audio is read, how
+// the language is chosen by default, where the settings are kept.
 #ifdef _WIN32
 constexpr char RecordingFormats[] = "a WAV file";
+constexpr char UdpInputUsage[] = R"() as an input
+                      device, played at its own speed; may be given more than once
+)";
 constexpr char LanguageDefault[] =
     R"(                      the window's texts in Chinese, the original, or in English (default:
                       Chinese when the user's display language is Chinese, else English)
@@ -20,6 +24,11 @@ constexpr char SettingsPlace[] = R"(remembered in turn. The settings live in the
 HKEY_LOCAL_MACHINE\Software\Brellmoor\KORVALE.)";
 #else
 constexpr char RecordingFormats[] = "any format libsndfile reads";
+constexpr char UdpInputUsage[] = R"() as an input
+                      device, played at its own speed, or udp:[HOST:]PORT, UDP audio as
+                      korvale-decode takes it; may be given more than once
+  -r, --rate HZ       the sample rate of UDP audio, 4000 to 768000 (default 11025)
+)";
 constexpr char LanguageDefault[] =
     R"(                      the window's texts in Chinese, the original, or in English (default:
                       the first of LANGUAGE's entries that is zh or en, else zh under a
@@ -35,9 +44,7 @@ the keys, the decoded frames and the telemetry values.
 
   -i, --input FILE    also offer the recording FILE ()";
 
-constexpr char UsageHead[] = R"() as an input
-                      device, played at its own speed; may be given more than once
-  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
+constexpr char UsageHead[] = R"(  -l, --log-dir DIR   directory of the daily CSV log (default: the current directory)
       --device NAME   select the input device whose name contains NAME (the one named NAME
                       where there is one, else the first listed), a sound card or a recording
                       given with --input
@@ -75,8 +82,8 @@ OptionRow GuardOption(std::string_view name, bool on, std::optional<bool>& guard
 
 std::string DesktopUsage()
 {
-    return std::string(UsageStart) + RecordingFormats + UsageHead + LanguageDefault + WatchUsage() + MqttUsage()
-        + ConfigUsage() + UsageEnd + SettingsPlace + UsageTail;
+    return std::string(UsageStart) + RecordingFormats + UdpInputUsage + UsageHead + LanguageDefault + WatchUsage()
+        + MqttUsage() + ConfigUsage() + UsageEnd + SettingsPlace + UsageTail;
 }
 
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_view>& arguments, std::string& error)
@@ -90,6 +97,10 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string_
              o.inputs.emplace_back(value);
              return {};
          }},
+#ifndef _WIN32
+        {'r', "rate", true,
+         WholeInto(o.udpRate, platform::MinSourceRate, platform::MaxSourceRate, "the rate in hertz")},
+#endif
         {'l', "log-dir", true, TextInto(o.logDirectory, "the log directory")},
         GuardOption("guard", true, o.guard),
         GuardOption("no-guard", false, o.guard),

@@ -16,7 +16,9 @@ namespace cli {
 inline constexpr char DesktopProgram[] = "korvale"; // the program's name in its messages
 
 struct DesktopOptions {
-    std::vector<std::string> inputs;             // recordings offered as input devices, in the order given
+    std::vector<std::string> inputs;             // recordings (and udp:[HOST:]PORT) offered as input devices,
+                                                 // in the order given
+    std::uint32_t udpRate = 11025;               // of UDP audio
     std::string logDirectory;                    // empty: the current directory
     std::optional<bool> guard;                   // the talk-off guard; none: the stored choice
     std::optional<std::string> device;           // a part of the input's name; none: the stored choice

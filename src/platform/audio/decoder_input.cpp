@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -67,10 +68,27 @@ std::optional<std::uint32_t> FindDevice(WaveInSystem& system, const std::string&
             + " here; --list-devices lists them)";
         return std::nullopt;
     }
-    for (number = 0; number < count; ++number)
-        if (system.deviceCaps(number, caps) == MMSYSERR_NOERROR && caps.name == numberOrName)
+    std::vector<std::uint32_t> holding; // the devices whose names hold it
+    for (number = 0; number < count; ++number) {
+        if (system.deviceCaps(number, caps) != MMSYSERR_NOERROR)
+            continue;
+        if (caps.name == numberOrName)
             return number;
-    error = "no wave-input device is named \"" + numberOrName + "\" (--list-devices lists them)";
+        if (caps.name.find(numberOrName) != std::string::npos)
+            holding.push_back(number);
+    }
+    if (holding.size() == 1 && system.deviceCaps(holding.front(), caps) == MMSYSERR_NOERROR)
+        return holding.front();
+    if (holding.empty()) {
+        error =
+            "no wave-input device is named \"" + numberOrName + "\" or has it in its name (--list-devices lists them)";
+        return std::nullopt;
+    }
+    error = "\"" + numberOrName + "\" is in the name of several wave-input devices:";
+    for (const std::uint32_t device : holding)
+        if (system.deviceCaps(device, caps) == MMSYSERR_NOERROR)
+            error += " " + FormatInt(static_cast<int>(device)) + " (\"" + caps.name + "\")";
+    error += "; give more of one, or its number";
     return std::nullopt;
 }
 

@@ -61,6 +61,8 @@ using WaveInCallbackFunction = void (*)(WaveInHandle device, std::uint32_t messa
 struct WaveInCaps {
     std::string name;
     bool supports11025Mono16 = false; // the WAVE_FORMAT_1M16 capability
+    std::string records;              // what it can record, for a list ("1 to 2 channels, 8000 to 48000 Hz");
+                                      // empty where the system does not say
 };
 
 // An open capture device.

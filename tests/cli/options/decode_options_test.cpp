@@ -241,6 +241,7 @@ TEST(DecodeOptions, WhatSeveralInputsCannotBeOrTakeIsAUsageError)
         {{"-", "a.wav"}, "standard input (\"-\") cannot be one of several INPUTs"},
         {{"a.wav", "alsa:default"}, "the live device \"alsa:default\" cannot be one of several INPUTs"},
         {{"wavein:0", "a.wav"}, "the live device \"wavein:0\" cannot be one of several INPUTs"},
+        {{"a.wav", "udp:7355"}, "the UDP stream \"udp:7355\" cannot be one of several INPUTs"},
         {{"a.wav", ""}, "the INPUT must not be empty"},
         {{"--spectrum", "s.csv", "a.wav", "b.wav"}, "--spectrum writes the blocks of one INPUT, and 2 are given"},
         {{"--start-time", "2026-06-01T23:59:50Z", "a.wav", "b.wav"},

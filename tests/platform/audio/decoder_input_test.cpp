@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-TEST(WaveInDeviceInput, IsFoundByItsNumberOrItsWholeName)
+TEST(WaveInDeviceInput, IsFoundByItsNumberItsWholeNameOrAPartOfTheOneNameThatHasIt)
 {
     FakeWaveInSystem system;
     system.addDevice("Microphone", true);
@@ -38,6 +38,9 @@ TEST(WaveInDeviceInput, IsFoundByItsNumberOrItsWholeName)
         {"microphone", 0, "no wave-input device is named \"microphone\""},
         {"Microphone ", 0, "no wave-input device is named"},
         {"-1", 0, "no wave-input device is named \"-1\""},
+        {"Micro", 0, nullptr},
+        {"In", 0, "wave-input device 1 (\"Line In\") cannot record"},
+        {"i", 0, "\"i\" is in the name of several wave-input devices: 0 (\"Microphone\") 1 (\"Line In\")"},
     };
     for (const auto& c : cases) {
         std::string error;

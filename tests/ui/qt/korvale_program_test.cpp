@@ -3,6 +3,8 @@
 #include "support/run_program.h"
 #include "support/scratch_directory.h"
 #include "support/sound_files.h"
+#include "support/tone_signals.h"
+#include "support/udp_sender.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,42 @@ TEST(KorvaleProgram, TheGivenDeviceIsStartedOnItsOwnAndRememberedForTheNextStart
               (std::vector<std::string>{"Open", "Start", "Data"}));
     EXPECT_NE(ReadFileText(LogFile(nextLogs)).find(",0A2D96,"), std::string::npos);
     EXPECT_EQ(StoredSetting(directory, "ThresholdFactor"), "9");
+}
+
+// korvale --input udp:PORT offers UDP audio as a device: started on its own, it decodes a frame
+// sent at real time at 48 kHz (-r), tells where it listens and tells of the datagram it dropped
+// for holding half a sample as it comes.
+TEST(KorvaleProgram, UdpAudioGivenWithInputIsADeviceThatDecodesWhatIsSent)
+{
+    ScratchDirectory directory;
+    const std::string logs = directory.file("logs");
+    std::filesystem::create_directory(logs);
+    const std::uint16_t port = FreePort(false);
+    ASSERT_NE(port, 0);
+    const std::string input = "udp:" + std::to_string(port);
+    RunningProgram korvale(KORVALE_PROGRAM,
+                           {"--input", input, "-r", "48000", "--device", input, "--start", "--log-dir", logs},
+                           {{"QT_QPA_PLATFORM", "offscreen"}, {"KORVALE_REGISTRY", directory.file("registry")}});
+    ASSERT_TRUE(korvale.waitForOutput(input + ": listening on 127.0.0.1:" + std::to_string(port), 30000));
+    tonegen::ToneOptions tones;
+    tones.sampleRate = 48000;
+    tones.frameGapMs = 500;
+    std::vector<std::int16_t> samples = MakeTones(tones, "0A2D96");
+    samples.resize(samples.size() + 48000, 0); // a second of silence after the last key
+    const LoopbackSocket sender(false);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The window's capture is started once the log has its Start.
+    while (LogKinds(logs).size() < 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SendAudio(sender, port, samples, 48000, 1, 10, {std::vector<unsigned char>(3, 0)});
+    EXPECT_TRUE(
+        korvale.waitForOutput(input + ": a datagram of 3 bytes is not a whole number of 16-bit samples", 30000));
+    while (LogKinds(logs).size() < 3 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    korvale.sendSignal(SIGTERM);
+    korvale.finish();
+    EXPECT_EQ(LogKinds(logs), (std::vector<std::string>{"Open", "Start", "Data"}));
+    EXPECT_NE(ReadFileText(LogFile(logs)).find(",0A2D96,"), std::string::npos);
 }
 
 } // namespace

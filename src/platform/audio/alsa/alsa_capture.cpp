@@ -76,18 +76,42 @@ int Configure(snd_pcm_t* handle, const AlsaPcm& pcm, const WaveFormat& format, s
     return MMSYSERR_NOERROR;
 }
 
+// What an opened PCM can record, before any parameter is set: "1 to 2 channels, 8000 to
+// 48000 Hz"; empty when it does not say.
+std::string RecordingRange(snd_pcm_t* handle)
+{
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned channelsMin = 0, channelsMax = 0, rateMin = 0, rateMax = 0;
+    if (snd_pcm_hw_params_any(handle, params) < 0 || snd_pcm_hw_params_get_channels_min(params, &channelsMin) < 0
+        || snd_pcm_hw_params_get_channels_max(params, &channelsMax) < 0
+        || snd_pcm_hw_params_get_rate_min(params, &rateMin, nullptr) < 0
+        || snd_pcm_hw_params_get_rate_max(params, &rateMax, nullptr) < 0)
+        return {};
+    const auto range = [](unsigned low, unsigned high) {
+        return low == high ? std::to_string(low) : std::to_string(low) + " to " + std::to_string(high);
+    };
+    return range(channelsMin, channelsMax) + (channelsMax == 1 ? " channel, " : " channels, ") + range(rateMin, rateMax)
+        + " Hz";
+}
+
 // Opens and sets up the PCM on a thread of its own, waited for while `pcm.keepWaiting` says so
-// (its hw_params prepares the PCM, which the pulse plugin does with the server).
-int OpenPatiently(PatientPcm& patient, const AlsaPcm& pcm, const WaveFormat& format, std::string& error)
+// (its hw_params prepares the PCM, which the pulse plugin does with the server); with `range`,
+// also says what the PCM can record.
+int OpenPatiently(PatientPcm& patient, const AlsaPcm& pcm, const WaveFormat& format, std::string& error,
+                  std::string* range = nullptr)
 {
     struct Opening {
         int code = MMSYSERR_NOERROR;
         std::string error;
+        std::string range;
     };
     const auto opening = std::make_shared<Opening>(); // the call may outlive this function
     const std::optional<int> done = patient.make(
-        [pcm, format, opening](snd_pcm_t*& handle) {
+        [pcm, format, opening, askedRange = range != nullptr](snd_pcm_t*& handle) {
             opening->code = OpenPcm(handle, pcm, opening->error);
+            if (opening->code == MMSYSERR_NOERROR && askedRange)
+                opening->range = RecordingRange(handle);
             if (opening->code == MMSYSERR_NOERROR)
                 opening->code = Configure(handle, pcm, format, opening->error);
             return opening->code;
@@ -98,6 +122,8 @@ int OpenPatiently(PatientPcm& patient, const AlsaPcm& pcm, const WaveFormat& for
         return MMSYSERR_ERROR;
     }
     error = opening->error;
+    if (range != nullptr)
+        *range = opening->range;
     return opening->code;
 }
 
@@ -310,10 +336,10 @@ WaveInCaps AlsaSource::caps()
     if (supported_ < 0) {
         PatientPcm probe;
         std::string error;
-        supported_ = OpenPatiently(probe, pcm_, WaveFormat{}, error) == MMSYSERR_NOERROR;
+        supported_ = OpenPatiently(probe, pcm_, WaveFormat{}, error, &records_) == MMSYSERR_NOERROR;
         error_ = error; // why the device cannot be used, for whoever asks
     }
-    return WaveInCaps{pcm_.deviceName, supported_ == 1};
+    return WaveInCaps{pcm_.deviceName, supported_ == 1, records_};
 }
 
 int AlsaSource::openCapture(std::unique_ptr<AlsaCaptureDevice>& device, const WaveFormat& format,

@@ -109,7 +109,8 @@ public:
 private:
     AlsaPcm pcm_;
     std::mutex mutex_;
-    int supported_ = -1; // not yet probed
+    int supported_ = -1;  // not yet probed
+    std::string records_; // what the probe found it can record
     std::string error_;
 };
 

@@ -1,9 +1,11 @@
 // The decoder's inputs on Linux: recordings through libsndfile, raw PCM on standard input at
-// any rate (the converter's own filters, or soxr), ALSA devices by name, and the system's wave-input devices (the ALSA
-// devices again, by their number or name in the list).
+// any rate (the converter's own filters, or soxr), ALSA devices by name, the system's wave-input devices (the ALSA
+// devices again, by their number or name in the list), and UDP audio.
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/alsa/alsa_capture.h"
+#include "platform/audio/alsa/alsa_device_names.h"
+#include "platform/audio/udp/udp_audio.h"
 #include "platform/core/console.h"
 
 namespace platform {
@@ -12,10 +14,15 @@ const char DecoderInputHelp[] =
     R"(  INPUT               a recording in any format libsndfile reads; "-" for standard input: a
                       recording (WAV, FLAC, Ogg, AIFF, AU, CAF, W64, RF64) known by its
                       header, else raw PCM (signed 16-bit little-endian mono); alsa:NAME for
-                      a live ALSA device ("alsa:default"); wavein:N or wavein:NAME for a
-                      capture device by its number or name in --list-devices
-  -r, --rate HZ       sample rate of raw input, 4000 to 768000 (default 11025; others are
-                      resampled)
+                      a live ALSA device ("alsa:default"), or the one whose name or
+                      description as arecord -L shows them contains NAME ("alsa:USB");
+                      wavein:N or wavein:NAME for a capture device by its number or name in
+                      --list-devices;
+                      udp:[HOST:]PORT for raw PCM in UDP datagrams, as gqrx and SDR++ send
+                      it (udp:7355 listens on 127.0.0.1; HOST is an IPv4 address or an IPv6
+                      address in brackets)
+  -r, --rate HZ       sample rate of raw input and UDP audio, 4000 to 768000 (default 11025;
+                      others are resampled)
 )";
 
 namespace {
@@ -69,6 +76,11 @@ std::unique_ptr<DecoderInput> OpenListedDevice(const InputRequest& request, std:
 
 } // namespace
 
+std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string& error)
+{
+    return ChooseAlsaDevice(name, AlsaCaptureHints(), IsDefinedAlsaPcm, error);
+}
+
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
 {
     switch (request.kind) {
@@ -78,6 +90,8 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
         return OpenListedDevice(request, error);
     case InputKind::StandardInput:
         return OpenStandardInput(request, error);
+    case InputKind::Udp:
+        return OpenUdpInput(request, error);
     case InputKind::Recording:
         break;
     }

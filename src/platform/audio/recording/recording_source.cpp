@@ -163,7 +163,7 @@ RecordingSource::RecordingSource(std::string deviceName, Opener opener, Recordin
 {
 }
 
-WaveInCaps RecordingSource::caps() { return WaveInCaps{deviceName_, true}; }
+WaveInCaps RecordingSource::caps() { return WaveInCaps{deviceName_, true, {}}; }
 
 int RecordingSource::open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format,
                           WaveInCallbackFunction callback, std::uintptr_t instance)

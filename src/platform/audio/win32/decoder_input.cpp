@@ -7,6 +7,7 @@
 #include "platform/audio/decoder_input.h"
 
 #include "platform/audio/recording/block_converter.h"
+#include "platform/audio/udp/udp_audio.h"
 #include "platform/audio/win32/winmm_wave_input.h"
 #include "platform/core/crt.h"
 
@@ -17,8 +18,9 @@ const char DecoderInputHelp[] =
                       channels); "-" for standard input: a WAV recording known by its
                       header, else raw PCM (signed 16-bit little-endian mono); wavein:N or
                       wavein:NAME for a live wave-input device by its number or name in
-                      --list-devices ("wavein:0"). This build reads no other recordings and
-                      no ALSA devices
+                      --list-devices ("wavein:0"), or by a part of the one name that has
+                      it ("wavein:Mic"). This build reads no other recordings and
+                      no ALSA devices, and no UDP audio
   -r, --rate HZ       sample rate of raw input: 11025 (default), 8000, 12000, 16000, 22050,
                       24000, 32000, 44100, 48000, 96000 ...: rates in a ratio of small terms to
                       11025, as for recordings (this build has no general resampler for the
@@ -57,6 +59,11 @@ private:
 
 } // namespace
 
+std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string&)
+{
+    return DeviceChoice{name, {}}; // refused when it is opened, with what this build reads instead
+}
+
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error)
 {
     switch (request.kind) {
@@ -73,6 +80,9 @@ std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std:
             return OpenStandardInput(request, error);
         error = "cannot read raw PCM at " + FormatInt(static_cast<int>(request.rate))
             + " Hz: the Windows build has no general resampler; it reads only " + WhatThisBuildReads;
+        return nullptr;
+    case InputKind::Udp:
+        error = UdpAddressError(request.name);
         return nullptr;
     case InputKind::Alsa:
         error = "cannot read alsa:" + request.name + ": ALSA devices exist only on Linux; the Windows build reads only "
