@@ -7,9 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 
-scripts/install-deps.sh clang libclang-rt-14-dev
-cmake --preset fuzz -DKORVALE_WERROR=ON >/dev/null
-cmake --build --preset fuzz
+scripts/build.sh fuzz
 
 build=build/fuzz
 mkdir -p "$build/artifacts"

@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
 scripts/install-deps.sh zip unzip binutils-mingw-w64-i686 nsis
-cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
-cmake --build --preset windows
+scripts/build.sh windows
 
 fail() {
   echo "$0: $*" >&2

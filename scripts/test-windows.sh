@@ -5,18 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# wine32 is an i386 package.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" dpkg --add-architecture i386
-fi
-# PulseAudio gives Wine's winmm its capture devices (scripts/pulse-sink.sh, started by the suite);
-# ImageMagick reads the pictures of korvale.exe that scripts/spectrum-shot.sh chooses from.
-scripts/install-deps.sh g++-mingw-w64-i686-posix googletest wine wine32:i386 pulseaudio pulseaudio-utils imagemagick
-
-cmake --preset windows -DKORVALE_WERROR=ON >/dev/null
-cmake --build --preset windows
+scripts/build.sh windows # with Wine and what the suite needs beside it
 
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
 # The dialogs need an X display: an Xvfb of the suite's own.

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds with the given preset (default, asan, tsan or windows) and
-# runs the tests. Warnings are errors here.
+# Sets up what is missing, builds with the given preset (default, asan, tsan or windows:
+# scripts/build.sh) and runs the tests. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 [ "$preset" = windows ] && exec scripts/test-windows.sh
 
-scripts/install-deps.sh
-cmake --preset "$preset" -DKORVALE_WERROR=ON >/dev/null
-cmake --build --preset "$preset"
+scripts/build.sh "$preset"
 ctest --preset "$preset" -j "$(nproc)"
 scripts/report-skips.sh "build/$preset"
