@@ -66,8 +66,11 @@ void VirtualClock::setElapsed(std::chrono::nanoseconds elapsed)
     if (realElapsed_) {
         const std::chrono::nanoseconds real = realElapsed_();
         if (real - elapsed > maxLag_) {
-            lead_ += real - elapsed;
-            elapsed = real;
+            // Whole milliseconds, as the tick counter counts: the audio after the stall keeps
+            // its own spacing of ticks, whatever fraction of a millisecond the stall ended on.
+            const auto catchUp = std::chrono::ceil<std::chrono::milliseconds>(real - elapsed);
+            lead_ += catchUp;
+            elapsed += catchUp;
         }
     }
     elapsedNs_.store(elapsed.count());

@@ -70,9 +70,9 @@ public:
     using RealElapsed = std::function<std::chrono::nanoseconds()>;
     // For a live stream: from now on, when the time given to setElapsed falls more than
     // `maxLag` behind the real time passed (the stream stalled), the clock moves forward to
-    // the real time and keeps that lead for the audio that follows, so the stall is a silence
-    // on the clock as it was in the air. Without `realElapsed`, real time is counted from the
-    // clock's construction.
+    // the real time (rounded up to a whole millisecond) and keeps that lead for the audio that
+    // follows, so the stall is a silence on the clock as it was in the air. Without `realElapsed`, real time is counted
+    // from the clock's construction.
     void followRealTime(std::chrono::nanoseconds maxLag, RealElapsed realElapsed = {});
 
 private:

@@ -90,6 +90,34 @@ TEST(VirtualClock, FollowingRealTimeTurnsAStallIntoASilenceAndOtherwiseKeepsTheA
     }
 }
 
+// A stall ends at any moment of the real clock, not on a millisecond: the clock moves on by
+// whole milliseconds, so that the ticks of the audio after it stand as far apart as the audio's
+// own ticks do, whatever fraction of a millisecond the stall ended on.
+TEST(VirtualClock, AStallMovesTheTicksOnByWholeMillisecondsKeepingTheAudiosOwnSpacing)
+{
+    const struct {
+        nanoseconds stallEnd;
+    } stalls[] = {{nanoseconds(1'500'400'000)},
+                  {nanoseconds(1'500'900'000)},
+                  {nanoseconds(2'000'000'001)},
+                  {nanoseconds(1'023'999'999)}};
+    const nanoseconds firstBlock(23'219'954), laterBlock(5'619'925'000); // as a 256-sample block ends
+    const std::uint32_t ownSpacing = static_cast<std::uint32_t>(duration_cast<milliseconds>(laterBlock).count()
+                                                                - duration_cast<milliseconds>(firstBlock).count());
+    for (const auto& stall : stalls) {
+        VirtualClock clock(0, Utc(2026, 1, 1, 0, 0, 0, 0));
+        nanoseconds real{0};
+        clock.followRealTime(seconds(1), [&] { return real; });
+        real = stall.stallEnd;
+        clock.setElapsed(firstBlock);
+        const std::uint32_t first = clock.tickCount();
+        EXPECT_GE(clock.elapsed(), stall.stallEnd) << "the clock caught up with the real time";
+        real = stall.stallEnd + milliseconds(10); // the rest arrives at once, far ahead of real time
+        clock.setElapsed(laterBlock);
+        EXPECT_EQ(clock.tickCount() - first, ownSpacing) << "stall ending at " << stall.stallEnd.count() << " ns";
+    }
+}
+
 TEST(VirtualClock, WithoutFollowingTheAudioTimeStandsHoweverFarBehind)
 {
     VirtualClock clock(0, Utc(2026, 1, 1, 0, 0, 0, 0));
