@@ -11,6 +11,7 @@
 #include "support/test_certificates.h"
 #include "support/tone_signals.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,28 @@ TEST_F(Publishing, SeveralRecordingsAtOncePublishThroughOneConnectionInTheInputs
     const MqttSubscriber::Messages messages = subscriber.messages();
     EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/frame")), SixFrames);
     EXPECT_EQ(messages.size(), 2u + 6u * 5u) << "status twice, and each frame with its three values and time, once";
+}
+
+// A station's label is a level under the prefix: its frames, values and status go there.
+TEST_F(Publishing, AStationsLabelPutsItsTopicsUnderThePrefix)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--label", "north", recording({SixFrames[0], SixFrames[1]})});
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/north/status") == std::vector<std::string>{"online", "offline"};
+    }));
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/north/frame")),
+              (std::vector<std::string>{SixFrames[0], SixFrames[1]}));
+    EXPECT_EQ(PayloadsOn(messages, "station/north/PA Temp").size(), 2u);
+    for (const ReceivedMessage& message : messages)
+        EXPECT_THAT(message.topic, testing::StartsWith("station/north/"));
 }
 
 TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)

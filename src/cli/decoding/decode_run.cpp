@@ -40,7 +40,8 @@ void PrintError(std::FILE* errors, const std::string& message)
 struct RunInput {
     DecodeOptions options;
     std::optional<TimelineStart> start;
-    std::string label; // empty where the run has one input
+    std::string label; // the input's where the run has several, else the station's or none
+    LabelOf labelOf = LabelOf::Input;
     bool heldLogFailure = false;
 };
 
@@ -110,7 +111,7 @@ int DecodeRunInput(RunInput& input, const RunShares& shares, const OutputTurn& t
 {
     if (!input.start || !GoesOn(shares))
         return input.start ? 0 : 1;
-    const ReceiverPlace place{input.label, turn, showsProgress, &input.heldLogFailure};
+    const ReceiverPlace place{input.label, input.labelOf, turn, showsProgress, &input.heldLogFailure};
     return DecodeInput(input.options, *input.start, shares, place, errors);
 }
 
@@ -183,9 +184,14 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     std::vector<RunInput> inputs;
     const bool several = options.inputs.size() > 1;
     for (const std::string& input : options.inputs)
-        inputs.push_back({several ? OptionsForInput(options, input) : options, {}, several ? input : "", false});
+        inputs.push_back({several ? OptionsForInput(options, input) : options, {}, several ? input : ""});
     if (inputs.empty()) // options made without the parser
-        inputs.push_back({options, {}, "", false});
+        inputs.push_back({options, {}, ""});
+    const std::string station = options.labels.empty() ? std::string() : options.labels.front();
+    if (!station.empty()) { // one station, named
+        inputs.front().label = station;
+        inputs.front().labelOf = LabelOf::Station;
+    }
     if (const std::string error = ChooseStarts(inputs, std::chrono::system_clock::now(), errors); !error.empty())
         return ReportUsageError(Program, error, errors);
     if (!several && !inputs[0].start)
@@ -206,9 +212,10 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
         batch.emplace();
     std::unique_ptr<TelemetryPublishing> publishing;
     if (options.mqtt.broker) {
+        MqttOptions mqtt = options.mqtt;
+        mqtt.station = station;
         publishing = TelemetryPublishing::Start(
-            options.mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); },
-            error);
+            mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); }, error);
         if (!publishing) {
             PrintError(errors, error);
             return 1;
@@ -219,7 +226,7 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     }
     std::unique_ptr<AlarmHook> hook;
     if (!options.watch.onAlarm.empty()) {
-        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, "",
+        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, station,
                                            [errors](const std::string& text) { PrintError(errors, text); });
         if (!hook->started()) {
             PrintError(errors, "cannot start the alarm hook's thread");

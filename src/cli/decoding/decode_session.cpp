@@ -58,13 +58,15 @@ void PrintError(std::FILE* errors, const std::string& message)
 class ReceiverLines {
 public:
     ReceiverLines(LineOutput& results, const ReceiverPlace& place, bool json)
-        : results_(results), label_(place.label), turn_(place.turn), json_(json)
+        : results_(results), label_(place.label), labelOf_(place.labelOf), turn_(place.turn), json_(json)
     {
     }
 
     void print(std::string line)
     {
-        turn_.pass([&results = results_, line = LabelledLine(std::move(line), label_, json_)] { results.print(line); });
+        turn_.pass([&results = results_, line = LabelledLine(std::move(line), label_, labelOf_, json_)] {
+            results.print(line);
+        });
     }
 
     const OutputTurn& turn() const { return turn_; }
@@ -73,6 +75,7 @@ public:
 private:
     LineOutput& results_;
     std::string label_;
+    LabelOf labelOf_;
     OutputTurn turn_;
     bool json_;
 };

@@ -9,6 +9,7 @@
 #include "capture/capture_control.h"
 #include "cli/decoding/timeline_start.h"
 #include "cli/options/decode_options.h"
+#include "cli/outputs/input_label.h"
 #include "cli/outputs/output_turns.h"
 #include "context/decoder_context.h"
 
@@ -50,7 +51,8 @@ struct RunShares {
 
 // Where a receiver stands in its run.
 struct ReceiverPlace {
-    std::string label;    // the input, on each line, where the run has several; else empty
+    std::string label;    // on each line: the input where the run has several, the station's; else empty
+    LabelOf labelOf;      // what the label names
     OutputTurn turn;      // its outputs' turn among receivers decoding at once; none: at once
     bool showsProgress;   // a progress line on the error stream is the run's to show
     bool* heldLogFailure; // with a turn: set when a record held for it could not be written

@@ -2,6 +2,7 @@
 
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
+#include "cli/options/station_labels.h"
 #include "platform/audio/recording/frame_source.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ constexpr char UsageOptions[] =
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,
                       detection level, then the 128 magnitudes (one INPUT only)
+      --label NAME    name the station NAME (letters, digits, "-" and "_"): every line
+                      starts with "NAME: " (in JSON a "station" member), its MQTT topics go
+                      under PREFIX/NAME/ and the alarm hook gets KORVALE_STATION=NAME
   -j, --jobs[=N]      decode N recordings at once (-j4, -j 4, --jobs=4; alone: as many as
                       this machine has cores), still printing and logging each input's
                       lines and records whole, in the inputs' order (default: one at a time)
@@ -167,6 +171,20 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
     return {};
 }
 
+// The usage error when the labels given are more than the run's one station, or the run has
+// several INPUTs, which are named by their paths.
+std::string LabelsError(const DecodeOptions& o)
+{
+    if (o.labels.empty())
+        return {};
+    if (o.inputs.size() > 1)
+        return "--label names the stations of one INPUT, and " + std::to_string(o.inputs.size())
+            + " are given: each of several INPUTs is named by its path";
+    if (o.labels.size() > 1)
+        return std::to_string(o.labels.size()) + " labels, and the run has 1 station: give one label";
+    return {};
+}
+
 // -j alone: a receiver for each core; -jN: N of them.
 std::function<std::string(std::string_view)> JobsInto(std::uint32_t& jobs)
 {
@@ -229,6 +247,7 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         FlagOption('V', "version", o.version),
         {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
         {'j', "jobs", true, JobsInto(o.jobs), true},
+        {0, "label", true, [&](std::string_view value) { return TakeStationLabels(value, o.labels); }},
     };
     AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
@@ -243,6 +262,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         error = CheckWatchOptions(o.watch);
     if (error.empty())
         error = TakeInput(o, inputs);
+    if (error.empty())
+        error = LabelsError(o);
     if (error.empty())
         error = StartTimeConflict(o);
     if (!error.empty())

@@ -44,7 +44,8 @@ struct DecodeOptions {
     // input above); how many are decoded at once.
     std::vector<std::string> inputs;
     std::uint32_t jobs = 1;
-    std::uint32_t rate = 11025; // of raw input
+    std::vector<std::string> labels; // the stations' names (--label), in order; none: unnamed
+    std::uint32_t rate = 11025;      // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
     StartTimeSource startTimeSource = StartTimeSource::RunStart;

@@ -50,7 +50,8 @@ std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOption
 
 TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client,
                                          Notice notice)
-    : prefix_(options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix),
+    : prefix_((options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix)
+              + (options.station.empty() ? "" : "/" + options.station)),
       discoveryPrefix_(options.discoveryPrefix), brokerName_(platform::BrokerName(*options.broker)),
       queueFrames_(options.queueFrames), notice_(std::move(notice)), client_(std::move(client))
 {
