@@ -404,6 +404,43 @@ TEST_F(Publishing, HomeAssistantFindsAConfigPerEntityAndLosesThoseThatLeftTheTab
     EXPECT_EQ(configs[sensor + "parameter_1/config"].find("expire_after"), nullptr);
 }
 
+// The stations of a stereo recording share the run's one connection, its status under the
+// prefix; each station's frames, values and discovery configs go under its own level.
+TEST_F(Publishing, EachChannelsStationPublishesUnderItsLabelThroughOneConnection)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    const std::vector<std::string> left = {SixFrames[0], SixFrames[1], SixFrames[2]}, right = {SixFrames[3]};
+    const std::vector<std::int16_t> leftAudio = FramesAudio(left), rightAudio = FramesAudio(right);
+    std::vector<std::int16_t> stereo(2 * std::max(leftAudio.size(), rightAudio.size()), 0);
+    for (std::size_t i = 0; i < leftAudio.size(); ++i)
+        stereo[2 * i] = leftAudio[i];
+    for (std::size_t i = 0; i < rightAudio.size(); ++i)
+        stereo[2 * i + 1] = rightAudio[i];
+    const std::string path = dir.file("stereo.wav");
+    ASSERT_TRUE(WriteSoundFile(path, stereo, 2, 11025));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--mqtt-discovery", "--split-channels", "--label", "north,south", path});
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/status") == std::vector<std::string>{"online", "offline"};
+    })) << "one connection";
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/north/frame")), left);
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/south/frame")), right);
+    EXPECT_EQ(PayloadsOn(messages, "station/frame").size(), 0u);
+    std::map<std::string, std::string> availability; // of each value's config, by its state topic
+    for (const auto& [topic, config] : DiscoveryConfigs(broker.port()))
+        if (const JsonValue* state = config.find("state_topic"); state != nullptr && state->text.ends_with("/PA Temp"))
+            availability[state->text] = config.find("availability_topic")->text;
+    EXPECT_EQ(availability,
+              (std::map<std::string, std::string>{{"station/north/PA Temp", "station/status"},
+                                                  {"station/south/PA Temp", "station/status"}}));
+}
+
 // The broker is stopped after two frames and started again after two more were decoded: those
 // wait in the queue and follow when it is back; decoding and the log never notice.
 TEST_F(Publishing, ABrokerStoppedAndStartedAgainMidRunLosesNothing)

@@ -31,6 +31,7 @@
 #include "watch/watch.h"
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -81,18 +82,20 @@ private:
 };
 
 // A listener of the watch (the MQTT publisher, the alarm hook) that takes each event in the
-// receiver's turn.
+// receiver's turn, for the receiver's station.
 class TurnedListener final : public watch::EventListener {
 public:
-    TurnedListener(watch::EventListener& listener, const OutputTurn& turn) : listener_(listener), turn_(turn) {}
+    using Take = std::function<void(const watch::Event& event)>;
+
+    TurnedListener(Take take, const OutputTurn& turn) : take_(std::move(take)), turn_(turn) {}
 
     void onWatchEvent(const watch::Event& event) override
     {
-        turn_.pass([&listener = listener_, event] { listener.onWatchEvent(event); });
+        turn_.pass([&take = take_, event] { take(event); });
     }
 
 private:
-    watch::EventListener& listener_;
+    Take take_;
     OutputTurn turn_;
 };
 
@@ -100,9 +103,9 @@ private:
 // key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay, public watch::EventListener {
 public:
-    TerminalDisplay(DecoderContext& context, ReceiverLines& out, TelemetryPublishing* publishing,
+    TerminalDisplay(DecoderContext& context, ReceiverLines& out, TelemetryPublishing* publishing, std::string station,
                     platform::ServiceNotifier& service)
-        : context_(context), out_(out), publishing_(publishing), service_(service)
+        : context_(context), out_(out), publishing_(publishing), station_(std::move(station)), service_(service)
     {
     }
 
@@ -126,7 +129,7 @@ public:
         out_.print(FormatFrameLine(report, out_.json()));
         service_.status("Last frame at " + platform::FormatIsoUtc(report.utc));
         if (publishing_ != nullptr)
-            out_.turn().pass([publishing = publishing_, report] { publishing->publish(report); });
+            out_.turn().pass([this, report] { publishing_->publish(report, station_); });
         if (watch_ != nullptr)
             watch_->takeFrame(WatchedValues(report), moment);
     }
@@ -137,6 +140,7 @@ private:
     DecoderContext& context_;
     ReceiverLines& out_;
     TelemetryPublishing* publishing_; // none without --mqtt
+    std::string station_;             // the level of its topics under the prefix; empty: none
     platform::ServiceNotifier& service_;
     watch::Watch* watch_ = nullptr;
     std::uint32_t keyTick_ = 0;
@@ -222,8 +226,8 @@ public:
         : options_(options), place_(place), timeline_(timeline), shares_(shares), errors_(errors),
           showsProgress_(place.showsProgress && !IsLiveInput(options.inputKind) && platform::IsTerminal(errors)),
           context_(context), window_(Program, errors), results_(shares.results),
-          lines_(shares.results, place, options.json), display_(context_, lines_, shares.publishing, service_),
-          reopening_(context_, {})
+          lines_(shares.results, place, options.json),
+          display_(context_, lines_, shares.publishing, place.station, service_), reopening_(context_, {})
     {
     }
 
@@ -266,10 +270,16 @@ private:
             return;
         watch_.emplace(rules, ReceiveClock(context_).tickCount());
         watch_->addListener(display_);
-        if (shares_.hook != nullptr)
-            watch_->addListener(turnedListeners_.emplace_back(*shares_.hook, place_.turn));
-        if (shares_.publishing != nullptr)
-            watch_->addListener(turnedListeners_.emplace_back(*shares_.publishing, place_.turn));
+        if (AlarmHook* hook = shares_.hook; hook != nullptr) {
+            TurnedListener::Take take = [hook](const watch::Event& event) { hook->onWatchEvent(event); };
+            if (!place_.station.empty())
+                take = [hook, station = place_.station](const watch::Event& e) { hook->takeStationEvent(e, station); };
+            watch_->addListener(turnedListeners_.emplace_back(std::move(take), place_.turn));
+        }
+        if (TelemetryPublishing* publishing = shares_.publishing; publishing != nullptr)
+            watch_->addListener(turnedListeners_.emplace_back(
+                [publishing, station = place_.station](const watch::Event& e) { publishing->publishEvent(e, station); },
+                place_.turn));
         display_.watchWith(&*watch_);
     }
 
@@ -507,6 +517,7 @@ int DecodeInput(const DecodeOptions& options, const TimelineStart& start, const 
     request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
+    request.recording.channel = options.channel;
     std::string error;
     const std::unique_ptr<platform::DecoderInput> input = platform::OpenDecoderInput(request, error);
     if (!input) {

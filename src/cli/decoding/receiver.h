@@ -53,6 +53,7 @@ struct RunShares {
 struct ReceiverPlace {
     std::string label;    // on each line: the input where the run has several, the station's; else empty
     LabelOf labelOf;      // what the label names
+    std::string station;  // of a run of several stations, this one's label (its topics, the hook's); else empty
     OutputTurn turn;      // its outputs' turn among receivers decoding at once; none: at once
     bool showsProgress;   // a progress line on the error stream is the run's to show
     bool* heldLogFailure; // with a turn: set when a record held for it could not be written

@@ -45,7 +45,11 @@ struct DecodeOptions {
     std::vector<std::string> inputs;
     std::uint32_t jobs = 1;
     std::vector<std::string> labels; // the stations' names (--label), in order; none: unnamed
-    std::uint32_t rate = 11025;      // of raw input
+    bool splitChannels = false;      // a station for each channel of the input
+    // The one channel a station of --split-channels decodes (from 0), which the run sets;
+    // none: the input's channels mixed.
+    std::optional<std::uint32_t> channel;
+    std::uint32_t rate = 11025; // of raw input
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;
     StartTimeSource startTimeSource = StartTimeSource::RunStart;
