@@ -146,7 +146,8 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
     }
     converter->channel_ = input.channels() > 1 ? channel : std::nullopt;
     std::uint32_t rate = input.rate();
-    converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
+    // 16-bit at the capture rate, mono or one channel taken: its samples are the capture's own.
+    converter->asItIs_ = rate == CaptureRate && (input.channels() == 1 || converter->channel_) && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
     const std::uint32_t halved = HalvedRate(rate);
     const bool resampledAfter = halved != CaptureRate && PolyphaseResampler::converts(halved, CaptureRate);
@@ -162,6 +163,8 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
             return nullptr;
         }
     }
+    if (converter->asItIs_ && converter->channel_)
+        converter->shortFrames_.resize(frames * input.channels());
     if (!converter->asItIs_) {
         const std::size_t values = frames * input.channels();
         if (input.holdsShorts())
@@ -217,8 +220,17 @@ BlockConverter::Status BlockConverter::took(std::int64_t got)
 BlockConverter::Status BlockConverter::readAsItIs()
 {
     std::int16_t* samples = room(readFrames_);
-    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
-    pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    if (!channel_) {
+        const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
+        pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+        return took(got);
+    }
+    const std::int64_t got = source_->readShorts(shortFrames_.data(), static_cast<std::int64_t>(readFrames_));
+    const std::uint32_t channels = source_->channels();
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = shortFrames_[i * channels + *channel_];
+    pendingEnd_ += count;
     return took(got);
 }
 
