@@ -1,9 +1,10 @@
-// One receiver of korvale-decode's run: the receive chain for one input, with its own context,
-// clock (the input's timeline), capture devices, console window, watch and recorder. What the
-// receivers of a run share — the results' stream, the MQTT connection, the alarm hook, the
-// stored parameter table and watch rules — is the run's; each receiver's outputs go out in its
-// turn, labelled with its input where the run has several (cli/outputs/output_turns.h,
-// input_label.h).
+// One receiver of korvale-decode's run: the receive chain for one input (or one channel of it,
+// a station of --split-channels), with its own context, clock (the input's timeline), capture
+// devices, console window, watch and recorder. What the receivers of a run share — the
+// results' stream, the MQTT connection, the alarm hook, the stored parameter table and watch
+// rules — is the run's; each receiver's outputs go out in its turn, labelled with its input
+// where the run has several, or as they come, labelled with its station, where the stations of
+// one input decode together (cli/outputs/output_turns.h, input_label.h).
 #pragma once
 
 #include "capture/capture_control.h"

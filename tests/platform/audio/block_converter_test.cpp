@@ -107,6 +107,34 @@ private:
     std::size_t at_ = 0;
 };
 
+// 16-bit frames of two channels: i on the left and -i on the right of frame i.
+class CountingStereoSource final : public platform::FrameSource {
+public:
+    explicit CountingStereoSource(std::int16_t frames) : frames_(frames) {}
+
+    const std::string& name() const override { return name_; }
+    std::uint32_t channels() const override { return 2; }
+    std::uint32_t rate() const override { return 11025; }
+    const std::string& error() const override { return name_; }
+    bool holdsShorts() const override { return true; }
+    bool waitsForInput() const override { return false; }
+    std::int64_t read(float*, std::int64_t) override { return -1; }
+    std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
+    {
+        std::int64_t count = 0;
+        for (; count < maxFrames && at_ < frames_; ++count, ++at_) {
+            frames[2 * count] = at_;
+            frames[2 * count + 1] = static_cast<std::int16_t>(-at_);
+        }
+        return count;
+    }
+
+private:
+    std::string name_ = "counting";
+    std::int16_t frames_;
+    std::int16_t at_ = 0;
+};
+
 // All that the converter makes of `samples` (frames of `channels`, of which it takes `channel`
 // or the mean), full scale 1.0.
 std::vector<float> Convert(std::uint32_t rate, std::vector<float> samples, std::uint32_t channels = 1,
@@ -146,6 +174,27 @@ TEST(BlockConverter, TakesOneChannelAloneOrMixesThemAll)
     std::string error;
     EXPECT_EQ(BlockConverter::create(std::make_unique<SampleSource>(11025, samples, 3), 3, error), nullptr);
     EXPECT_EQ(error, "Cannot take channel 4 of samples: it has 3");
+}
+
+// 16-bit at the capture rate: a channel's samples come through as they are, sample for sample.
+TEST(BlockConverter, PassesOneChannelOf16BitAudioAtTheCaptureRateThroughUnchanged)
+{
+    constexpr std::int16_t Frames = 1000; // three blocks and a part
+    for (const std::uint32_t channel : {0u, 1u}) {
+        std::string error;
+        const std::unique_ptr<BlockConverter> converter =
+            BlockConverter::create(std::make_unique<CountingStereoSource>(Frames), channel, error);
+        ASSERT_NE(converter, nullptr) << error;
+        std::vector<std::int16_t> out;
+        const std::int16_t* block = nullptr;
+        std::size_t count = 0;
+        while (converter->next(block, count) == BlockConverter::Status::Block)
+            out.insert(out.end(), block, block + count);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(Frames)) << "channel " << channel;
+        for (std::int16_t i = 0; i < Frames; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], channel == 0 ? i : -i)
+                << "channel " << channel << ", frame " << i;
+    }
 }
 
 struct RateBand {
