@@ -129,7 +129,8 @@ public:
         out_.print(FormatFrameLine(report, out_.json()));
         service_.status("Last frame at " + platform::FormatIsoUtc(report.utc));
         if (publishing_ != nullptr)
-            out_.turn().pass([this, report] { publishing_->publish(report, station_); });
+            out_.turn().pass( // held outputs may run after this receiver has ended
+                [publishing = publishing_, station = station_, report] { publishing->publish(report, station); });
         if (watch_ != nullptr)
             watch_->takeFrame(WatchedValues(report), moment);
     }
