@@ -153,7 +153,7 @@ Samples Recordings(const std::vector<std::string>& paths, std::int64_t sampleCou
     Samples samples;
     for (const std::string& path : paths) {
         auto source = platform::OpenSndfileSource(path, error);
-        auto converter = source ? platform::BlockConverter::create(std::move(source), error) : nullptr;
+        auto converter = source ? platform::BlockConverter::create(std::move(source), std::nullopt, error) : nullptr;
         if (!converter)
             return {};
         const std::int16_t* block = nullptr;

@@ -117,7 +117,7 @@ ConverterRun RunConverter(std::unique_ptr<FrameSource> source, std::uint64_t max
     auto watched = std::make_unique<WatchedSource>(std::move(source));
     WatchedSource& input = *watched;
     std::string error;
-    const std::unique_ptr<BlockConverter> converter = BlockConverter::create(std::move(watched), error);
+    const std::unique_ptr<BlockConverter> converter = BlockConverter::create(std::move(watched), std::nullopt, error);
     ConverterRun run;
     if (!converter) {
         Require(error.find(quotedName) != std::string::npos, "a converter that cannot be made says for which input");

@@ -11,6 +11,7 @@
 #include "support/test_certificates.h"
 #include "support/tone_signals.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,28 @@ TEST_F(Publishing, SeveralRecordingsAtOncePublishThroughOneConnectionInTheInputs
     const MqttSubscriber::Messages messages = subscriber.messages();
     EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/frame")), SixFrames);
     EXPECT_EQ(messages.size(), 2u + 6u * 5u) << "status twice, and each frame with its three values and time, once";
+}
+
+// A station's label is a level under the prefix: its frames, values and status go there.
+TEST_F(Publishing, AStationsLabelPutsItsTopicsUnderThePrefix)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--label", "north", recording({SixFrames[0], SixFrames[1]})});
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/north/status") == std::vector<std::string>{"online", "offline"};
+    }));
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/north/frame")),
+              (std::vector<std::string>{SixFrames[0], SixFrames[1]}));
+    EXPECT_EQ(PayloadsOn(messages, "station/north/PA Temp").size(), 2u);
+    for (const ReceivedMessage& message : messages)
+        EXPECT_THAT(message.topic, testing::StartsWith("station/north/"));
 }
 
 TEST_F(Publishing, TheValuesAndTheStatusAreRetainedForLaterSubscribers)
@@ -379,6 +402,43 @@ TEST_F(Publishing, HomeAssistantFindsAConfigPerEntityAndLosesThoseThatLeftTheTab
         << "parameters 4 and 5, the alarm and the silence are cleared";
     ASSERT_EQ(configs[sensor + "parameter_1/config"].type, JsonValue::Type::Object);
     EXPECT_EQ(configs[sensor + "parameter_1/config"].find("expire_after"), nullptr);
+}
+
+// The stations of a stereo recording share the run's one connection, its status under the
+// prefix; each station's frames, values and discovery configs go under its own level.
+TEST_F(Publishing, EachChannelsStationPublishesUnderItsLabelThroughOneConnection)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSubscriber subscriber(broker.port(), "station/#");
+    ASSERT_TRUE(subscriber.waitForSubscriptions(1));
+    const std::vector<std::string> left = {SixFrames[0], SixFrames[1], SixFrames[2]}, right = {SixFrames[3]};
+    const std::vector<std::int16_t> leftAudio = FramesAudio(left), rightAudio = FramesAudio(right);
+    std::vector<std::int16_t> stereo(2 * std::max(leftAudio.size(), rightAudio.size()), 0);
+    for (std::size_t i = 0; i < leftAudio.size(); ++i)
+        stereo[2 * i] = leftAudio[i];
+    for (std::size_t i = 0; i < rightAudio.size(); ++i)
+        stereo[2 * i + 1] = rightAudio[i];
+    const std::string path = dir.file("stereo.wav");
+    ASSERT_TRUE(WriteSoundFile(path, stereo, 2, 11025));
+    std::vector<std::string> arguments = Mqtt(broker.port());
+    arguments.insert(arguments.end(), {"--mqtt-discovery", "--split-channels", "--label", "north,south", path});
+    const ProgramResult run = decode(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(subscriber.waitFor([](const MqttSubscriber::Messages& m) {
+        return PayloadsOn(m, "station/status") == std::vector<std::string>{"online", "offline"};
+    })) << "one connection";
+    const MqttSubscriber::Messages messages = subscriber.messages();
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/north/frame")), left);
+    EXPECT_EQ(FrameTexts(PayloadsOn(messages, "station/south/frame")), right);
+    EXPECT_EQ(PayloadsOn(messages, "station/frame").size(), 0u);
+    std::map<std::string, std::string> availability; // of each value's config, by its state topic
+    for (const auto& [topic, config] : DiscoveryConfigs(broker.port()))
+        if (const JsonValue* state = config.find("state_topic"); state != nullptr && state->text.ends_with("/PA Temp"))
+            availability[state->text] = config.find("availability_topic")->text;
+    EXPECT_EQ(availability,
+              (std::map<std::string, std::string>{{"station/north/PA Temp", "station/status"},
+                                                  {"station/south/PA Temp", "station/status"}}));
 }
 
 // The broker is stopped after two frames and started again after two more were decoded: those

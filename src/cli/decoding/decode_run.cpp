@@ -11,14 +11,17 @@
 #include "cli/outputs/line_output.h"
 #include "cli/outputs/output_turns.h"
 #include "cli/outputs/telemetry_publishing.h"
+#include "platform/audio/decoder_input.h"
 #include "platform/core/console.h"
 #include "platform/core/sync.h"
+#include "platform/core/utf8_path.h"
 #include "settings/parameter_table.h"
 #include "settings/stored_limits.h"
 #include "watch/watch.h"
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,9 +43,61 @@ void PrintError(std::FILE* errors, const std::string& message)
 struct RunInput {
     DecodeOptions options;
     std::optional<TimelineStart> start;
-    std::string label; // empty where the run has one input
+    std::string label; // the input's where the run has several, else the station's or none
+    LabelOf labelOf = LabelOf::Input;
+    std::string station = {}; // of a run of several stations: its label, for its topics and the hook
     bool heldLogFailure = false;
 };
+
+// The stations of --split-channels, one for each channel of the recording: each with its label
+// (those given, then ch1, ch2 ...), its channel and its log folder LOG-DIR/LABEL/. A recording
+// of one channel is told and stays one station. False with `error` set (and `usage` when the
+// labels are more than the channels) when the recording cannot be read.
+bool SplitIntoStations(const DecodeOptions& options, std::vector<RunInput>& inputs, std::FILE* errors,
+                       std::string& error, bool& usage)
+{
+    platform::InputRequest request{options.inputKind, options.input, options.rate, {}};
+    const std::optional<std::uint32_t> channels = platform::RecordingChannels(request, error);
+    usage = false;
+    if (!channels)
+        return false;
+    if (options.labels.size() > *channels) {
+        usage = true;
+        error = std::to_string(options.labels.size()) + " labels, and " + options.input + " has "
+            + std::to_string(*channels) + " channel" + (*channels == 1 ? "" : "s");
+        return false;
+    }
+    if (*channels == 1) {
+        PrintError(errors,
+                   "warning: " + options.input + " has one channel: --split-channels decodes it as one station");
+        return true;
+    }
+    const RunInput whole = inputs.front();
+    inputs.clear();
+    for (std::uint32_t channel = 0; channel < *channels; ++channel) {
+        RunInput station = whole;
+        station.label = channel < options.labels.size() ? options.labels[channel] : "ch" + std::to_string(channel + 1);
+        station.labelOf = LabelOf::Station;
+        station.station = station.label;
+        station.options.channel = channel;
+        station.options.logDirectory =
+            platform::Utf8FromPath(platform::PathFromUtf8(options.logDirectory.empty() ? "." : options.logDirectory)
+                                   / platform::PathFromUtf8(station.label));
+        inputs.push_back(std::move(station));
+    }
+    return true;
+}
+
+// Each station's log folder, made where it is missing (what cannot be made is told as its log
+// opens).
+void MakeLogFolders(const std::vector<RunInput>& inputs)
+{
+    for (const RunInput& input : inputs) {
+        std::error_code ignored;
+        if (!input.options.noLog && !input.station.empty())
+            std::filesystem::create_directory(platform::PathFromUtf8(input.options.logDirectory), ignored);
+    }
+}
 
 // Where each input's timeline starts, told as each is chosen; the usage error when an output
 // would be written over an input.
@@ -110,16 +165,17 @@ int DecodeRunInput(RunInput& input, const RunShares& shares, const OutputTurn& t
 {
     if (!input.start || !GoesOn(shares))
         return input.start ? 0 : 1;
-    const ReceiverPlace place{input.label, turn, showsProgress, &input.heldLogFailure};
+    const ReceiverPlace place{input.label, input.labelOf, input.station, turn, showsProgress, &input.heldLogFailure};
     return DecodeInput(input.options, *input.start, shares, place, errors);
 }
 
 // N receivers at once, each taking the next input not yet taken; the turns give their outputs
-// out in the inputs' order.
+// out in the inputs' order, or, for stations that decode one input together, as they come.
 class ParallelReceivers {
 public:
-    ParallelReceivers(std::vector<RunInput>& inputs, const RunShares& shares, std::FILE* errors)
-        : inputs_(inputs), shares_(shares), errors_(errors), turns_(inputs.size()), statuses_(inputs.size(), 0)
+    ParallelReceivers(std::vector<RunInput>& inputs, const RunShares& shares, bool inTurns, std::FILE* errors)
+        : inputs_(inputs), shares_(shares), inTurns_(inTurns), errors_(errors), turns_(inputs.size()),
+          statuses_(inputs.size(), 0)
     {
     }
 
@@ -145,7 +201,7 @@ private:
     void decodeTheNext()
     {
         for (std::size_t i = next_++; i < inputs_.size(); i = next_++) {
-            const OutputTurn turn(turns_, i);
+            const OutputTurn turn = inTurns_ ? OutputTurn(turns_, i) : OutputTurn();
             statuses_[i] = DecodeRunInput(inputs_[i], shares_, turn, false, errors_);
             turn.finish();
         }
@@ -153,19 +209,23 @@ private:
 
     std::vector<RunInput>& inputs_;
     const RunShares& shares_;
+    const bool inTurns_;
     std::FILE* errors_;
     OutputTurns turns_;
     std::vector<int> statuses_; // each written by the one thread that decodes its input
     std::atomic<std::size_t> next_{0};
 };
 
-// Every input, one after another or `jobs` at once; the run's status from theirs: 1 when any
-// failed, else 0.
+// Every input, one after another or `jobs` at once, or the stations of one input all at once;
+// the run's status from theirs: 1 when any failed, else 0.
 int DecodeInputs(std::vector<RunInput>& inputs, const RunShares& shares, std::uint32_t jobs, std::FILE* errors)
 {
     std::vector<int> statuses;
-    if (jobs > 1 && inputs.size() > 1) {
-        statuses = ParallelReceivers(inputs, shares, errors).run(jobs);
+    const bool stations = inputs.size() > 1 && !inputs.front().station.empty();
+    if (stations) {
+        statuses = ParallelReceivers(inputs, shares, false, errors).run(static_cast<std::uint32_t>(inputs.size()));
+    } else if (jobs > 1 && inputs.size() > 1) {
+        statuses = ParallelReceivers(inputs, shares, true, errors).run(jobs);
     } else {
         for (RunInput& input : inputs)
             statuses.push_back(DecodeRunInput(input, shares, {}, true, errors));
@@ -183,9 +243,25 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
     std::vector<RunInput> inputs;
     const bool several = options.inputs.size() > 1;
     for (const std::string& input : options.inputs)
-        inputs.push_back({several ? OptionsForInput(options, input) : options, {}, several ? input : "", false});
+        inputs.push_back({several ? OptionsForInput(options, input) : options, {}, several ? input : ""});
     if (inputs.empty()) // options made without the parser
-        inputs.push_back({options, {}, "", false});
+        inputs.push_back({options, {}, ""});
+    const std::string station = options.labels.empty() ? std::string() : options.labels.front();
+    if (!station.empty()) { // one station, named
+        inputs.front().label = station;
+        inputs.front().labelOf = LabelOf::Station;
+    }
+    if (options.splitChannels) {
+        std::string error;
+        bool usage = false;
+        if (!SplitIntoStations(options, inputs, errors, error, usage)) {
+            if (usage)
+                return ReportUsageError(Program, error, errors);
+            PrintError(errors, error);
+            return 1;
+        }
+    }
+    const bool split = !inputs.front().station.empty(); // stations of their own levels, on one connection
     if (const std::string error = ChooseStarts(inputs, std::chrono::system_clock::now(), errors); !error.empty())
         return ReportUsageError(Program, error, errors);
     if (!several && !inputs[0].start)
@@ -206,26 +282,29 @@ int RunDecode(const DecodeOptions& options, std::FILE* out, std::FILE* errors)
         batch.emplace();
     std::unique_ptr<TelemetryPublishing> publishing;
     if (options.mqtt.broker) {
+        MqttOptions mqtt = options.mqtt;
+        mqtt.station = split ? std::string() : station;
         publishing = TelemetryPublishing::Start(
-            options.mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); },
-            error);
+            mqtt, std::move(login), [errors](NoticeKind, const std::string& text) { PrintError(errors, text); }, error);
         if (!publishing) {
             PrintError(errors, error);
             return 1;
         }
         const auto table = std::make_unique<DecoderContext>();
         ApplySettings(settings, *table);
-        publishing->announce(*table, rules); // once for the run's one connection
+        for (const RunInput& input : inputs) // once for the run's one connection, or for each station
+            publishing->announce(*table, rules, input.station);
     }
     std::unique_ptr<AlarmHook> hook;
     if (!options.watch.onAlarm.empty()) {
-        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, "",
+        hook = std::make_unique<AlarmHook>(options.watch.onAlarm, split ? std::string() : station,
                                            [errors](const std::string& text) { PrintError(errors, text); });
         if (!hook->started()) {
             PrintError(errors, "cannot start the alarm hook's thread");
             return 1;
         }
     }
+    MakeLogFolders(inputs);
     LineOutput results(out, "standard output", Program, errors);
     const RunShares shares{results, publishing.get(), hook.get(), settings, rules};
     // A stop from outside ends decoding, and then cuts the broker's wait short.

@@ -31,6 +31,7 @@
 #include "watch/watch.h"
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -58,13 +59,15 @@ void PrintError(std::FILE* errors, const std::string& message)
 class ReceiverLines {
 public:
     ReceiverLines(LineOutput& results, const ReceiverPlace& place, bool json)
-        : results_(results), label_(place.label), turn_(place.turn), json_(json)
+        : results_(results), label_(place.label), labelOf_(place.labelOf), turn_(place.turn), json_(json)
     {
     }
 
     void print(std::string line)
     {
-        turn_.pass([&results = results_, line = LabelledLine(std::move(line), label_, json_)] { results.print(line); });
+        turn_.pass([&results = results_, line = LabelledLine(std::move(line), label_, labelOf_, json_)] {
+            results.print(line);
+        });
     }
 
     const OutputTurn& turn() const { return turn_; }
@@ -73,23 +76,26 @@ public:
 private:
     LineOutput& results_;
     std::string label_;
+    LabelOf labelOf_;
     OutputTurn turn_;
     bool json_;
 };
 
 // A listener of the watch (the MQTT publisher, the alarm hook) that takes each event in the
-// receiver's turn.
+// receiver's turn, for the receiver's station.
 class TurnedListener final : public watch::EventListener {
 public:
-    TurnedListener(watch::EventListener& listener, const OutputTurn& turn) : listener_(listener), turn_(turn) {}
+    using Take = std::function<void(const watch::Event& event)>;
+
+    TurnedListener(Take take, const OutputTurn& turn) : take_(std::move(take)), turn_(turn) {}
 
     void onWatchEvent(const watch::Event& event) override
     {
-        turn_.pass([&listener = listener_, event] { listener.onWatchEvent(event); });
+        turn_.pass([&take = take_, event] { take(event); });
     }
 
 private:
-    watch::EventListener& listener_;
+    Take take_;
     OutputTurn turn_;
 };
 
@@ -97,9 +103,9 @@ private:
 // key panes and fields have no counterpart there.
 class TerminalDisplay final : public telemetry::TelemetryDisplay, public watch::EventListener {
 public:
-    TerminalDisplay(DecoderContext& context, ReceiverLines& out, TelemetryPublishing* publishing,
+    TerminalDisplay(DecoderContext& context, ReceiverLines& out, TelemetryPublishing* publishing, std::string station,
                     platform::ServiceNotifier& service)
-        : context_(context), out_(out), publishing_(publishing), service_(service)
+        : context_(context), out_(out), publishing_(publishing), station_(std::move(station)), service_(service)
     {
     }
 
@@ -123,7 +129,8 @@ public:
         out_.print(FormatFrameLine(report, out_.json()));
         service_.status("Last frame at " + platform::FormatIsoUtc(report.utc));
         if (publishing_ != nullptr)
-            out_.turn().pass([publishing = publishing_, report] { publishing->publish(report); });
+            out_.turn().pass( // held outputs may run after this receiver has ended
+                [publishing = publishing_, station = station_, report] { publishing->publish(report, station); });
         if (watch_ != nullptr)
             watch_->takeFrame(WatchedValues(report), moment);
     }
@@ -134,6 +141,7 @@ private:
     DecoderContext& context_;
     ReceiverLines& out_;
     TelemetryPublishing* publishing_; // none without --mqtt
+    std::string station_;             // the level of its topics under the prefix; empty: none
     platform::ServiceNotifier& service_;
     watch::Watch* watch_ = nullptr;
     std::uint32_t keyTick_ = 0;
@@ -220,8 +228,8 @@ public:
         : options_(options), place_(place), timeline_(timeline), shares_(shares), errors_(errors),
           showsProgress_(place.showsProgress && !IsLiveInput(options.inputKind) && platform::IsTerminal(errors)),
           context_(context), window_(Program, errors), results_(shares.results),
-          lines_(shares.results, place, options.json), display_(context_, lines_, shares.publishing, service_),
-          reopening_(context_, {})
+          lines_(shares.results, place, options.json),
+          display_(context_, lines_, shares.publishing, place.station, service_), reopening_(context_, {})
     {
     }
 
@@ -264,10 +272,16 @@ private:
             return;
         watch_.emplace(rules, ReceiveClock(context_).tickCount());
         watch_->addListener(display_);
-        if (shares_.hook != nullptr)
-            watch_->addListener(turnedListeners_.emplace_back(*shares_.hook, place_.turn));
-        if (shares_.publishing != nullptr)
-            watch_->addListener(turnedListeners_.emplace_back(*shares_.publishing, place_.turn));
+        if (AlarmHook* hook = shares_.hook; hook != nullptr) {
+            TurnedListener::Take take = [hook](const watch::Event& event) { hook->onWatchEvent(event); };
+            if (!place_.station.empty())
+                take = [hook, station = place_.station](const watch::Event& e) { hook->takeStationEvent(e, station); };
+            watch_->addListener(turnedListeners_.emplace_back(std::move(take), place_.turn));
+        }
+        if (TelemetryPublishing* publishing = shares_.publishing; publishing != nullptr)
+            watch_->addListener(turnedListeners_.emplace_back(
+                [publishing, station = place_.station](const watch::Event& e) { publishing->publishEvent(e, station); },
+                place_.turn));
         display_.watchWith(&*watch_);
     }
 
@@ -517,6 +531,7 @@ int DecodeInput(const DecodeOptions& options, const TimelineStart& start, const 
     request.recording.pace = fast ? platform::RecordingPace::Fast : platform::RecordingPace::RealTime;
     request.recording.clock = onTimeline ? &timeline.delivery() : nullptr;
     request.recording.endListener = &end;
+    request.recording.channel = options.channel;
     std::string error;
     if (!options.inputChoice.empty())
         PrintError(errors, options.inputChoice);

@@ -1,14 +1,16 @@
-// One receiver of korvale-decode's run: the receive chain for one input, with its own context,
-// clock (the input's timeline), capture devices, console window, watch and recorder. What the
-// receivers of a run share — the results' stream, the MQTT connection, the alarm hook, the
-// stored parameter table and watch rules — is the run's; each receiver's outputs go out in its
-// turn, labelled with its input where the run has several (cli/outputs/output_turns.h,
-// input_label.h).
+// One receiver of korvale-decode's run: the receive chain for one input (or one channel of it,
+// a station of --split-channels), with its own context, clock (the input's timeline), capture
+// devices, console window, watch and recorder. What the receivers of a run share — the
+// results' stream, the MQTT connection, the alarm hook, the stored parameter table and watch
+// rules — is the run's; each receiver's outputs go out in its turn, labelled with its input
+// where the run has several, or as they come, labelled with its station, where the stations of
+// one input decode together (cli/outputs/output_turns.h, input_label.h).
 #pragma once
 
 #include "capture/capture_control.h"
 #include "cli/decoding/timeline_start.h"
 #include "cli/options/decode_options.h"
+#include "cli/outputs/input_label.h"
 #include "cli/outputs/output_turns.h"
 #include "context/decoder_context.h"
 
@@ -50,7 +52,9 @@ struct RunShares {
 
 // Where a receiver stands in its run.
 struct ReceiverPlace {
-    std::string label;    // the input, on each line, where the run has several; else empty
+    std::string label;    // on each line: the input where the run has several, the station's; else empty
+    LabelOf labelOf;      // what the label names
+    std::string station;  // of a run of several stations, this one's label (its topics, the hook's); else empty
     OutputTurn turn;      // its outputs' turn among receivers decoding at once; none: at once
     bool showsProgress;   // a progress line on the error stream is the run's to show
     bool* heldLogFailure; // with a turn: set when a record held for it could not be written

@@ -2,6 +2,7 @@
 
 #include "cli/options/config_file.h"
 #include "cli/options/option_parser.h"
+#include "cli/options/station_labels.h"
 #include "platform/audio/recording/frame_source.h"
 #include "platform/audio/udp/udp_audio.h"
 
@@ -51,6 +52,14 @@ constexpr char UsageOptions[] =
       --spectrum FILE
                       write one CSV row per analysed block: block index, arrival tick,
                       detection level, then the 128 magnitudes (one INPUT only)
+      --label NAME[,NAME...]
+                      name the station NAME (letters, digits, "-" and "_"): every line
+                      starts with "NAME: " (in JSON a "station" member), its MQTT topics go
+                      under PREFIX/NAME/ and the alarm hook gets KORVALE_STATION=NAME
+      --split-channels
+                      decode each channel of a recording as a station of its own, at once,
+                      named by --label (default ch1, ch2, ...): its log in LOG-DIR/NAME/,
+                      its lines labelled as they come, its topics under PREFIX/NAME/
   -j, --jobs[=N]      decode N recordings at once (-j4, -j 4, --jobs=4; alone: as many as
                       this machine has cores), still printing and logging each input's
                       lines and records whole, in the inputs' order (default: one at a time)
@@ -191,6 +200,32 @@ std::string TakeInput(DecodeOptions& o, const std::vector<std::string>& operands
     return {};
 }
 
+// The usage error when --split-channels cannot apply to the input, or the labels given are
+// more than the run's one station (the channels of a split recording are counted as it opens),
+// or the run has several INPUTs, which are named by their paths.
+std::string StationsError(const DecodeOptions& o)
+{
+    if (o.splitChannels) {
+        if (o.inputs.size() > 1)
+            return "--split-channels splits the channels of one INPUT, and " + std::to_string(o.inputs.size())
+                + " are given";
+        if (o.inputKind != InputKind::Recording)
+            return "--split-channels takes a recording file: " + Quoted(o.inputs.front())
+                + " is decoded as one station";
+        if (!o.spectrumFile.empty())
+            return "--spectrum writes the blocks of one station, and --split-channels makes one for each channel";
+    }
+    if (o.labels.empty())
+        return {};
+    if (o.inputs.size() > 1)
+        return "--label names the stations of one INPUT, and " + std::to_string(o.inputs.size())
+            + " are given: each of several INPUTs is named by its path";
+    if (o.labels.size() > 1 && !o.splitChannels)
+        return std::to_string(o.labels.size())
+            + " labels, and the run has 1 station: give one label, or --split-channels for a station per channel";
+    return {};
+}
+
 // -j alone: a receiver for each core; -jN: N of them.
 std::function<std::string(std::string_view)> JobsInto(std::uint32_t& jobs)
 {
@@ -255,6 +290,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         FlagOption('V', "version", o.version),
         {0, "mqtt-wait", true, WholeInto(o.mqttWaitSeconds, 0, 3600, "the MQTT wait in seconds")},
         {'j', "jobs", true, JobsInto(o.jobs), true},
+        {0, "label", true, [&](std::string_view value) { return TakeStationLabels(value, o.labels); }},
+        FlagOption(0, "split-channels", o.splitChannels),
     };
     AddWatchOptions(table, o.watch);
     AddMqttOptions(table, o.mqtt);
@@ -269,6 +306,8 @@ std::optional<DecodeOptions> ParseDecodeOptions(const std::vector<std::string_vi
         error = CheckWatchOptions(o.watch);
     if (error.empty())
         error = TakeInput(o, inputs);
+    if (error.empty())
+        error = StationsError(o);
     if (error.empty())
         error = StartTimeConflict(o);
     if (!error.empty())

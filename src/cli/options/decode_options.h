@@ -50,6 +50,11 @@ struct DecodeOptions {
     // input above); how many are decoded at once.
     std::vector<std::string> inputs;
     std::uint32_t jobs = 1;
+    std::vector<std::string> labels; // the stations' names (--label), in order; none: unnamed
+    bool splitChannels = false;      // a station for each channel of the input
+    // The one channel a station of --split-channels decodes (from 0), which the run sets;
+    // none: the input's channels mixed.
+    std::optional<std::uint32_t> channel;
     std::uint32_t rate = 11025; // of raw input and UDP audio
     bool realtime = false;
     ClockChoice clock = ClockChoice::Automatic;

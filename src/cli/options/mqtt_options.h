@@ -27,6 +27,7 @@ struct MqttOptions {
     std::string caFile;
     std::uint32_t queueFrames = 1000;
     std::optional<std::string> discoveryPrefix; // none: no discovery configs
+    std::string station;                        // a level under the prefix for the station; empty: none
 };
 
 // The rows of --mqtt, --mqtt-topic, --mqtt-user, --mqtt-password-file, --mqtt-ca, --mqtt-queue,

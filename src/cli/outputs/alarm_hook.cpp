@@ -73,7 +73,9 @@ AlarmHook::~AlarmHook()
         thread_.join();
 }
 
-void AlarmHook::onWatchEvent(const watch::Event& event)
+void AlarmHook::onWatchEvent(const watch::Event& event) { takeStationEvent(event, station_); }
+
+void AlarmHook::takeStationEvent(const watch::Event& event, const std::string& station)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -81,7 +83,7 @@ void AlarmHook::onWatchEvent(const watch::Event& event)
             ++droppedUntold_;
             return;
         }
-        waiting_.push_back({event, std::exchange(droppedUntold_, 0)});
+        waiting_.push_back({event, station, std::exchange(droppedUntold_, 0)});
     }
     wake_.notify_one();
 }
@@ -98,7 +100,7 @@ void AlarmHook::run()
         lock.unlock();
         if (next.droppedBefore > 0)
             tellDropped(next.droppedBefore);
-        runProgram(next.event);
+        runProgram(next.event, next.station);
         lock.lock();
     }
     const std::size_t droppedLast = std::exchange(droppedUntold_, 0);
@@ -107,10 +109,10 @@ void AlarmHook::run()
         tellDropped(droppedLast);
 }
 
-void AlarmHook::runProgram(const watch::Event& event)
+void AlarmHook::runProgram(const watch::Event& event, const std::string& station)
 {
     const platform::ProgramOutcome outcome =
-        platform::RunProgram(program_, AlarmHookVariables(event, station_), timeout_);
+        platform::RunProgram(program_, AlarmHookVariables(event, station), timeout_);
     const std::string hook = "the alarm hook " + program_ + " for " + EventText(event);
     if (!outcome.started)
         notice_(hook + " could not be started: " + outcome.error);

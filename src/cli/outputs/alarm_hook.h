@@ -60,15 +60,18 @@ public:
 
     // The watch's thread: queues a copy of the event (or counts it dropped) and returns.
     void onWatchEvent(const watch::Event& event) override;
+    // The same for the event of a station of a run of several, which the program is told.
+    void takeStationEvent(const watch::Event& event, const std::string& station);
 
 private:
     struct Waiting {
         watch::Event event;
+        std::string station;
         std::size_t droppedBefore = 0; // events dropped since the one before it was queued
     };
 
     void run();
-    void runProgram(const watch::Event& event);
+    void runProgram(const watch::Event& event, const std::string& station);
     void tellDropped(std::size_t dropped);
 
     const std::string program_;

@@ -43,9 +43,10 @@ public:
     {
         members.push_back(Member("unique_id", Text("korvale_" + node_ + "_" + objectId)));
         members.push_back(Member("device", device()));
-        members.push_back(Member("availability_topic", Text(StatusMessage(station_.topicPrefix, true).topic)));
-        members.push_back(Member("payload_available", Text(StatusMessage(station_.topicPrefix, true).payload)));
-        members.push_back(Member("payload_not_available", Text(StatusMessage(station_.topicPrefix, false).payload)));
+        const std::string& status = station_.statusPrefix.empty() ? station_.topicPrefix : station_.statusPrefix;
+        members.push_back(Member("availability_topic", Text(StatusMessage(status, true).topic)));
+        members.push_back(Member("payload_available", Text(StatusMessage(status, true).payload)));
+        members.push_back(Member("payload_not_available", Text(StatusMessage(status, false).payload)));
         messages_.push_back({topic(component, objectId), Object(members), true});
     }
 

@@ -29,6 +29,7 @@ struct DiscoveredStation {
     std::vector<std::string> names; // Windows-1252, one per parameter in use
     std::vector<std::string> units; // Windows-1252
     watch::WatchRules rules;
+    std::string statusPrefix = {}; // where the connection's status is; empty: under topicPrefix
 };
 
 // The node id of a topic prefix, as above.

@@ -14,6 +14,7 @@ LineOutput::LineOutput(std::FILE* stream, std::string name, std::string program,
 
 void LineOutput::print(const std::string& line)
 {
+    const std::lock_guard lock(printing_);
     if (readerGone_)
         return;
     errno = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include <cstdio>
 #include <string>
@@ -26,6 +27,7 @@ private:
     std::string name_;
     std::string program_;
     std::FILE* errors_;
+    std::mutex printing_; // stations of a run print at once, a line at a time
     // Read by every receiver of a run while one of them prints.
     std::atomic<bool> failed_{false};
     std::atomic<bool> readerGone_{false};

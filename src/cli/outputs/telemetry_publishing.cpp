@@ -50,7 +50,8 @@ std::unique_ptr<TelemetryPublishing> TelemetryPublishing::Start(const MqttOption
 
 TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique_ptr<platform::BrokerClient> client,
                                          Notice notice)
-    : prefix_(options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix),
+    : prefix_((options.topicPrefix.empty() ? DefaultTopicPrefix(platform::HostName()) : options.topicPrefix)
+              + (options.station.empty() ? "" : "/" + options.station)),
       discoveryPrefix_(options.discoveryPrefix), brokerName_(platform::BrokerName(*options.broker)),
       queueFrames_(options.queueFrames), notice_(std::move(notice)), client_(std::move(client))
 {
@@ -58,33 +59,43 @@ TelemetryPublishing::TelemetryPublishing(const MqttOptions& options, std::unique
 
 TelemetryPublishing::~TelemetryPublishing() = default; // the publisher finishes at once if it has not
 
-void TelemetryPublishing::publish(const FrameReport& frame)
+std::string TelemetryPublishing::prefixOf(const std::string& station) const
 {
-    std::vector<platform::BrokerMessage> messages = FrameMessages(frame, prefix_);
-    messages.push_back(LastFrameMessage(frame, prefix_));
+    return station.empty() ? prefix_ : prefix_ + "/" + station;
+}
+
+void TelemetryPublishing::publish(const FrameReport& frame, const std::string& station)
+{
+    const std::string prefix = prefixOf(station);
+    std::vector<platform::BrokerMessage> messages = FrameMessages(frame, prefix);
+    messages.push_back(LastFrameMessage(frame, prefix));
     publisher_->publish(std::move(messages));
 }
 
-void TelemetryPublishing::announce(const DecoderContext& context, const watch::WatchRules& rules)
+void TelemetryPublishing::announce(const DecoderContext& context, const watch::WatchRules& rules,
+                                   const std::string& station)
 {
+    const std::string prefix = prefixOf(station);
     std::vector<platform::BrokerMessage> messages;
     if (discoveryPrefix_) { // the parameters as the frames' topics count them
-        DiscoveredStation station{*discoveryPrefix_, prefix_, {}, {}, rules};
+        DiscoveredStation discovered{*discoveryPrefix_, prefix, {}, {}, rules, prefix_};
         for (std::int32_t i = 0; i < std::clamp(context.NumParameters, 1, MaxParameters); ++i) {
-            station.names.emplace_back(context.parameters[i].name);
-            station.units.emplace_back(context.parameters[i].units);
+            discovered.names.emplace_back(context.parameters[i].name);
+            discovered.units.emplace_back(context.parameters[i].units);
         }
-        messages = DiscoveryMessages(station);
+        messages = DiscoveryMessages(discovered);
     }
-    for (platform::BrokerMessage& message : WatchStartMessages(rules, prefix_))
+    for (platform::BrokerMessage& message : WatchStartMessages(rules, prefix))
         messages.push_back(std::move(message));
     if (!messages.empty())
         publisher_->publish(std::move(messages));
 }
 
-void TelemetryPublishing::onWatchEvent(const watch::Event& event)
+void TelemetryPublishing::onWatchEvent(const watch::Event& event) { publishEvent(event, {}); }
+
+void TelemetryPublishing::publishEvent(const watch::Event& event, const std::string& station)
 {
-    publisher_->publish(EventMessages(event, prefix_));
+    publisher_->publish(EventMessages(event, prefixOf(station)));
 }
 
 bool TelemetryPublishing::finish(std::chrono::milliseconds limit, const std::function<bool()>& stopped)

@@ -40,16 +40,19 @@ public:
 
     ~TelemetryPublishing() override;
 
-    // Queues the frame's messages; returns at once.
-    void publish(const FrameReport& frame);
+    // Queues the frame's messages, under the station's level where `station` names one of a
+    // run's several stations (their status stays the connection's, under the prefix); returns
+    // at once.
+    void publish(const FrameReport& frame, const std::string& station = {});
 
     // The parameters in use and the watch's rules, at the start (and again when the rules
     // change, when no limit is in alarm): queues the watch's states at its start and, with
     // --mqtt-discovery, Home Assistant's configs. Returns at once.
-    void announce(const DecoderContext& context, const watch::WatchRules& rules);
+    void announce(const DecoderContext& context, const watch::WatchRules& rules, const std::string& station = {});
 
     // Queues the event's messages; returns at once.
     void onWatchEvent(const watch::Event& event) override;
+    void publishEvent(const watch::Event& event, const std::string& station);
 
     // Waits at most `limit` for every frame to be acknowledged, and once `stopped` (asked as it
     // waits: the run was told to stop) says so at most half a second more, so that a stopped
@@ -62,6 +65,7 @@ private:
 
     void tell(const platform::PublisherEvent& event);
     std::string summaryText(const platform::PublisherSummary& summary, std::chrono::milliseconds limit) const;
+    std::string prefixOf(const std::string& station) const;
 
     std::string prefix_;
     std::optional<std::string> discoveryPrefix_;

@@ -122,6 +122,14 @@ std::unique_ptr<DecoderInput> OpenRecordingInput(const InputRequest& request, st
     return SingleSourceInput(std::move(file), [source] { return source->error(); });
 }
 
+std::optional<std::uint32_t> RecordingChannels(const InputRequest& request, std::string& error)
+{
+    const std::unique_ptr<RecordingSource> file = OpenRecordingFile(request.name, request.recording, error);
+    if (!file)
+        return std::nullopt;
+    return file->channels();
+}
+
 std::unique_ptr<DecoderInput> OpenWaveInDevice(WaveInSystem& system, const std::string& numberOrName,
                                                std::function<std::string()> deviceError, std::string& error)
 {

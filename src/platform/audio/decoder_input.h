@@ -63,6 +63,10 @@ std::optional<DeviceChoice> ChooseAlsaInput(const std::string& name, std::string
 // nullptr with `error` set when the input cannot be had on this system.
 std::unique_ptr<DecoderInput> OpenDecoderInput(const InputRequest& request, std::string& error);
 
+// How many channels the recording file of `request` has; nothing with `error` set when it
+// cannot be read.
+std::optional<std::uint32_t> RecordingChannels(const InputRequest& request, std::string& error);
+
 // The lines of the decoder's usage text that describe INPUT and --rate on this system.
 extern const char DecoderInputHelp[];
 

@@ -67,7 +67,7 @@ std::vector<std::string> WithOptionGiven(std::vector<std::string> lines, std::si
         give("#mqtt = ");
     if (option == "mqtt-password-file")
         give("#mqtt-user = ");
-    if (option == "start-time")
+    if (option == "start-time" || option == "split-channels") // a recording's alone
         std::replace(lines.begin(), lines.end(), std::string("input = alsa:default"),
                      std::string("input = station.wav"));
     if (option == "on-alarm")

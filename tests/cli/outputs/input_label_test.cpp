@@ -24,7 +24,11 @@ TEST(InputLabel, TextLinesStartWithTheInputAndJsonObjectsNameItFirst)
         {"key 5 at tick 123", "", false, "key 5 at tick 123"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cli::LabelledLine(c.line, c.label, c.json), c.labelled);
+        EXPECT_EQ(cli::LabelledLine(c.line, c.label, cli::LabelOf::Input, c.json), c.labelled);
+    EXPECT_EQ(cli::LabelledLine(key, "north", cli::LabelOf::Station, true),
+              R"({"station":"north","type":"key","key":"5","tick":123})");
+    EXPECT_EQ(cli::LabelledLine("key 5 at tick 123", "north", cli::LabelOf::Station, false),
+              "north: key 5 at tick 123");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ TEST(BlockConverter, GivesOneSampleForEachMomentOfTheCaptureRateWithinTheInput)
         for (const std::uint64_t frames : {1u, 2u, 5u, 255u, 1001u, 12347u, 100003u}) {
             std::string error;
             const std::unique_ptr<BlockConverter> converter =
-                BlockConverter::create(std::make_unique<SilentSource>(rate, frames), error);
+                BlockConverter::create(std::make_unique<SilentSource>(rate, frames), std::nullopt, error);
             ASSERT_NE(converter, nullptr) << error;
             std::uint64_t samples = 0;
             const std::int16_t* block = nullptr;
@@ -75,22 +76,25 @@ TEST(BlockConverter, GivesOneSampleForEachMomentOfTheCaptureRateWithinTheInput)
     }
 }
 
-// Float mono samples, read in pieces of any size asked for.
+// Float samples of frames of `channels` channels, read in pieces of any size asked for.
 class SampleSource final : public platform::FrameSource {
 public:
-    SampleSource(std::uint32_t rate, std::vector<float> samples) : rate_(rate), samples_(std::move(samples)) {}
+    SampleSource(std::uint32_t rate, std::vector<float> samples, std::uint32_t channels = 1)
+        : rate_(rate), channels_(channels), samples_(std::move(samples))
+    {
+    }
 
     const std::string& name() const override { return name_; }
-    std::uint32_t channels() const override { return 1; }
+    std::uint32_t channels() const override { return channels_; }
     std::uint32_t rate() const override { return rate_; }
     const std::string& error() const override { return name_; }
     bool holdsShorts() const override { return false; }
     bool waitsForInput() const override { return false; }
     std::int64_t read(float* frames, std::int64_t maxFrames) override
     {
-        const std::size_t count = std::min(samples_.size() - at_, static_cast<std::size_t>(maxFrames));
-        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(at_), count, frames);
-        at_ += count;
+        const std::size_t count = std::min((samples_.size() - at_) / channels_, static_cast<std::size_t>(maxFrames));
+        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(at_), count * channels_, frames);
+        at_ += count * channels_;
         return static_cast<std::int64_t>(count);
     }
     std::int64_t readShorts(std::int16_t*, std::int64_t) override { return -1; }
@@ -98,16 +102,47 @@ public:
 private:
     std::string name_ = "samples";
     std::uint32_t rate_;
+    std::uint32_t channels_;
     std::vector<float> samples_;
     std::size_t at_ = 0;
 };
 
-// All that the converter makes of `samples`, full scale 1.0.
-std::vector<float> Convert(std::uint32_t rate, std::vector<float> samples)
+// 16-bit frames of two channels: i on the left and -i on the right of frame i.
+class CountingStereoSource final : public platform::FrameSource {
+public:
+    explicit CountingStereoSource(std::int16_t frames) : frames_(frames) {}
+
+    const std::string& name() const override { return name_; }
+    std::uint32_t channels() const override { return 2; }
+    std::uint32_t rate() const override { return 11025; }
+    const std::string& error() const override { return name_; }
+    bool holdsShorts() const override { return true; }
+    bool waitsForInput() const override { return false; }
+    std::int64_t read(float*, std::int64_t) override { return -1; }
+    std::int64_t readShorts(std::int16_t* frames, std::int64_t maxFrames) override
+    {
+        std::int64_t count = 0;
+        for (; count < maxFrames && at_ < frames_; ++count, ++at_) {
+            frames[2 * count] = at_;
+            frames[2 * count + 1] = static_cast<std::int16_t>(-at_);
+        }
+        return count;
+    }
+
+private:
+    std::string name_ = "counting";
+    std::int16_t frames_;
+    std::int16_t at_ = 0;
+};
+
+// All that the converter makes of `samples` (frames of `channels`, of which it takes `channel`
+// or the mean), full scale 1.0.
+std::vector<float> Convert(std::uint32_t rate, std::vector<float> samples, std::uint32_t channels = 1,
+                           std::optional<std::uint32_t> channel = std::nullopt)
 {
     std::string error;
     const std::unique_ptr<BlockConverter> converter =
-        BlockConverter::create(std::make_unique<SampleSource>(rate, std::move(samples)), error);
+        BlockConverter::create(std::make_unique<SampleSource>(rate, std::move(samples), channels), channel, error);
     EXPECT_NE(converter, nullptr) << error;
     std::vector<float> out;
     const std::int16_t* block = nullptr;
@@ -116,6 +151,50 @@ std::vector<float> Convert(std::uint32_t rate, std::vector<float> samples)
         for (std::size_t i = 0; i < count; ++i)
             out.push_back(static_cast<float>(block[i]) / 32768.0f);
     return out;
+}
+
+// A station's channel alone, whatever the others carry; without a channel, their mean.
+TEST(BlockConverter, TakesOneChannelAloneOrMixesThemAll)
+{
+    const std::vector<float> frame = {0.25f, -0.5f, 0.125f};
+    std::vector<float> samples;
+    for (int i = 0; i < 1000; ++i)
+        samples.insert(samples.end(), frame.begin(), frame.end());
+    for (const std::uint32_t rate : {11025u, 44100u}) {
+        SCOPED_TRACE(rate);
+        for (std::uint32_t channel = 0; channel < 3; ++channel) {
+            const std::vector<float> out = Convert(rate, samples, 3, channel);
+            ASSERT_FALSE(out.empty());
+            EXPECT_NEAR(out[out.size() / 2], frame[channel], 1e-3) << "channel " << channel;
+        }
+        const std::vector<float> mixed = Convert(rate, samples, 3);
+        ASSERT_FALSE(mixed.empty());
+        EXPECT_NEAR(mixed[mixed.size() / 2], (0.25 - 0.5 + 0.125) / 3, 1e-3);
+    }
+    std::string error;
+    EXPECT_EQ(BlockConverter::create(std::make_unique<SampleSource>(11025, samples, 3), 3, error), nullptr);
+    EXPECT_EQ(error, "Cannot take channel 4 of samples: it has 3");
+}
+
+// 16-bit at the capture rate: a channel's samples come through as they are, sample for sample.
+TEST(BlockConverter, PassesOneChannelOf16BitAudioAtTheCaptureRateThroughUnchanged)
+{
+    constexpr std::int16_t Frames = 1000; // three blocks and a part
+    for (const std::uint32_t channel : {0u, 1u}) {
+        std::string error;
+        const std::unique_ptr<BlockConverter> converter =
+            BlockConverter::create(std::make_unique<CountingStereoSource>(Frames), channel, error);
+        ASSERT_NE(converter, nullptr) << error;
+        std::vector<std::int16_t> out;
+        const std::int16_t* block = nullptr;
+        std::size_t count = 0;
+        while (converter->next(block, count) == BlockConverter::Status::Block)
+            out.insert(out.end(), block, block + count);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(Frames)) << "channel " << channel;
+        for (std::int16_t i = 0; i < Frames; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], channel == 0 ? i : -i)
+                << "channel " << channel << ", frame " << i;
+    }
 }
 
 struct RateBand {

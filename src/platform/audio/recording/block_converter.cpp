@@ -103,6 +103,25 @@ template <typename Sample> void Mix(const Sample* frames, std::size_t count, std
         MixFrames<0>(frames, count, channels, mono);
 }
 
+// One channel of each frame alone, full scale 1.0.
+template <typename Sample>
+void TakeChannel(const Sample* frames, std::size_t count, std::uint32_t channels, std::uint32_t channel, float* mono)
+{
+    constexpr float scale = std::is_same_v<Sample, float> ? 1.0f : 1.0f / 32768.0f;
+    for (std::size_t i = 0; i < count; ++i)
+        mono[i] = static_cast<float>(frames[i * channels + channel]) * scale;
+}
+
+template <typename Sample>
+void ToMono(const Sample* frames, std::size_t count, std::uint32_t channels, std::optional<std::uint32_t> channel,
+            float* mono)
+{
+    if (channel)
+        TakeChannel(frames, count, channels, *channel, mono);
+    else
+        Mix(frames, count, channels, mono);
+}
+
 } // namespace
 
 BlockConverter::BlockConverter(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
@@ -115,12 +134,20 @@ bool ConvertsWithOwnFilters(std::uint32_t rate)
 
 BlockConverter::~BlockConverter() = default;
 
-std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSource> source, std::string& error)
+std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSource> source,
+                                                       std::optional<std::uint32_t> channel, std::string& error)
 {
     std::unique_ptr<BlockConverter> converter(new BlockConverter(std::move(source)));
     FrameSource& input = *converter->source_;
+    if (channel && *channel >= input.channels()) {
+        error = "Cannot take channel " + std::to_string(*channel + 1) + " of " + input.name() + ": it has "
+            + std::to_string(input.channels());
+        return nullptr;
+    }
+    converter->channel_ = input.channels() > 1 ? channel : std::nullopt;
     std::uint32_t rate = input.rate();
-    converter->asItIs_ = rate == CaptureRate && input.channels() == 1 && input.holdsShorts();
+    // 16-bit at the capture rate, mono or one channel taken: its samples are the capture's own.
+    converter->asItIs_ = rate == CaptureRate && (input.channels() == 1 || converter->channel_) && input.holdsShorts();
     const std::size_t frames = converter->readFrames_ = input.waitsForInput() ? StreamReadFrames : FileReadFrames;
     const std::uint32_t halved = HalvedRate(rate);
     const bool resampledAfter = halved != CaptureRate && PolyphaseResampler::converts(halved, CaptureRate);
@@ -136,6 +163,8 @@ std::unique_ptr<BlockConverter> BlockConverter::create(std::unique_ptr<FrameSour
             return nullptr;
         }
     }
+    if (converter->asItIs_ && converter->channel_)
+        converter->shortFrames_.resize(frames * input.channels());
     if (!converter->asItIs_) {
         const std::size_t values = frames * input.channels();
         if (input.holdsShorts())
@@ -191,8 +220,17 @@ BlockConverter::Status BlockConverter::took(std::int64_t got)
 BlockConverter::Status BlockConverter::readAsItIs()
 {
     std::int16_t* samples = room(readFrames_);
-    const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
-    pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    if (!channel_) {
+        const std::int64_t got = source_->readShorts(samples, static_cast<std::int64_t>(readFrames_));
+        pendingEnd_ += static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+        return took(got);
+    }
+    const std::int64_t got = source_->readShorts(shortFrames_.data(), static_cast<std::int64_t>(readFrames_));
+    const std::uint32_t channels = source_->channels();
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = shortFrames_[i * channels + *channel_];
+    pendingEnd_ += count;
     return took(got);
 }
 
@@ -207,9 +245,9 @@ BlockConverter::Status BlockConverter::readAndConvert()
         return status;
     std::size_t count = static_cast<std::size_t>(got);
     if (shorts)
-        Mix(shortFrames_.data(), count, channels, mono_.data());
+        ToMono(shortFrames_.data(), count, channels, channel_, mono_.data());
     else
-        Mix(frames_.data(), count, channels, mono_.data());
+        ToMono(frames_.data(), count, channels, channel_, mono_.data());
     const float* mono = mono_.data();
     for (HalvingFilter& halving : halvings_) {
         const std::span<const float> halved = halving.halve(mono, count, inputDone_);

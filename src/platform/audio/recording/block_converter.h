@@ -1,10 +1,11 @@
-// Turns a FrameSource into the capture format: mixed to mono (the mean of the channels),
-// brought to 11025 Hz when the source runs at another rate, rounded to signed 16-bit, and
-// handed out in blocks of 256 samples (the last one may be shorter). 16-bit mono at the capture
-// rate is passed through as it is read. A rate is halved while it stays even and its half at
-// least the capture rate; what that leaves, if it is not the capture rate, goes through the
-// polyphase resampler where the two rates are in a ratio of small terms, or else through the
-// build's resampler, where the build has one.
+// Turns a FrameSource into the capture format: mixed to mono (the mean of the channels, or one
+// channel taken alone), brought to 11025 Hz when the source runs at another rate, rounded to
+// signed 16-bit, and handed out in blocks of 256 samples (the last one may be shorter). 16-bit
+// mono at the capture rate, or one channel taken of 16-bit at that rate, is passed through as
+// it is read. A rate is halved while it stays even and its half at least the capture rate;
+// what that leaves, if it is not the capture rate, goes through the polyphase resampler where
+// the two rates are in a ratio of small terms, or else through the build's resampler, where
+// the build has one.
 #pragma once
 
 #include "platform/audio/recording/frame_source.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ class BlockConverter {
 public:
     enum class Status { Block, End, Failed, NotYet };
 
-    // nullptr with `error` set when the source's rate cannot be converted.
-    static std::unique_ptr<BlockConverter> create(std::unique_ptr<FrameSource> source, std::string& error);
+    // `channel`: the one channel taken (from 0), none: the channels mixed. nullptr with `error`
+    // set when the source's rate cannot be converted or it has no such channel.
+    static std::unique_ptr<BlockConverter> create(std::unique_ptr<FrameSource> source,
+                                                  std::optional<std::uint32_t> channel, std::string& error);
     ~BlockConverter();
     BlockConverter(const BlockConverter&) = delete;
     BlockConverter& operator=(const BlockConverter&) = delete;
@@ -56,7 +60,8 @@ private:
     std::int16_t* room(std::size_t count);
 
     std::unique_ptr<FrameSource> source_;
-    bool asItIs_ = false;                   // 16-bit mono at the capture rate
+    std::optional<std::uint32_t> channel_;  // the one taken; none: the channels mixed
+    bool asItIs_ = false;                   // 16-bit mono (or one channel of it) at the capture rate
     std::size_t readFrames_ = 0;            // frames asked for in one read
     std::vector<HalvingFilter> halvings_;   // in the order they run
     std::unique_ptr<Resampler> resampler_;  // for the rate the halvings leave, unless it is the capture rate

@@ -158,8 +158,10 @@ RecordingSource::Opener FirstThenReopen(std::unique_ptr<FrameSource> first, Reco
 
 } // namespace
 
-RecordingSource::RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm)
-    : deviceName_(std::move(deviceName)), opener_(std::move(opener)), options_(options), rawPcm_(rawPcm)
+RecordingSource::RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm,
+                                 std::uint32_t channels)
+    : deviceName_(std::move(deviceName)), opener_(std::move(opener)), options_(options), rawPcm_(rawPcm),
+      channels_(channels)
 {
 }
 
@@ -175,7 +177,8 @@ int RecordingSource::open(std::unique_ptr<BufferedWaveInDevice>& device, const W
     }
     std::string error;
     std::unique_ptr<FrameSource> source = opener_(error);
-    std::unique_ptr<BlockConverter> converter = source ? BlockConverter::create(std::move(source), error) : nullptr;
+    std::unique_ptr<BlockConverter> converter =
+        source ? BlockConverter::create(std::move(source), options_.channel, error) : nullptr;
     if (!converter) {
         error_ = error;
         return MMSYSERR_ERROR;
@@ -198,8 +201,10 @@ std::unique_ptr<RecordingSource> OpenCheckedSource(const std::string& name, Reco
     if (!first)
         return nullptr;
     const bool rawPcm = first->isRawPcm();
+    const std::uint32_t channels = first->channels();
     return std::make_unique<RecordingSource>(options.deviceName.empty() ? name : options.deviceName,
-                                             FirstThenReopen(std::move(first), std::move(opener)), options, rawPcm);
+                                             FirstThenReopen(std::move(first), std::move(opener)), options, rawPcm,
+                                             channels);
 }
 
 std::unique_ptr<RecordingSource> OpenStream(const std::string& path, std::uint32_t rate,

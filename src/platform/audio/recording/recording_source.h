@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -33,18 +34,21 @@ enum class RecordingPace { RealTime, Fast };
 
 struct RecordingOptions {
     RecordingPace pace = RecordingPace::RealTime;
-    VirtualClock* clock = nullptr;           // owned by the program, outlives the device
-    std::uint32_t maxOutstanding = 42;       // Fast only: what the capture ring can queue
-    InputEndListener* endListener = nullptr; // outlives the device
-    std::string deviceName = {};             // in the device list; empty: the input's path or name
+    VirtualClock* clock = nullptr;             // owned by the program, outlives the device
+    std::uint32_t maxOutstanding = 42;         // Fast only: what the capture ring can queue
+    InputEndListener* endListener = nullptr;   // outlives the device
+    std::string deviceName = {};               // in the device list; empty: the input's path or name
+    std::optional<std::uint32_t> channel = {}; // the one channel delivered (from 0); none: all mixed
 };
 
 class RecordingSource final : public WaveInSource {
 public:
     using Opener = std::function<std::unique_ptr<FrameSource>(std::string& error)>;
 
-    // rawPcm: what the opener opens is raw PCM (FrameSource::isRawPcm).
-    RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm);
+    // rawPcm: what the opener opens is raw PCM (FrameSource::isRawPcm); channels: how many the
+    // input has.
+    RecordingSource(std::string deviceName, Opener opener, RecordingOptions options, bool rawPcm,
+                    std::uint32_t channels);
 
     WaveInCaps caps() override;
     int open(std::unique_ptr<BufferedWaveInDevice>& device, const WaveFormat& format, WaveInCallbackFunction callback,
@@ -52,12 +56,14 @@ public:
     // Why the latest open failed.
     std::string error();
     bool readsRawPcm() const { return rawPcm_; }
+    std::uint32_t channels() const { return channels_; }
 
 private:
     std::string deviceName_;
     Opener opener_;
     RecordingOptions options_;
     bool rawPcm_;
+    std::uint32_t channels_;
     std::mutex mutex_;
     std::string error_;
 };
