@@ -112,7 +112,10 @@ pcm.!default { type file; slave.pcm "null"; file "/dev/null"; infile "/dev/zero"
 pcm.null { type null }
 END
 export ALSA_CONFIG_PATH=$files/asound.conf
-[ "$(/usr/bin/korvale-decode --list-devices)" = "0: Test capture (default)" ] || fail "the test capture device is not listed"
+# Each device's line is followed by what it can record.
+listed=$(/usr/bin/korvale-decode --list-devices)
+[ "$(head -n 1 <<<"$listed")" = "0: Test capture (default)" ] || fail "the test capture device is not listed: $listed"
+[[ "$(sed -n 2p <<<"$listed")" == "   records "*" channels, "*" Hz" ]] || fail "what the test device records is not listed: $listed"
 expect_completions "default " korvale-decode alsa:
 expect_completions "default " korvale-decode alsa:d
 expect_completions "0 " korvale-decode wavein:
