@@ -14,8 +14,7 @@ fail() {
   exit 1
 }
 scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian systemd
-cmake --preset default -DKORVALE_WERROR=ON >/dev/null
-cmake --build --preset default
+scripts/build.sh default
 rm -f "$build"/korvale_*.deb
 (cd "$build" && cpack -G DEB)
 package=$(echo "$build"/korvale_*.deb)
