@@ -6,17 +6,27 @@
 # reads its man pages without a warning and the bash completion completes options, their values
 # and devices. Then it removes the package again, so that the machine is left as it was (but for
 # the service's user, which stays as a removed package's users do).
+# scripts/package.sh arm64 makes build/arm64's package for a Raspberry Pi (scripts/test.sh arm64
+# has built it): the same lintian check, then its korvale-decode, unpacked, decodes the sample
+# under qemu-aarch64; a package of another architecture is not installed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/default
+preset=${1:-default}
+build=build/$preset
 fail() {
   echo "package.sh: $*" >&2
   exit 1
 }
+case $preset in
+  default) architecture=$(dpkg --print-architecture) ;;
+  arm64) architecture=arm64 ;;
+  *) fail "usage: package.sh [default|arm64]" ;;
+esac
 scripts/install-deps.sh dpkg-dev desktop-file-utils appstream man-db bash-completion lintian systemd
-scripts/build.sh default
+scripts/build.sh "$preset"
 rm -f "$build"/korvale_*.deb
-(cd "$build" && cpack -G DEB)
+# dpkg-shlibdeps finds the dependencies among the libraries of the package's architecture.
+(cd "$build" && DEB_HOST_ARCH=$architecture cpack -G DEB)
 package=$(echo "$build"/korvale_*.deb)
 dpkg-deb --info "$package"
 dpkg-deb --contents "$package"
@@ -26,6 +36,18 @@ dpkg-deb --contents "$package"
 
 # Debian's own checker: an error or a warning fails the package (info and pedantic notes do not).
 lintian --info --display-info --fail-on error,warning "$package" || fail "lintian finds errors or warnings in $package"
+
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  unpacked=$(mktemp -d)
+  trap 'rm -rf "$unpacked"' EXIT
+  dpkg-deb --extract "$package" "$unpacked"
+  file -b "$unpacked/usr/bin/korvale-decode" | grep -q 'ARM aarch64' || fail "$package holds no arm64 korvale-decode"
+  qemu-aarch64 "$unpacked/usr/bin/korvale-decode" --no-log "$build/samples/korvale-sample.flac" | tee "$build/package-decode.txt"
+  diff <(cut -d' ' -f2 "$build/package-decode.txt") "$build/samples/korvale-sample.frames" ||
+    fail "the packaged korvale-decode did not print the sample's frames under qemu"
+  echo "package.sh: $package builds and its korvale-decode decodes the sample under qemu"
+  exit 0
+fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -3,6 +3,7 @@
 // by the queue, in order, its drops told once; the events that wait run before the hook ends.
 #include "cli/outputs/alarm_hook.h"
 
+#include "support/emulator.h"
 #include "support/environment_variable.h"
 #include "support/scratch_directory.h"
 #include "support/test_hook.h"
@@ -215,6 +216,8 @@ class AlarmHookTrouble : public ::testing::TestWithParam<TroubleCase> {};
 TEST_P(AlarmHookTrouble, IsToldNamingTheProgramAndTheEvent)
 {
     const TroubleCase& trouble = GetParam();
+    if (trouble.programMissing)
+        KORVALE_SKIP_UNDER_EMULATOR(PosixSpawnCannotFailUnderQemu);
     ScratchDirectory scratch;
     const TestHookMode mode(trouble.mode, scratch.path(), trouble.exitCode);
     const std::string program = trouble.programMissing ? scratch.file("no-such-hook") : TestHookPath();

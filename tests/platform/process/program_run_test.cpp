@@ -3,6 +3,7 @@
 // kill, and the check of a program's path before a run.
 #include "platform/process/program_run.h"
 
+#include "support/emulator.h"
 #include "support/environment_variable.h"
 #include "support/scratch_directory.h"
 #include "support/test_hook.h"
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramEnds,
 
 TEST(ProgramRun, ProgramThatCannotBeStartedSaysWhyNamingThePath)
 {
+    KORVALE_SKIP_UNDER_EMULATOR(PosixSpawnCannotFailUnderQemu);
     ScratchDirectory scratch;
     const std::string missing = scratch.file("no-such-hook");
 
