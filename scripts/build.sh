@@ -31,7 +31,7 @@ arm64)
   # launchers (cmake/StartedPrograms.cmake).
   scripts/install-deps.sh file crossbuild-essential-arm64 qemu-user qt6-base-dev:arm64 libasound2-dev:arm64 \
     libsndfile1-dev:arm64 libsoxr-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 \
-    libmosquitto-dev:arm64 libsystemd-dev:arm64 libasound2-plugins:arm64
+    libmosquitto-dev:arm64 libssl-dev:arm64 libsystemd-dev:arm64 libasound2-plugins:arm64
   ;;
 fuzz) scripts/install-deps.sh clang libclang-rt-14-dev ;;
 *) scripts/install-deps.sh ;;

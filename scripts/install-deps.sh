@@ -8,10 +8,11 @@ set -euo pipefail
 # openssl: the MQTT tests run brokers of their own, with certificates made at test time.
 # groff-base: the man page tests render each page with groff. libsystemd-dev: korvale-decode
 # tells systemd when it is ready and alive; systemd: the unit's test runs systemd-analyze verify.
+# libssl-dev: the MQTT client sets OpenSSL up (libmosquitto's TLS) before libmosquitto does.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-l10n-tools libasound2-dev
           libsndfile1-dev libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           fonts-wqy-microhei locales pulseaudio pulseaudio-utils libasound2-plugins
-          libmosquitto-dev mosquitto mosquitto-clients openssl groff-base libsystemd-dev systemd "$@")
+          libmosquitto-dev libssl-dev mosquitto mosquitto-clients openssl groff-base libsystemd-dev systemd "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -764,9 +764,6 @@ TEST_F(SecuredPublishing, AWrongPasswordGivesOneClearErrorWhileDecodingGoesOn)
 
 TEST_F(SecuredPublishing, ABrokerWhoseCertificateTheSystemDoesNotTrustIsNotTalkedTo)
 {
-    KORVALE_SKIP_UNDER_EMULATOR("korvale-decode exits while its detached connecting thread still loads the system's "
-                                "CA store for the TLS handshake, and dies of SIGSEGV instead of exiting with 3: a race "
-                                "in the program that the emulator's slowness makes certain");
     std::vector<std::string> arguments =
         secure({"--mqtt-user", "station", "--mqtt-password-file", dir.file("password")});
     arguments.insert(arguments.end() - 1, {"--mqtt-wait", "1"});

@@ -1,5 +1,7 @@
 #include "platform/net/mosquitto/mosquitto_link.h"
 
+#include <openssl/crypto.h>
+
 #include <mutex>
 
 namespace platform {
@@ -42,7 +44,13 @@ MosquittoLink::~MosquittoLink()
 void InitialiseMosquitto()
 {
     static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
+    // A dial left behind (mosquitto_dial.h) may still be setting up TLS when the program ends:
+    // OpenSSL's own clean-up at exit would free what that thread is using under it, so the
+    // library is told, before its first use, to leave its state to the end of the process.
+    std::call_once(once, [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        mosquitto_lib_init();
+    });
 }
 
 } // namespace platform

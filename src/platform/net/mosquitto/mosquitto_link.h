@@ -24,7 +24,8 @@ struct MosquittoLink {
     std::vector<std::string> errors; // the first few errors the library logged
 };
 
-// mosquitto_lib_init, once per process, before anything else of the library.
+// mosquitto_lib_init, once per process, before anything else of the library (and of OpenSSL,
+// which it initialises).
 void InitialiseMosquitto();
 
 } // namespace platform
