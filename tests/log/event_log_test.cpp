@@ -111,6 +111,26 @@ TEST_F(EventLog, ARunPastMidnightStaysInTheFileOfItsFirstDay)
     EXPECT_FALSE(fs::exists(scratch.path() / "KORVALE20050315.csv"));
 }
 
+namespace {
+
+// The two days' files of a run opened at 23:59:59.500 that logs a frame at 23:59:59.999 and
+// another, with Stop and Close, at 00:00:00.001.
+void ExpectTheRunAcrossMidnight(const std::string& firstDay, const std::string& secondDay)
+{
+    const std::string data = ",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n";
+    EXPECT_EQ(firstDay,
+              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
+              "KORVALE v1.1,20050314 23:59:59.999"
+                  + data);
+    EXPECT_EQ(secondDay,
+              "KORVALE v1.1,20050315 00:00:00.001" + data
+                  + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
+                    "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+}
+
+} // namespace
+
 // A recording stamped with its own time: each record in the file of its own date, the run's
 // records as a run over midnight writes them, each file a log of its own in time order.
 TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
@@ -126,16 +146,7 @@ TEST_F(EventLog, ALogThatFollowsTheRecordsDatesWritesEachToTheFileOfItsDay)
     eventlog::CloseEventLog(*context);
     EXPECT_TRUE(window.messageBoxes().empty());
     EXPECT_FALSE(context->logWriteFailed);
-    const std::string data = ",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n";
-    EXPECT_EQ(logText(),
-              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
-              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
-              "KORVALE v1.1,20050314 23:59:59.999"
-                  + data);
-    EXPECT_EQ(logText("KORVALE20050315.csv"),
-              "KORVALE v1.1,20050315 00:00:00.001" + data
-                  + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
-                    "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+    ExpectTheRunAcrossMidnight(logText(), logText("KORVALE20050315.csv"));
 }
 
 // A receiver that takes turns with others hands each record's write and each file's close to
@@ -171,16 +182,7 @@ TEST_F(EventLog, ALogHeldUntilItsTurnWritesEachRecordOnlyWhenItsStepIsDone)
         std::string reason;
         EXPECT_TRUE(step.second(reason)) << reason;
     }
-    const std::string data = ",UTC,Data   ,0A2D96,160,210,105,  0,  0,23.04,5.091,-102.5,0,0\r\n";
-    EXPECT_EQ(logText(),
-              "KORVALE v1.1,20050314 23:59:59.500,UTC,Open   \r\n"
-              "KORVALE v1.1,20050314 23:59:59.999,UTC,Start  \r\n"
-              "KORVALE v1.1,20050314 23:59:59.999"
-                  + data);
-    EXPECT_EQ(logText("KORVALE20050315.csv"),
-              "KORVALE v1.1,20050315 00:00:00.001" + data
-                  + "KORVALE v1.1,20050315 00:00:00.001,UTC,Stop  \r\n"
-                    "KORVALE v1.1,20050315 00:00:00.001,UTC,Close  \r\n");
+    ExpectTheRunAcrossMidnight(logText(), logText("KORVALE20050315.csv"));
     EXPECT_TRUE(window.messageBoxes().empty());
 }
 
